@@ -1,0 +1,34 @@
+# Entry points named in the README. Each target installs what it needs first.
+JOBS ?= $(shell nproc)
+TEST_DIR  := build-test
+BENCH_DIR := build-bench
+APP_DIR   := build
+
+.PHONY: deps run app test bench clean
+
+deps:
+	./tools/install-deps
+
+app: deps
+	cmake -S . -B $(APP_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_TESTS=OFF
+	cmake --build $(APP_DIR) -j $(JOBS)
+
+run: app
+	@if [ -x $(APP_DIR)/pelmora ]; then $(APP_DIR)/pelmora; \
+	else echo "The Pelmora application itself is not built yet: only its libraries are."; fi
+
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; every test runs in parallel.
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_WERROR=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# Release build without native tuning, so figures compare between machines.
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
+	  -DPELMORA_TESTS=OFF -DPELMORA_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target pelmora_bench
+	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/pelmora_bench $(BENCH_ARGS)
+
+clean:
+	rm -rf $(APP_DIR) $(TEST_DIR) $(BENCH_DIR)

@@ -1,0 +1,80 @@
+#include "platform/Image.h"
+
+#include <cstring>
+
+#include "platform/ColorSpace.h"
+
+namespace pelmora::platform {
+
+namespace {
+
+QImage::Format formatFor(PixelDepth depth) {
+    return depth == PixelDepth::eight ? QImage::Format_RGBA8888_Premultiplied
+                                      : QImage::Format_RGBA64_Premultiplied;
+}
+
+}  // namespace
+
+std::optional<Image> Image::fromQImage(const QImage& image, PixelDepth depth) {
+    if (image.isNull()) return std::nullopt;
+    QImage converted = image;
+    const QColorSpace& srgb = sRGBColorSpace();
+    if (converted.colorSpace().isValid() && converted.colorSpace() != srgb) {
+        // Colour conversion needs a non-premultiplied or float format for accuracy.
+        converted = converted.convertToFormat(QImage::Format_RGBA64);
+        if (converted.isNull()) return std::nullopt;
+        converted.convertToColorSpace(srgb);
+    }
+    converted = converted.convertToFormat(formatFor(depth));
+    if (converted.isNull()) return std::nullopt;
+    converted.setColorSpace(srgb);
+    return Image(std::make_shared<const QImage>(std::move(converted)));
+}
+
+PixelDepth Image::depth() const {
+    return storage_ && storage_->format() == QImage::Format_RGBA64_Premultiplied
+               ? PixelDepth::sixteen
+               : PixelDepth::eight;
+}
+
+Pixel8 Image::pixel(int x, int y) const {
+    const std::uint8_t* line = row(y);
+    if (depth() == PixelDepth::eight) {
+        const std::uint8_t* p = line + 4 * x;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    std::uint16_t c[4];
+    std::memcpy(c, line + 8 * x, sizeof c);
+    auto reduce = [](std::uint16_t v) { return std::uint8_t((v * 255u + 32767u) / 65535u); };
+    return {reduce(c[0]), reduce(c[1]), reduce(c[2]), reduce(c[3])};
+}
+
+std::optional<Image> Image::toEightBit() const {
+    if (isNull()) return std::nullopt;
+    if (depth() == PixelDepth::eight) return *this;
+    return fromQImage(*storage_, PixelDepth::eight);
+}
+
+const QImage& Image::qImage() const {
+    static const QImage null;
+    return storage_ ? *storage_ : null;
+}
+
+std::optional<ImageBuffer> ImageBuffer::make(int width, int height, PixelDepth depth,
+                                             Initial initial) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    QImage image(width, height, formatFor(depth));
+    if (image.isNull()) return std::nullopt;
+    image.setColorSpace(sRGBColorSpace());
+    if (initial == Initial::transparent) {
+        const auto bytes = std::size_t(image.bytesPerLine()) * std::size_t(height);
+        std::memset(image.bits(), 0, bytes);
+    }
+    return ImageBuffer(std::move(image));
+}
+
+Image ImageBuffer::freeze() && {
+    return Image(std::make_shared<const QImage>(std::move(image_)));
+}
+
+}  // namespace pelmora::platform

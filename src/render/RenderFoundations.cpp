@@ -1,0 +1,11 @@
+#include "render/RenderFoundations.h"
+
+#include "platform/ColorSpace.h"
+
+namespace pelmora {
+
+const QColorSpace& renderColorSpace() { return platform::sRGBColorSpace(); }
+
+platform::FilterContext& sharedFilterContext() { return platform::FilterContext::shared(); }
+
+}  // namespace pelmora
