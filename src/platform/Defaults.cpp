@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <system_error>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -53,8 +52,9 @@ std::optional<json> encode(const Defaults::Value& value) {
     return encoded;
 }
 
-// -0.0 and 0.0 are different values to keep; the text tells them apart where == does not.
-bool same(const json& a, const json& b) { return a.type() == b.type() && a.dump() == b.dump(); }
+// Equal when written alike: -0.0 and 0.0 differ, 1 and 1.0 differ, but a 1 read from a file
+// (unsigned to the parser) is the same as a 1 set here.
+bool same(const json& a, const json& b) { return a.dump() == b.dump(); }
 
 enum class ReadOutcome { read, missing, failed };
 

@@ -73,6 +73,7 @@ TEST_F(DefaultsNotificationTest, AStoreMadeOnAnotherThreadStillAnnouncesOnTheMai
 }
 
 TEST_F(DefaultsNotificationTest, OnlyRealChangesAreAnnounced) {
+    writeBytes(standardFile, R"({"tip.next": 3, "recentLooks": ["studio"]})");
     auto store = Defaults::makeStandard(folder);
     store->set("exportFormat", "png");
     store->set("negative zero", -0.0);
@@ -82,6 +83,8 @@ TEST_F(DefaultsNotificationTest, OnlyRealChangesAreAnnounced) {
     Listener listener(*store);
     QSignalSpy spy(store.get(), &Defaults::changed);
     store->set("exportFormat", "png");           // the same value
+    store->set("tip.next", 3);                    // the same as read from the file
+    store->set("recentLooks", Defaults::StringArray{"studio"});
     store->remove("never there");                 // nothing to remove
     store->set("k", std::numeric_limits<double>::quiet_NaN());  // refused
     store->registerDefaults({{"NSInitialToolTipDelay", 400}});  // the same registration
@@ -94,6 +97,7 @@ TEST_F(DefaultsNotificationTest, OnlyRealChangesAreAnnounced) {
     };
     const std::vector<Case> changes = {
         {"new value", [&] { store->set("exportFormat", "jpeg"); }},
+        {"whole number as a double", [&] { store->set("tip.next", 3.0); }},
         {"same text, other type", [&] { store->set("exportFormat", Defaults::Data{'j', 'p', 'e', 'g'}); }},
         {"positive zero after negative zero", [&] { store->set("negative zero", 0.0); }},
         {"removal", [&] { store->remove("exportFormat"); }},

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include "platform/DefaultsTestSupport.h"
 
@@ -19,12 +18,6 @@ using nlohmann::json;
 
 class DefaultsStorageTest : public DefaultsFolderTest {};
 
-ino_t inode(const std::filesystem::path& file) {
-    struct stat info {};
-    EXPECT_EQ(::stat(file.c_str(), &info), 0);
-    return info.st_ino;
-}
-
 TEST_F(DefaultsStorageTest, WritesLeaveOnlyTheDocument) {
     auto store = Defaults::makeStandard(folder);
     EXPECT_FALSE(std::filesystem::exists(folder));  // nothing is made before the first write
@@ -33,20 +26,22 @@ TEST_F(DefaultsStorageTest, WritesLeaveOnlyTheDocument) {
     EXPECT_EQ(json::parse(contents(standardFile)).size(), 20u);
 }
 
-// A large existing document shrinks to the new one exactly: the file is a new one put in
-// place (new inode), not the old one rewritten, so no tail of the old text can remain.
+// A large existing document shrinks to the new one exactly, and the file is a new one put
+// in place, not the old one rewritten: a hard link to the old file keeps the old bytes, so a
+// crash during the write could not have left a mixture.
 TEST_F(DefaultsStorageTest, AnExistingDocumentIsReplacedWhole) {
     json big = json::object();
     for (int i = 0; i < 100; ++i) big["key" + std::to_string(i)] = std::string(1000, char('a' + i % 26));
     writeBytes(standardFile, big.dump());
-    const ino_t before = inode(standardFile);
+    const auto link = temporary.path().toStdString() + "/old-document";
+    std::filesystem::create_hard_link(standardFile, link);
 
     auto store = Defaults::makeStandard(folder);
     for (int i = 1; i < 100; ++i) store->remove("key" + std::to_string(i));
     ASSERT_TRUE(store->set("key0", "small"));
 
-    EXPECT_NE(inode(standardFile), before);
     EXPECT_EQ(json::parse(contents(standardFile)), (json{{"key0", "small"}}));
+    EXPECT_EQ(contents(link), big.dump());
     EXPECT_EQ(names(folder), std::set<std::string>{"defaults.json"});
 }
 
