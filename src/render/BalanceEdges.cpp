@@ -57,17 +57,21 @@ template <typename Out, typename In>
 void drawRow(const std::uint8_t* sourceRow, int width, const Out (&fill)[4], Out* out) {
     In pixel[4];
     std::uint32_t levels[4];
-    for (int x = 0; x < width; ++x, out += 4) {
-        std::memcpy(pixel, sourceRow + std::size_t(x) * sizeof pixel, sizeof pixel);
-        if constexpr (sizeof(Out) == sizeof(In)) {
-            // Opaque pixels, most of a screenshot, hide the fill entirely.
-            if (pixel[3] == Levels<Out>::max) {
-                std::memcpy(out, pixel, sizeof pixel);
-                continue;
-            }
+    if constexpr (sizeof(Out) == sizeof(In)) {
+        // Most of a screenshot is opaque and hides the fill: copy the row whole, then
+        // composite only the pixels that let the fill show through.
+        std::memcpy(out, sourceRow, std::size_t(width) * sizeof pixel);
+        for (int x = 0; x < width; ++x, out += 4) {
+            if (out[3] == Levels<Out>::max) continue;
+            for (int c = 0; c < 4; ++c) levels[c] = out[c];
+            composite(levels, fill, out);
         }
-        for (int c = 0; c < 4; ++c) levels[c] = level<Out>(pixel[c]);
-        composite(levels, fill, out);
+    } else {
+        for (int x = 0; x < width; ++x, out += 4) {
+            std::memcpy(pixel, sourceRow + std::size_t(x) * sizeof pixel, sizeof pixel);
+            for (int c = 0; c < 4; ++c) levels[c] = level<Out>(pixel[c]);
+            composite(levels, fill, out);
+        }
     }
 }
 
