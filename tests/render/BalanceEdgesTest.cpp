@@ -96,6 +96,19 @@ TEST(BalanceEdges, KeepsAWideEvenMarginAtTheUpperBound) {
     EXPECT_EQ(marginOf(result, {20, 40, 200, 255}), (EdgeCounts{60, 60, 60, 60}));
 }
 
+TEST(BalanceEdges, MapsBordersFoundOnAReducedCopyBackToSourcePixels) {
+    // At half size the left border is 200 analysis columns and the others 50: 398 and 98
+    // source lines once one analysis line is held back. 98 lies between 7% and 10% of the
+    // content, so the left is trimmed to it and nothing is padded.
+    const Image source = bordered(2048, 1200, {400, 100, 100, 100}, {250, 250, 250, 255});
+    ASSERT_EQ(analysisSize(source, uniformAnalysisCap).scale, 0.5);
+    const auto plan = balancePlan(source);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(*plan, (BalancePlan{Rect(300, 0, 1748, 1200), 0, 0, {}, true}));
+    const Image result = balanceEdges(source);
+    EXPECT_EQ(marginOf(result, {250, 250, 250, 255}), (EdgeCounts{100, 100, 100, 100}));
+}
+
 TEST(BalanceEdges, TrimsATransparentMarginWithoutPadding) {
     const Image source = bordered(1000, 800, {100, 20, 20, 20}, clear);
     const auto plan = balancePlan(source);

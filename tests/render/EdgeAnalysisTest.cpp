@@ -85,6 +85,8 @@ TEST(CroppedImage, KeepsThePixelsOfTheRectangleAtTheSourceDepth) {
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 3; ++x) EXPECT_EQ(crop->pixel(x, y), source.pixel(x + 2, y + 1));
     }
+    // Cutting a screenshot copies none of its pixels.
+    EXPECT_EQ(crop->row(0), source.row(1) + 4 * 2);
     // The crop outlives the image it was cut from.
     std::optional<Image> inner;
     {

@@ -114,6 +114,10 @@ TEST(EdgeMatch, EdgeColorSkipsTwoPixelsIntoImagesLargerThanFour) {
     });
     expectColour(EdgeMatch::edgeColor(narrow), {1, 0, 0, 1});
     EXPECT_FALSE(EdgeMatch::edgeColor(solidImage(8, 8, clear)));
+    const Image deep = makeDeepImage(300, 20, [](int, int) {
+        return Pixel16{0x4000, 0x8000, 0xffff, 0xffff};
+    });
+    expectColour(EdgeMatch::edgeColor(deep), {0x40 / 255.0, 0x80 / 255.0, 1, 1}, 0.6 / 255);
 }
 
 TEST(EdgeMatch, ColorKeyHasSixteenLevelsPerComponent) {
