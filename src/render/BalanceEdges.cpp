@@ -19,8 +19,7 @@ namespace {
 // Rows per task when the padded bitmap is written across the render pool.
 constexpr int rowsPerTask = 32;
 
-// One pixel type per depth: its component type, largest level, and how a source pixel of
-// either depth reads in it.
+// The levels of one component type, and a unit colour component in them.
 template <typename Component>
 struct Levels {
     static constexpr std::uint32_t max = std::numeric_limits<Component>::max();
@@ -49,7 +48,8 @@ void composite(const std::uint32_t (&source)[4], const Out (&fill)[4], Out* out)
     constexpr std::uint64_t max = Levels<Out>::max;
     const std::uint64_t under = max - source[3];
     for (int c = 0; c < 4; ++c) {
-        out[c] = Out(source[c] + (fill[c] * under + max / 2) / max);
+        // Clamped, so a component above its alpha cannot wrap round.
+        out[c] = Out(std::min<std::uint64_t>(max, source[c] + (fill[c] * under + max / 2) / max));
     }
 }
 

@@ -156,7 +156,7 @@ TEST(EdgeMatch, BusyLinesHaveManyPixelsStandingOutFromTheirNeighbours) {
     const Case cases[] = {
         {"too short", line({{1, w}, {1, k}}), false},
         {"flat", line({{50, w}}), false},
-        {"one step", line({{25, w}, {25, k}}), false},     // 12 of 50 pixels stand out
+        {"one step", line({{25, w}, {25, k}}), false},  // 10 of 50 stand out: a fifth, not more
         {"gentle steps", line({{10, w}, {10, grey}, {10, w}, {10, grey}}), false},
         {"stripes", [] {
              std::vector<Pixel> pixels;
