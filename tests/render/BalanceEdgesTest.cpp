@@ -56,6 +56,9 @@ TEST(BalanceEdges, LeavesImagesWithNothingToBalanceAsTheyAre) {
         bordered(300, 200, {1, 1, 1, 1}, white),
         // Even margins already between 7% and 10% of the content.
         bordered(1000, 800, {60, 60, 60, 60}, white),
+        // Extreme shapes at the intake limit, reduced to one analysis line across.
+        solidImage(16384, 8, white),
+        makeImage(8, 16384, noise),
     };
     for (const Image& image : cases) {
         EXPECT_TRUE(balanceEdges(image).isSameObject(image))
@@ -107,6 +110,19 @@ TEST(BalanceEdges, MapsBordersFoundOnAReducedCopyBackToSourcePixels) {
     EXPECT_EQ(*plan, (BalancePlan{Rect(300, 0, 1748, 1200), 0, 0, {}, true}));
     const Image result = balanceEdges(source);
     EXPECT_EQ(marginOf(result, {250, 250, 250, 255}), (EdgeCounts{100, 100, 100, 100}));
+}
+
+TEST(BalanceEdges, BalancesAStripAtTheIntakeLimitFromAOneRowCopy) {
+    // At 1/16 the copy is 1024 x 1; the clear margins are 187 and 62 analysis columns, 2976
+    // and 976 source columns. The content is 12 rows high, so hi = round(0.1 x sqrt(12432 x
+    // 12)) = 39 columns are kept of each: 63 source columns with the held-back line.
+    const Image source = bordered(16384, 12, {3000, 1000, 2, 2}, clear);
+    const auto plan = balancePlan(source);
+    ASSERT_TRUE(plan);
+    EXPECT_EQ(*plan, (BalancePlan{Rect(2937, 0, 12510, 12), 0, 0, {}, true}));
+    const Image result = balanceEdges(source);
+    EXPECT_EQ(marginOf(result, clear).left, 63);
+    EXPECT_EQ(marginOf(result, clear).right, 63);
 }
 
 TEST(BalanceEdges, TrimsATransparentMarginWithoutPadding) {

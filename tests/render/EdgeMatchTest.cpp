@@ -53,6 +53,11 @@ TEST(EdgeMatch, ReadsTheFourOuterLinesUnpremultiplied) {
         EXPECT_EQ((*line)[0], (Pixel{1, 0, 0, 1}));
     }
     EXPECT_FALSE(EdgeMatch::edgeLines(Image()));
+    // A line of the intake limit's length keeps one pixel across.
+    const auto thin = EdgeMatch::edgeLines(solidImage(16384, 1, red));
+    ASSERT_TRUE(thin);
+    EXPECT_EQ(thin->top.size(), 256u);
+    EXPECT_EQ(thin->left.size(), 1u);
 }
 
 TEST(EdgeMatch, ReadsALargeImageFromACopyOfAtMost256Pixels) {
