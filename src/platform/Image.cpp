@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "platform/ColorSpace.h"
+#include "platform/PixelMemory.h"
+#include "platform/RenderPool.h"
 
 namespace pelmora::platform {
 
@@ -63,12 +65,35 @@ const QImage& Image::qImage() const {
 std::optional<ImageBuffer> ImageBuffer::make(int width, int height, PixelDepth depth,
                                              Initial initial) {
     if (width <= 0 || height <= 0) return std::nullopt;
-    QImage image(width, height, formatFor(depth));
-    if (image.isNull()) return std::nullopt;
+    const std::size_t bytesPerPixel = depth == PixelDepth::eight ? 4 : 8;
+    const std::size_t bytesPerLine = bytesPerPixel * std::size_t(width);
+    // QImage keeps a row's byte count in an int; with int sides the total fits 64 bits.
+    if (bytesPerLine > std::size_t(INT32_MAX)) return std::nullopt;
+    const std::size_t bytes = bytesPerLine * std::size_t(height);
+
+    auto* block = new PixelMemory::Block(PixelMemory::shared().acquire(bytes));
+    if (!block->data) {
+        delete block;
+        return std::nullopt;
+    }
+    auto releaseBlock = [](void* info) {
+        auto* b = static_cast<PixelMemory::Block*>(info);
+        PixelMemory::shared().release(*b);
+        delete b;
+    };
+    QImage image(static_cast<uchar*>(block->data), width, height, qsizetype(bytesPerLine),
+                 formatFor(depth), releaseBlock, block);
+    if (image.isNull()) {
+        releaseBlock(block);
+        return std::nullopt;
+    }
     image.setColorSpace(sRGBColorSpace());
     if (initial == Initial::transparent) {
-        const auto bytes = std::size_t(image.bytesPerLine()) * std::size_t(height);
-        std::memset(image.bits(), 0, bytes);
+        auto* base = static_cast<std::uint8_t*>(block->data);
+        RenderPool::shared().parallelFor(height, 64, [&](int begin, int end) {
+            std::memset(base + std::size_t(begin) * bytesPerLine, 0,
+                        std::size_t(end - begin) * bytesPerLine);
+        });
     }
     return ImageBuffer(std::move(image));
 }
