@@ -20,40 +20,44 @@ const QByteArray& interfaceFontData() {
     return data;
 }
 
+// Qt keeps glyph metrics in 1/64 pixel; at one pixel per design unit that is exact.
+QRawFont designFont() {
+    QRawFont font;
+    if (!interfaceFontData().isEmpty()) font.loadFromData(interfaceFontData(), 1000, QFont::PreferNoHinting);
+    if (!font.isValid()) font = QRawFont::fromFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    if (font.isValid() && font.unitsPerEm() > 0) font.setPixelSize(font.unitsPerEm());
+    return font;
+}
+
 }  // namespace
 
 std::optional<Font> Font::userInterface(double pixelSize) {
     if (!(pixelSize > 0) || !std::isfinite(pixelSize)) return std::nullopt;
-    QRawFont font;
-    if (!interfaceFontData().isEmpty()) font.loadFromData(interfaceFontData(), pixelSize, QFont::PreferNoHinting);
-    if (!font.isValid()) {
-        font = QRawFont::fromFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-        if (font.isValid()) font.setPixelSize(pixelSize);
-    }
-    if (!font.isValid()) return std::nullopt;
-    return Font(std::move(font));
+    QRawFont design = designFont();
+    if (!design.isValid() || !(design.pixelSize() > 0)) return std::nullopt;
+    return Font(std::move(design), pixelSize);
 }
 
 QPainterPath Font::glyphPath(const QString& text) const {
-    const QList<quint32> glyphs = font_.glyphIndexesForString(text);
+    const QList<quint32> glyphs = design_.glyphIndexesForString(text);
     const QList<QPointF> advances =
-        font_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
+        design_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics);
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     QPointF pen(0, 0);
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        path.addPath(font_.pathForGlyph(glyphs[i]).translated(pen));
+        path.addPath(design_.pathForGlyph(glyphs[i]).translated(pen));
         if (i < advances.size()) pen += advances[i];
     }
-    return path;
+    return QTransform::fromScale(unit(), unit()).map(path);
 }
 
 double Font::advanceWidth(const QString& text) const {
-    const QList<quint32> glyphs = font_.glyphIndexesForString(text);
+    const QList<quint32> glyphs = design_.glyphIndexesForString(text);
     double width = 0;
-    for (const QPointF& a : font_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics))
+    for (const QPointF& a : design_.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances | QRawFont::UseDesignMetrics))
         width += a.x();
-    return width;
+    return width * unit();
 }
 
 Rect Font::glyphBounds(const QString& text) const {
