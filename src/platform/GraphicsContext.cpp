@@ -34,6 +34,8 @@ QGradientStops qtStops(const Gradient& gradient) {
     QGradientStops stops;
     for (const Gradient::Stop& stop : gradient.stops)
         stops.append({clampedFinite(stop.location, 0, 1), qtColor(stop.color)});
+    // Qt takes its stops in order of location.
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return stops;
 }
 

@@ -87,6 +87,19 @@ TEST(GraphicsShadow, LiesBeneathTheFillAndEndsWithTheState) {
     EXPECT_EQ(at(out, 3, 0), Pixel8{});
 }
 
+TEST(GraphicsShadow, FollowsTheFillRule) {
+    // A ring filled even-odd, its shadow moved clear of it: the hole casts nothing.
+    Path ring = Path::rect({2, 2, 12, 12});
+    ring.addRect({5, 5, 6, 6});
+    GraphicsContext ctx = context(40, 16);
+    ctx.setShadow({{20, 0}, 0, {0, 0, 0, 1}});
+    ctx.fillPath(ring, FillRule::evenOdd);
+    const Image out = image(ctx);
+    EXPECT_EQ(at(out, 23, 8).a, 255);  // the shadow of the ring's left side
+    EXPECT_EQ(at(out, 28, 8).a, 0);    // the shadow of the hole
+    EXPECT_EQ(at(out, 8, 8).a, 0);     // the hole itself
+}
+
 TEST(GraphicsShadow, StrokesCastToo) {
     GraphicsContext ctx = context(20, 10);
     Path line;
