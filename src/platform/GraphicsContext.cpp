@@ -9,6 +9,7 @@
 #include <QRadialGradient>
 
 #include "platform/GaussianBlur.h"
+#include "platform/RenderPool.h"
 #include "platform/Rounding.h"
 
 namespace pelmora::platform {
@@ -167,13 +168,15 @@ struct GraphicsContext::Impl {
                                         float(clampedFinite(color.blue, 0, 1) * alpha * 255),
                                         float(alpha * 255)};
         const int width = coverage.width();
-        for (int y = 0; y < coverage.height(); ++y) {
-            std::uint8_t* px = coverage.row(y);
-            for (int x = 0; x < width; ++x, px += 4) {
-                const float cover = px[3] / 255.0f;
-                for (int c = 0; c < 4; ++c) px[c] = std::uint8_t(premultiplied[c] * cover + 0.5f);
+        RenderPool::shared().parallelFor(coverage.height(), 32, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                std::uint8_t* px = coverage.row(y);
+                for (int x = 0; x < width; ++x, px += 4) {
+                    const float cover = px[3] / 255.0f;
+                    for (int c = 0; c < 4; ++c) px[c] = std::uint8_t(premultiplied[c] * cover + 0.5f);
+                }
             }
-        }
+        });
     }
 
     // The user-space area a gradient paints: everything the device shows, less what lies

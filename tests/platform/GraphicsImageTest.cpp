@@ -66,15 +66,15 @@ TEST(GraphicsImage, InterpolationFollowsTheQuality) {
     EXPECT_TRUE(near(at(image(smooth), 3, 0), premultiplied(1, 1, 1, 0.375), 2));
 }
 
-// Vertical stripes: every eighth column white, the rest black.
-Image stripes(int width, int height) {
+// Vertical stripes: every eighth column opaque white, the rest black (or transparent).
+Image stripes(int width, int height, std::uint8_t blackAlpha = 255) {
     auto buffer = ImageBuffer::make(width, height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             std::uint8_t* px = buffer->row(y) + 4 * x;
             const std::uint8_t v = x % 8 == 0 ? 255 : 0;
             px[0] = px[1] = px[2] = v;
-            px[3] = 255;
+            px[3] = v ? 255 : blackAlpha;
         }
     return std::move(*buffer).freeze();
 }
@@ -103,6 +103,10 @@ TEST(GraphicsImage, StrongDownscalesAverageWhereQtsBilinearSkipsPixels) {
             else EXPECT_EQ(at(out, x, 4).r, 0) << x;
         }
     }
+    // Averaging is done on premultiplied pixels: transparent columns add nothing, not black.
+    GraphicsContext clear = context(8, 8);
+    clear.drawImage(stripes(64, 64, 0), {0, 0, 8, 8});
+    EXPECT_TRUE(near(at(image(clear), 2, 2), premultiplied(1, 1, 1, average), 2));
     // Shrinking one side only, and under a transform that does the shrinking.
     GraphicsContext wide = context(8, 64);
     wide.scale(0.5, 1);
