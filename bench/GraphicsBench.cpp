@@ -19,6 +19,18 @@ static void BM_ContextShadowOfRoundedRect(benchmark::State& state) {
 }
 BENCHMARK(BM_ContextShadowOfRoundedRect)->Arg(0)->Arg(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same shadow as the shadow layer rasterises it: at a quarter of the resolution, blur 15.
+static void BM_ContextShadowReduced(benchmark::State& state) {
+    for (auto _ : state) {
+        auto ctx = GraphicsContext::make(700, 525);
+        ctx->translate(1000, 0);  // the shape itself lies outside, only its shadow lands
+        ctx->setShadow({{-1000, -5}, 15, {0, 0, 0, 1}});
+        ctx->fillPath(Path::roundedRect({25, 25, 650, 475}, 10, 10));
+        benchmark::DoNotOptimize(std::move(*ctx).takeImage());
+    }
+}
+BENCHMARK(BM_ContextShadowReduced)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A screenshot drawn into a preview a quarter of its size: averaged down, then placed.
 static void BM_ContextStrongDownscale(benchmark::State& state) {
     auto source = ImageBuffer::make(2880, 1800);
