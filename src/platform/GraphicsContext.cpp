@@ -85,7 +85,7 @@ struct GraphicsContext::Impl {
     };
 
     explicit Impl(ImageBuffer b) : buffer(std::move(b)), painter(&buffer.qImage()) {
-        // Set before any clip: Qt rasterises a clip with the hints in force when it is set.
+        // For fills, strokes and clips alike: without the hint Qt's clip edges are hard.
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(Qt::NoPen);
         // Device rows run top first; user space has its origin at the bottom-left.
