@@ -4,6 +4,7 @@
 
 #include "look/AppDefaults.h"
 #include "look/SavedLookJSON.h"
+#include "platform/Defaults.h"
 #include "platform/JSONCoding.h"
 #include "platform/Text.h"
 
