@@ -24,6 +24,17 @@ std::optional<platform::Defaults::Data> encodedDocument(const std::vector<SavedL
     }
 }
 
+std::optional<std::vector<SavedLook>> decodedDocument(const platform::Defaults::Data& data) {
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    try {
+        return decodeSavedLooksText(text);
+    } catch (const platform::JSONDecodingError&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
 bool hasName(const std::vector<SavedLook>& looks, std::string_view name) {
     return std::any_of(looks.begin(), looks.end(), [&](const SavedLook& look) {
         return platform::canonicallyEqual(look.name, name);
@@ -49,16 +60,12 @@ const std::vector<SavedLook>& MyLooks::loadLocked() {
     if (cache_) return *cache_;
     std::vector<SavedLook> looks;
     if (const auto data = store_.data(key)) {
-        const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-        try {
-            looks = decodeSavedLooksText(text);
-        } catch (const platform::JSONDecodingError&) {
-            // The looks in it count as none, but the bytes are kept for a later repair.
+        if (auto decoded = decodedDocument(*data)) {
+            looks = std::move(*decoded);
+        } else {
+            // The looks in it count as none, but the bytes are kept before a save can
+            // overwrite them, so they can still be repaired.
             store_.set(unreadableKey, *data);
-            looks.clear();
-        } catch (const nlohmann::json::exception&) {
-            store_.set(unreadableKey, *data);
-            looks.clear();
         }
     }
     keepFirstFive(looks);
