@@ -82,7 +82,7 @@ void fillRun(Out* out, int count, const Out (&fill)[4]) {
 
 template <typename Out>
 Image drawPadded(ImageBuffer buffer, const Image& crop, int padX, int padY,
-                 const BalancePlan::Fill& colour) {
+                 const RGBAColor& colour) {
     const Out fill[4] = {Levels<Out>::fromUnit(colour.red), Levels<Out>::fromUnit(colour.green),
                          Levels<Out>::fromUnit(colour.blue), Out(Levels<Out>::max)};
     const bool deepSource = crop.depth() == PixelDepth::sixteen;
@@ -112,7 +112,7 @@ Image drawPadded(ImageBuffer buffer, const Image& crop, int padX, int padY,
 }  // namespace
 
 std::optional<Image> paddedImage(const Image& crop, int padX, int padY,
-                                 const BalancePlan::Fill& fill, PixelDepth depth) {
+                                 const RGBAColor& fill, PixelDepth depth) {
     if (crop.isNull() || padX < 0 || padY < 0) return std::nullopt;
     const std::int64_t width = std::int64_t(crop.width()) + 2 * std::int64_t(padX);
     const std::int64_t height = std::int64_t(crop.height()) + 2 * std::int64_t(padY);

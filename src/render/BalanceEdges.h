@@ -18,7 +18,7 @@ platform::Image balanceEdges(const platform::Image& image);
 // right and padY rows higher on the top and bottom, with `depth` bits per component.
 // Nothing when the bitmap cannot be made.
 std::optional<platform::Image> paddedImage(const platform::Image& crop, int padX, int padY,
-                                           const BalancePlan::Fill& fill,
+                                           const RGBAColor& fill,
                                            platform::PixelDepth depth);
 
 }  // namespace pelmora

@@ -69,7 +69,7 @@ std::optional<BalancePlan> uniformPlan(const EdgeCounts& lines, const EdgeCounts
     if (shortX + shortY > 0 && !noneFound && fill.alpha == 255) {
         const Rect crop = keptRect(cut, image);
         if (cropContinuesFill(image, crop, fill, shortX != 0, shortY != 0)) {
-            const BalancePlan::Fill colour{fill.red / 255.0, fill.green / 255.0,
+            const RGBAColor colour{fill.red / 255.0, fill.green / 255.0,
                                            fill.blue / 255.0, 1};
             return BalancePlan{crop, shortX, shortY, colour, false};
         }

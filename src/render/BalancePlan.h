@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/Image.h"
+#include "look/RGBAColor.h"
 #include "platform/Rect.h"
 #include "render/EdgeAnalysis.h"
 #include "render/Pixels.h"
@@ -12,23 +13,13 @@ namespace pelmora {
 // How edge balancing changes a screenshot, in source pixels: the part to keep and, when
 // its border is one flat opaque colour, how much of that colour to add on each side.
 struct BalancePlan {
-    // The colour of added margins: sRGB components in 0...1, not premultiplied.
-    struct Fill {
-        double red = 0;
-        double green = 0;
-        double blue = 0;
-        double alpha = 0;
-
-        bool operator==(const Fill&) const = default;
-    };
-
     // The part of the source to keep: whole pixels, origin at the top-left, y downwards.
     platform::Rect cropRect;
     // Columns added on the left and again on the right; rows on the top and the bottom.
     int padX = 0;
     int padY = 0;
     // Opaque in a padding plan; all zero in a crop-only plan.
-    Fill fill;
+    RGBAColor fill;
     bool cropOnly = true;
 
     bool operator==(const BalancePlan&) const = default;

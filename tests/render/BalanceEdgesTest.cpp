@@ -173,7 +173,7 @@ TEST(PaddedImage, DrawsTheCropOverTheFillAtEitherDepth) {
     const Image crop = makeImage(2, 1, [](int x, int) {
         return x == 0 ? Pixel8{128, 0, 0, 128} : clear;
     });
-    const BalancePlan::Fill blue{0, 0, 1, 1};
+    const RGBAColor blue{0, 0, 1, 1};
     const auto padded = paddedImage(crop, 1, 2, blue, PixelDepth::eight);
     ASSERT_TRUE(padded);
     ASSERT_EQ(padded->width(), 4);
