@@ -1,7 +1,7 @@
 // PNG writing, on the path of every copy and export. Rows are unpremultiplied and
 // filtered on the render pool (each row gets the filter whose output has the smallest sum
-// of magnitudes, as libpng chooses), compressed in parallel bands, and the chunks are
-// written here with libdeflate's checksums.
+// of magnitudes, as libpng chooses), compressed with libdeflate in parallel pieces joined
+// into one stream, and the chunks are written here.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -10,9 +10,9 @@
 #include <span>
 
 #include <libdeflate.h>
-#include <zlib.h>
 
 #include "platform/ImageCodecs.h"
+#include "platform/ParallelDeflate.h"
 #include "platform/RenderPool.h"
 
 namespace pelmora::platform::codec {
@@ -21,10 +21,9 @@ namespace {
 
 using Kind = ImageIOError::Kind;
 
-// zlib's default level: the bands run in parallel, so the time goes down with the cores
-// while the size stays that of one stream.
-constexpr int compressionLevel = 6;
-constexpr int bandMinimumRows = 64;
+// libdeflate's level 4 packs screenshots as tightly as zlib's default level and grainy
+// pictures tighter, in a fraction of the time.
+constexpr int compressionLevel = 4;
 constexpr std::size_t maximumChunkData = std::size_t(1) << 30;
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -35,8 +34,9 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 void putChunk(std::vector<std::uint8_t>& out, const char* type, const std::uint8_t* data, std::size_t length) {
     put32(out, std::uint32_t(length));
     const std::size_t typeAt = out.size();
-    out.insert(out.end(), type, type + 4);
-    if (length) out.insert(out.end(), data, data + length);
+    out.resize(typeAt + 4 + length);
+    std::memcpy(out.data() + typeAt, type, 4);
+    if (length) std::memcpy(out.data() + typeAt + 4, data, length);
     put32(out, std::uint32_t(libdeflate_crc32(0, out.data() + typeAt, length + 4)));
 }
 
@@ -143,50 +143,6 @@ bool isOpaque(const Image& image) {
     });
     return opaque;
 }
-
-
-// The filtered rows compressed as one zlib stream, band by band on the render pool: each
-// band is primed with the 32 KB before it, so matches reach across band edges as in one
-// stream, and ends on a byte boundary with a sync flush, so the bands simply join.
-std::vector<std::uint8_t> compressInBands(std::span<const std::uint8_t> data, std::size_t stride, int rows) {
-    const int workers = RenderPool::shared().threadCount() + 1;
-    const int bandRows = std::max(bandMinimumRows, (rows + 2 * workers - 1) / (2 * workers));
-    const int bandCount = (rows + bandRows - 1) / bandRows;
-    std::vector<std::vector<std::uint8_t>> bands(static_cast<std::size_t>(bandCount));
-    RenderPool::shared().parallelFor(bandCount, 1, [&](int begin, int end) {
-        for (int band = begin; band < end; ++band) {
-            const std::size_t from = std::size_t(band) * std::size_t(bandRows) * stride;
-            const std::size_t to = std::min(data.size(), from + std::size_t(bandRows) * stride);
-            const bool last = band == bandCount - 1;
-            z_stream z{};
-            if (deflateInit2(&z, compressionLevel, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
-                fail(Kind::outOfMemory, "Not enough memory to encode the image.");
-            if (from > 0) {
-                const std::size_t window = std::min<std::size_t>(from, 32768);
-                deflateSetDictionary(&z, data.data() + from - window, uInt(window));
-            }
-            auto& out = bands[std::size_t(band)];
-            out.resize(deflateBound(&z, uLong(to - from)) + 16);
-            z.next_in = const_cast<Bytef*>(data.data() + from);
-            z.avail_in = uInt(to - from);
-            z.next_out = out.data();
-            z.avail_out = uInt(out.size());
-            const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-            const bool ok = last ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0);
-            out.resize(out.size() - z.avail_out);
-            deflateEnd(&z);
-            if (!ok) fail(Kind::encodingFailed, "The PNG encoder failed.");
-        }
-    });
-    std::vector<std::uint8_t> stream = {0x78, 0x01};  // zlib header: 32 KB window, no dictionary
-    std::size_t total = 6;
-    for (const auto& band : bands) total += band.size();
-    stream.reserve(total);
-    for (const auto& band : bands) stream.insert(stream.end(), band.begin(), band.end());
-    put32(stream, std::uint32_t(libdeflate_adler32(1, data.data(), data.size())));
-    return stream;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> encodePNG(const Image& source) {
@@ -214,7 +170,7 @@ std::vector<std::uint8_t> encodePNG(const Image& source) {
         }
     });
 
-    std::vector<std::uint8_t> compressed = compressInBands({filtered.get(), filteredSize}, stride, height);
+    std::vector<std::uint8_t> compressed = zlibCompressInParallel({filtered.get(), filteredSize}, stride, compressionLevel);
     const std::size_t compressedSize = compressed.size();
     filtered.reset();
     if (compressedSize == 0) fail(Kind::encodingFailed, "The PNG encoder failed.");

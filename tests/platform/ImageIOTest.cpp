@@ -72,8 +72,9 @@ TEST(ImageIO, PngRoundTripIsExactWithAndWithoutAlpha) {
 }
 
 TEST(ImageIO, PngIsReadableByLibpngAndOpaqueImagesAreWrittenAsRGB) {
-    const Image opaque = opaqueGradient(200, 333);
-    const Image translucent = translucentPicture(64, 400);
+    // Big enough for the compressor to cut the data into several pieces.
+    const Image opaque = opaqueGradient(1100, 1000);
+    const Image translucent = translucentPicture(900, 1200);
     for (const Image* source : {&opaque, &translucent}) {
         int colorType = 0;
         const auto pixels = readWithLibpng(ImageIO::encodePNG(*source), &colorType);
