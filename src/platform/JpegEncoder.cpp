@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/ImageCodecs.h"
 #include "platform/RenderPool.h"
@@ -36,10 +37,37 @@ struct Band {
     unsigned restartInterval = 0;  // MCUs per band; 0 for an image in one band
 };
 
-struct Output {
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    ~Output() { std::free(bytes); }
+// libjpeg's destination writing into a vector that grows by doubling, instead of the
+// library's memory destination, which copies its buffer at each growth.
+struct VectorDestination {
+    jpeg_destination_mgr manager{};
+    std::vector<std::uint8_t> bytes;
+    std::size_t initialSize = 1 << 16;
+
+    static VectorDestination& of(j_compress_ptr info) { return *reinterpret_cast<VectorDestination*>(info->dest); }
+
+    static void start(j_compress_ptr info) {
+        auto& d = of(info);
+        d.bytes.resize(d.initialSize);
+        d.manager.next_output_byte = d.bytes.data();
+        d.manager.free_in_buffer = d.bytes.size();
+    }
+    static boolean grow(j_compress_ptr info) {
+        auto& d = of(info);
+        const std::size_t used = d.bytes.size();
+        try {
+            d.bytes.resize(used * 2);
+        } catch (const std::bad_alloc&) {
+            ERREXIT(info, JERR_OUT_OF_MEMORY);
+        }
+        d.manager.next_output_byte = d.bytes.data() + used;
+        d.manager.free_in_buffer = d.bytes.size() - used;
+        return TRUE;
+    }
+    static void finish(j_compress_ptr info) {
+        auto& d = of(info);
+        d.bytes.resize(d.bytes.size() - d.manager.free_in_buffer);
+    }
 };
 
 struct EncoderSession {
@@ -66,14 +94,19 @@ void flattenRow(const std::uint8_t* in, std::uint8_t* out, int width) {
 }
 
 bool compressBand(EncoderSession& s, const Image& image, const Band& band, int quality,
-                  std::uint8_t* rowBuffer, Output& out) {
+                  std::uint8_t* rowBuffer, VectorDestination& out) {
     s.info.err = jpeg_std_error(&s.errors.manager);
     s.errors.manager.error_exit = onError;
     s.errors.manager.emit_message = onMessage;
     if (setjmp(s.errors.jump)) return false;
     jpeg_create_compress(&s.info);
     s.created = true;
-    jpeg_mem_dest(&s.info, &out.bytes, &out.size);
+    out.manager.init_destination = VectorDestination::start;
+    out.manager.empty_output_buffer = VectorDestination::grow;
+    out.manager.term_destination = VectorDestination::finish;
+    // About a byte per pixel covers high qualities without growing.
+    out.initialSize = std::max<std::size_t>(std::size_t(1) << 16, std::size_t(image.width()) * std::size_t(band.rowCount));
+    s.info.dest = &out.manager;
     s.info.image_width = JDIMENSION(image.width());
     s.info.image_height = JDIMENSION(band.rowCount);
     s.info.input_components = 4;
@@ -115,7 +148,8 @@ std::vector<Band> bandsFor(int width, int height) {
     const int mcuRows = (height + mcuSide - 1) / mcuSide;
     const int mcusPerRow = (width + mcuSide - 1) / mcuSide;
     const int workers = RenderPool::shared().threadCount() + 1;
-    int bandMcuRows = std::max((mcuRows + workers - 1) / workers, bandMinimumRows / mcuSide);
+    // A few bands per thread, so a thread that is held up elsewhere delays little.
+    int bandMcuRows = std::max((mcuRows + 3 * workers - 1) / (3 * workers), bandMinimumRows / mcuSide);
     bandMcuRows = std::min(bandMcuRows, 65535 / mcusPerRow);  // the restart interval is 16 bits
     std::vector<Band> bands;
     if (bandMcuRows >= mcuRows) return {Band{0, height, 0}};
@@ -137,7 +171,7 @@ std::vector<std::uint8_t> encodeJPEG(const Image& source, double quality) {
     const int jpegQuality = int(std::lround(std::clamp(std::isnan(quality) ? 0.0 : quality, 0.0, 1.0) * 100));
 
     const std::vector<Band> bands = bandsFor(image.width(), image.height());
-    std::vector<Output> outputs(bands.size());
+    std::vector<VectorDestination> outputs(bands.size());
     RenderPool::shared().parallelFor(int(bands.size()), 1, [&](int begin, int end) {
         std::vector<std::uint8_t> rowBuffer(4 * std::size_t(image.width()));
         for (int i = begin; i < end; ++i) {
@@ -148,24 +182,33 @@ std::vector<std::uint8_t> encodeJPEG(const Image& source, double quality) {
         }
     });
 
-    std::vector<std::uint8_t> file;
+    if (bands.size() == 1) return std::move(outputs.front().bytes);
+    std::vector<std::size_t> dataStarts(outputs.size());
     std::size_t frameHeightAt = 0;
-    const Output& first = outputs.front();
-    if (bands.size() == 1) return {first.bytes, first.bytes + first.size};
-    const std::size_t headerEnd = scanDataOffset(first.bytes, first.size, &frameHeightAt);
+    std::size_t total = 2;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& bytes = outputs[i].bytes;
+        dataStarts[i] = scanDataOffset(bytes.data(), bytes.size(), i == 0 ? &frameHeightAt : nullptr);
+        if (bytes.size() < dataStarts[i] + 2) fail(Kind::encodingFailed, "The JPEG encoder gave malformed data.");
+        total += bytes.size() - dataStarts[i] + 2;
+    }
     if (frameHeightAt == 0) fail(Kind::encodingFailed, "The JPEG encoder gave malformed data.");
-    file.assign(first.bytes, first.bytes + headerEnd);
+
+    // The first band's headers with the whole image's height, then every band's scan data
+    // (without its end marker), restart markers between them, and one end marker.
+    std::vector<std::uint8_t> file;
+    file.reserve(total + dataStarts[0]);
+    const auto& first = outputs.front().bytes;
+    file.assign(first.begin(), first.begin() + std::ptrdiff_t(dataStarts[0]));
     file[frameHeightAt] = std::uint8_t(image.height() >> 8);
     file[frameHeightAt + 1] = std::uint8_t(image.height() & 0xFF);
     for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const Output& o = outputs[i];
-        const std::size_t begin = i == 0 ? headerEnd : scanDataOffset(o.bytes, o.size, nullptr);
-        if (o.size < begin + 2) fail(Kind::encodingFailed, "The JPEG encoder gave malformed data.");
+        const auto& bytes = outputs[i].bytes;
         if (i > 0) {
             file.push_back(0xFF);
             file.push_back(std::uint8_t(0xD0 + (i - 1) % 8));
         }
-        file.insert(file.end(), o.bytes + begin, o.bytes + o.size - 2);  // without EOI
+        file.insert(file.end(), bytes.begin() + std::ptrdiff_t(dataStarts[i]), bytes.end() - 2);
     }
     file.push_back(0xFF);
     file.push_back(0xD9);

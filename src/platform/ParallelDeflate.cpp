@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <new>
 
 #include <libdeflate.h>
 
@@ -67,20 +68,24 @@ private:
 
 constexpr int maximumCodeLength = 15;
 
-// A full lookup over 15 bits: entry = symbol << 4 | code length; 0 means no code.
+// A full lookup over as many bits as the longest code has: entry = symbol << 4 | code
+// length; 0 means no code.
 class HuffmanTable {
 public:
     bool build(const std::uint8_t* lengths, int count) {
         std::array<int, maximumCodeLength + 1> perLength{};
         for (int i = 0; i < count; ++i) ++perLength[lengths[i]];
         perLength[0] = 0;
+        bits_ = 1;
+        for (int len = 1; len <= maximumCodeLength; ++len)
+            if (perLength[std::size_t(len)]) bits_ = len;
         std::array<int, maximumCodeLength + 2> next{};
         int code = 0;
         for (int len = 1; len <= maximumCodeLength; ++len) {
             code = (code + perLength[std::size_t(len - 1)]) << 1;
             next[std::size_t(len)] = code;
         }
-        std::fill(entries_.begin(), entries_.end(), 0);
+        std::fill(entries_.begin(), entries_.begin() + (1 << bits_), 0);
         for (int symbol = 0; symbol < count; ++symbol) {
             const int len = lengths[symbol];
             if (len == 0) continue;
@@ -88,7 +93,7 @@ public:
             if (c >= (1 << len)) return false;  // over-subscribed
             int reversed = 0;
             for (int b = 0; b < len; ++b) reversed |= ((c >> b) & 1) << (len - 1 - b);
-            for (int fill = reversed; fill < (1 << maximumCodeLength); fill += 1 << len)
+            for (int fill = reversed; fill < (1 << bits_); fill += 1 << len)
                 entries_[std::size_t(fill)] = std::uint16_t(symbol << 4 | len);
         }
         return true;
@@ -96,14 +101,15 @@ public:
 
     // The next symbol, or -1 for a bit pattern with no code.
     int decode(BitReader& in) const {
-        const std::uint16_t e = entries_[in.peek(maximumCodeLength)];
+        const std::uint16_t e = entries_[in.peek(bits_)];
         if (e == 0) return -1;
         in.skip(e & 15);
         return e >> 4;
     }
 
 private:
-    std::array<std::uint16_t, 1 << maximumCodeLength> entries_{};
+    int bits_ = 1;
+    std::array<std::uint16_t, 1 << maximumCodeLength> entries_;
 };
 
 constexpr std::uint16_t lengthBase[29] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31,
@@ -220,11 +226,17 @@ void appendBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 std::vector<std::uint8_t> rawDeflate(std::span<const std::uint8_t> data, int level) {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
     if (!compressor) codec::fail(ImageIOError::Kind::outOfMemory, "Not enough memory to compress the image.");
-    std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor, data.size()));
-    const std::size_t size = libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size());
+    // Room for the worst case, not zeroed: only the bytes written are kept.
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor, data.size());
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bound]);
+    const std::size_t size =
+        buffer ? libdeflate_deflate_compress(compressor, data.data(), data.size(), buffer.get(), bound) : 0;
     libdeflate_free_compressor(compressor);
     if (size == 0) codec::fail(ImageIOError::Kind::encodingFailed, "The compressor failed.");
-    out.resize(size);
+    // A few spare bytes for the block that makes the piece continuable.
+    std::vector<std::uint8_t> out;
+    out.reserve(size + 5);
+    out.assign(buffer.get(), buffer.get() + size);
     return out;
 }
 

@@ -134,10 +134,11 @@ struct RowFilter {
 bool isOpaque(const Image& image) {
     std::atomic<bool> opaque{true};
     RenderPool::shared().parallelFor(image.height(), 64, [&](int begin, int end) {
+        const int width = image.width();
         for (int y = begin; y < end && opaque.load(std::memory_order_relaxed); ++y) {
             const std::uint8_t* row = image.row(y);
             unsigned all = 255;
-            for (int x = 0; x < image.width(); ++x) all &= row[4 * x + 3];
+            for (int x = 0; x < width; ++x) all &= row[4 * x + 3];
             if (all != 255) opaque = false;
         }
     });
@@ -175,10 +176,8 @@ std::vector<std::uint8_t> encodePNG(const Image& source) {
     filtered.reset();
     if (compressedSize == 0) fail(Kind::encodingFailed, "The PNG encoder failed.");
 
-    std::vector<std::uint8_t> file;
+    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     file.reserve(compressedSize + 128);
-    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    file.insert(file.end(), signature, signature + 8);
     std::uint8_t header[13] = {};
     for (int i = 0; i < 4; ++i) {
         header[i] = std::uint8_t(std::uint32_t(width) >> (24 - 8 * i));

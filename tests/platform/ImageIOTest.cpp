@@ -31,7 +31,7 @@ Image translucentPicture(int width, int height) {
 Image opaqueGradient(int width, int height) {
     return makeImage(width, height, [&](int x, int y) {
         return Pixel8{std::uint8_t(255 * x / std::max(1, width - 1)), std::uint8_t(255 * y / std::max(1, height - 1)),
-                      std::uint8_t(60 + (x + y) % 1200 / 8), 255};
+                      std::uint8_t(60 + (x + y) % 2400 / 12), 255};
     });
 }
 
@@ -197,15 +197,16 @@ double meanError(const Image& a, const Image& b) {
 }
 
 TEST(ImageIO, JpegRoundTripStaysWithinItsLossAcrossBands) {
-    // Tall enough to be encoded in several bands joined by restart markers.
-    const Image source = opaqueGradient(150, 1000);
+    // Tall enough to be encoded in a dozen bands joined by restart markers, whose numbers
+    // wrap after eight.
+    const Image source = opaqueGradient(150, 1600);
     const auto file = ImageIO::encodeJPEG(source, ImageIO::outputJPEGQuality);
-    EXPECT_EQ(ImageIO::properties(Span(file)), (ImageProperties{ImageFormat::jpeg, 150, 1000}));
+    EXPECT_EQ(ImageIO::properties(Span(file)), (ImageProperties{ImageFormat::jpeg, 150, 1600}));
     const Image decoded = ImageIO::decode(Span(file));
     ASSERT_EQ(decoded.width(), 150);
-    ASSERT_EQ(decoded.height(), 1000);
+    ASSERT_EQ(decoded.height(), 1600);
     EXPECT_LT(meanError(decoded, source), 1.5);
-    for (int y : {127, 128, 255, 256, 999}) {  // rows next to band edges
+    for (int y : {127, 128, 255, 256, 1151, 1152, 1599}) {  // rows next to band edges
         for (int x : {0, 75, 149}) {
             const Pixel8 p = decoded.pixel(x, y), q = source.pixel(x, y);
             EXPECT_NEAR(p.r, q.r, 6) << x << "," << y;
