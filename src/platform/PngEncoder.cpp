@@ -9,6 +9,9 @@
 #include <memory>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <libdeflate.h>
 
 #include "platform/ImageCodecs.h"
@@ -89,12 +92,43 @@ inline std::uint8_t paethPredictor(int a, int b, int c) {
 
 inline unsigned magnitude(std::uint8_t v) { return v < 128 ? v : 256u - v; }
 
+#if defined(__SSE2__)
+// Paeth residuals of 16 bytes at once; the predictor's arithmetic needs 16-bit lanes.
+inline __m128i paethResidual16(__m128i row, __m128i left, __m128i above, __m128i corner) {
+    const __m128i zero = _mm_setzero_si128();
+    auto widen = [&](__m128i x, int high) { return high ? _mm_unpackhi_epi8(x, zero) : _mm_unpacklo_epi8(x, zero); };
+    auto absolute = [&](__m128i x) { return _mm_max_epi16(x, _mm_sub_epi16(zero, x)); };
+    __m128i predicted[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i a = widen(left, h), b = widen(above, h), c = widen(corner, h);
+        const __m128i pa = absolute(_mm_sub_epi16(b, c));
+        const __m128i pb = absolute(_mm_sub_epi16(a, c));
+        const __m128i pc = absolute(_mm_sub_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, c)));
+        const __m128i cWins = _mm_cmpgt_epi16(pb, pc);
+        const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(cWins, b), _mm_and_si128(cWins, c));
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        predicted[h] = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+    }
+    return _mm_sub_epi8(row, _mm_packus_epi16(predicted[0], predicted[1]));
+}
+
+// The sum of magnitudes of 16 filtered bytes, in the two halves of the result.
+inline __m128i magnitudes16(__m128i v) {
+    const __m128i zero = _mm_setzero_si128();
+    return _mm_sad_epu8(_mm_min_epu8(v, _mm_sub_epi8(zero, v)), zero);
+}
+
+inline unsigned total(__m128i sums) {
+    return unsigned(_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+}
+#endif
+
 struct RowFilter {
     std::size_t length;
-    int bpp;
+    std::size_t bpp;
     std::array<std::vector<std::uint8_t>, 5> candidates;
 
-    RowFilter(std::size_t rowBytes, int bytesPerPixel) : length(rowBytes), bpp(bytesPerPixel) {
+    RowFilter(std::size_t rowBytes, int bytesPerPixel) : length(rowBytes), bpp(std::size_t(bytesPerPixel)) {
         for (auto& c : candidates) c.resize(rowBytes);
     }
 
@@ -104,27 +138,50 @@ struct RowFilter {
         std::uint8_t* up = candidates[2].data();
         std::uint8_t* avg = candidates[3].data();
         std::uint8_t* pae = candidates[4].data();
-        const std::size_t b = std::size_t(bpp);
-        for (std::size_t i = 0; i < b; ++i) {
-            sub[i] = row[i];
-            up[i] = std::uint8_t(row[i] - prev[i]);
-            avg[i] = std::uint8_t(row[i] - (prev[i] >> 1));
-            pae[i] = std::uint8_t(row[i] - prev[i]);
-        }
-        for (std::size_t i = b; i < length; ++i) {
-            sub[i] = std::uint8_t(row[i] - row[i - b]);
-            up[i] = std::uint8_t(row[i] - prev[i]);
-            avg[i] = std::uint8_t(row[i] - ((unsigned(row[i - b]) + prev[i]) >> 1));
-            pae[i] = std::uint8_t(row[i] - paethPredictor(row[i - b], prev[i], prev[i - b]));
-        }
+        const std::size_t b = bpp, n = length;
         std::array<unsigned, 5> sums{};
-        for (std::size_t i = 0; i < length; ++i) {
+        auto one = [&](std::size_t i) {
+            const int left = i >= b ? row[i - b] : 0, corner = i >= b ? prev[i - b] : 0;
+            sub[i] = std::uint8_t(row[i] - left);
+            up[i] = std::uint8_t(row[i] - prev[i]);
+            avg[i] = std::uint8_t(row[i] - ((left + prev[i]) >> 1));
+            pae[i] = std::uint8_t(row[i] - paethPredictor(left, prev[i], corner));
             sums[0] += magnitude(row[i]);
             sums[1] += magnitude(sub[i]);
             sums[2] += magnitude(up[i]);
             sums[3] += magnitude(avg[i]);
             sums[4] += magnitude(pae[i]);
+        };
+        std::size_t i = 0;
+        for (; i < b && i < n; ++i) one(i);
+#if defined(__SSE2__)
+        __m128i s0 = _mm_setzero_si128(), s1 = s0, s2 = s0, s3 = s0, s4 = s0;
+        const __m128i lowBit = _mm_set1_epi8(1);
+        auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        auto store = [](std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); };
+        for (; i + 16 <= n; i += 16) {
+            const __m128i r = load(row + i), l = load(row + i - b), a = load(prev + i), c = load(prev + i - b);
+            // floor((l + a) / 2): the rounded-up average less the carry of an odd sum
+            const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(l, a), _mm_and_si128(_mm_xor_si128(l, a), lowBit));
+            const __m128i vs = _mm_sub_epi8(r, l), vu = _mm_sub_epi8(r, a), va = _mm_sub_epi8(r, mean);
+            const __m128i vp = paethResidual16(r, l, a, c);
+            store(sub + i, vs);
+            store(up + i, vu);
+            store(avg + i, va);
+            store(pae + i, vp);
+            s0 = _mm_add_epi64(s0, magnitudes16(r));
+            s1 = _mm_add_epi64(s1, magnitudes16(vs));
+            s2 = _mm_add_epi64(s2, magnitudes16(vu));
+            s3 = _mm_add_epi64(s3, magnitudes16(va));
+            s4 = _mm_add_epi64(s4, magnitudes16(vp));
         }
+        sums[0] += total(s0);
+        sums[1] += total(s1);
+        sums[2] += total(s2);
+        sums[3] += total(s3);
+        sums[4] += total(s4);
+#endif
+        for (; i < n; ++i) one(i);
         const auto best = std::size_t(std::min_element(sums.begin(), sums.end()) - sums.begin());
         out[0] = std::uint8_t(best);
         std::memcpy(out + 1, best == 0 ? row : candidates[best].data(), length);
