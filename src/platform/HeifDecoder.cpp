@@ -42,11 +42,13 @@ struct Primary {
     std::unique_ptr<heif_image_handle, HandleDeleter> handle;
 };
 
-Primary openPrimary(Bytes data) {
+// With `limited`, libheif itself refuses images over the side limit (and every tile of a
+// grid image); without, the header of an oversized image can still be read for its size.
+Primary openPrimary(Bytes data, bool limited) {
     Primary p;
     p.context.reset(heif_context_alloc());
     if (!p.context) fail(Kind::outOfMemory, "Not enough memory to read the HEIF image.");
-    heif_context_set_maximum_image_size_limit(p.context.get(), int(ImageSizeLimits::maximumSide));
+    if (limited) heif_context_set_maximum_image_size_limit(p.context.get(), int(ImageSizeLimits::maximumSide));
     heif_error error = heif_context_read_from_memory_without_copy(p.context.get(), data.data(), data.size(), nullptr);
     if (error.code != heif_error_Ok) failWith(error, "The HEIF data could not be read");
     heif_image_handle* handle = nullptr;
@@ -79,12 +81,12 @@ QColorSpace colorSpaceOf(const heif_image_handle* handle) {
 }  // namespace
 
 ImageProperties heifProperties(Bytes data) {
-    Primary p = openPrimary(data);
+    Primary p = openPrimary(data, false);
     return {ImageFormat::heif, heif_image_handle_get_width(p.handle.get()), heif_image_handle_get_height(p.handle.get())};
 }
 
 DecodedPixels decodeHEIF(Bytes data, const DecodeRequest& request) {
-    Primary p = openPrimary(data);
+    Primary p = openPrimary(data, true);
     const heif_image_handle* handle = p.handle.get();
     requireWithinLimits(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
 

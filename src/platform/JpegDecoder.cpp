@@ -1,6 +1,8 @@
 // JPEG reading with libjpeg-turbo. Thumbnails use its DCT scaling, so a large photo is
 // decoded at an eighth, a quarter or a half of its size when that is enough.
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 

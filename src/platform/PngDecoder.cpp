@@ -2,11 +2,13 @@
 // one call with libdeflate and unfiltered here, which is about twice as fast as libpng's
 // zlib path. Every other kind (palette, grey, 16-bit, interlaced, colour key) goes through
 // libpng.
+#include <algorithm>
 #include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <optional>
 
 #include <libdeflate.h>
 #include <png.h>
@@ -269,11 +271,6 @@ struct PngSession {
     ~PngSession() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     PngSession(const PngSession&) = delete;
     PngSession& operator=(const PngSession&) = delete;
-};
-
-struct Layout {
-    bool deep = false;
-    QByteArray profile;
 };
 
 // Reads the header and sets up the conversion to RGBA. Only plain values live in the

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
-#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,10 @@
 // TIFF reading with libtiff, from memory. libtiff's RGBA interface reads every
 // photometric interpretation and compression it knows as 8-bit premultiplied RGBA; plain
 // 16-bit RGB and RGBA in strips keep their depth when the caller asks.
+#include <algorithm>
 #include <cstdarg>
+#include <cstdio>
+#include <limits>
 #include <cstring>
 #include <mutex>
 

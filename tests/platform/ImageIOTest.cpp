@@ -1,5 +1,6 @@
 #include "platform/ImageIO.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -407,6 +408,32 @@ TEST(ImageIO, SizeLimits) {
             EXPECT_NE(std::string(e.what()).find("16,384"), std::string::npos);
         }
         EXPECT_THROW(ImageIO::thumbnail(Span(file), 64), ImageIOError);
+    }
+}
+
+// A HEIF whose image-size properties claim `width` pixels across. 64 pixels square, so
+// the encoder needs no cropping.
+std::vector<std::uint8_t> heifClaimingWidth(std::uint32_t width) {
+    auto file = writeHeif(64, 64, false, [](int, int) { return Pixel8{9, 9, 9, 255}; });
+    const char ispe[] = "ispe";
+    bool found = false;
+    for (auto at = file.begin(); (at = std::search(at, file.end(), ispe, ispe + 4)) != file.end(); ++at) {
+        const auto field = std::size_t(at - file.begin()) + 8;  // after the type and version
+        for (int i = 0; i < 4; ++i) file[field + std::size_t(i)] = std::uint8_t(width >> (24 - 8 * i));
+        found = true;
+    }
+    return found ? file : std::vector<std::uint8_t>{};
+}
+
+TEST(ImageIO, OversizedHeifIsReportedAndRefused) {
+    const auto file = heifClaimingWidth(20000);
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(ImageIO::properties(Span(file)), (ImageProperties{ImageFormat::heif, 20000, 64}));
+    try {
+        ImageIO::decode(Span(file));
+        ADD_FAILURE() << "decoded an oversized image";
+    } catch (const ImageIOError& e) {
+        EXPECT_EQ(e.kind(), Kind::tooLarge) << e.what();
     }
 }
 
