@@ -95,6 +95,7 @@ struct JpegSpec {
     int exifOrientation = 0;  // 0: no EXIF
     // RGB (or CMYK) samples of row y.
     std::function<Bytes(int y)> row;
+    Bytes iccProfile = {};
 };
 
 inline Bytes exifWithOrientation(int orientation) {
@@ -124,6 +125,8 @@ inline Bytes writeJpeg(const JpegSpec& spec) {
         const Bytes exif = exifWithOrientation(spec.exifOrientation);
         jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
     }
+    if (!spec.iccProfile.empty())
+        jpeg_write_icc_profile(&info, spec.iccProfile.data(), unsigned(spec.iccProfile.size()));
     for (int y = 0; y < spec.height; ++y) {
         Bytes row = spec.row(y);
         JSAMPROW p = row.data();

@@ -178,12 +178,18 @@ TEST(ImageIO, EmbeddedProfileIsConvertedToSRGB) {
                     return r;
                 }};
     TiffSpec tiff{2, 2, 3, 8, 1, false, COMPRESSION_NONE, profile, png.row};
-    for (const auto& file : {writePng(png), writeTiff(tiff)}) {
-        const Pixel8 p = ImageIO::decode(Span(file)).pixel(1, 1);
-        EXPECT_NEAR(p.r, expected.red(), 1);
-        EXPECT_NEAR(p.g, expected.green(), 1);
-        EXPECT_NEAR(p.b, expected.blue(), 1);
-        EXPECT_GT(std::abs(p.r - 200) + std::abs(p.g - 60), 10);  // really converted
+    JpegSpec jpeg{16, 16, 100, false, false, 0, [&](int) {
+                      Bytes r;
+                      for (int x = 0; x < 16; ++x) r.insert(r.end(), colour.begin(), colour.end());
+                      return r;
+                  }, profile};
+    struct Case { const char* name; Bytes file; int tolerance; };
+    for (const auto& c : {Case{"png", writePng(png), 1}, Case{"tiff", writeTiff(tiff), 1}, Case{"jpeg", writeJpeg(jpeg), 3}}) {
+        const Pixel8 p = ImageIO::decode(Span(c.file)).pixel(1, 1);
+        EXPECT_NEAR(p.r, expected.red(), c.tolerance) << c.name;
+        EXPECT_NEAR(p.g, expected.green(), c.tolerance) << c.name;
+        EXPECT_NEAR(p.b, expected.blue(), c.tolerance) << c.name;
+        EXPECT_GT(std::abs(p.r - 200) + std::abs(p.g - 60), 10) << c.name;  // really converted
     }
 }
 
