@@ -200,6 +200,7 @@ bool isOpaque(const Image& image) {
     });
     return opaque;
 }
+
 }  // namespace
 
 std::vector<std::uint8_t> encodePNG(const Image& source) {
