@@ -14,7 +14,7 @@ namespace pelmora::platform {
 namespace {
 
 // Below this sigma three boxes are too coarse a stand-in, so the true kernel is used.
-constexpr double kBoxSigma = 3.0;
+constexpr double kBoxSigma = 5.0;
 // Beyond this the blur would reach further than any bitmap is wide.
 constexpr double kLargestSigma = 100000.0;
 
