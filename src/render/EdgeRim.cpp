@@ -1,0 +1,118 @@
+#include "render/EdgeRim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/Rounding.h"
+#include "render/FrameGeometry.h"
+#include "render/RenderError.h"
+
+namespace pelmora {
+
+using platform::GraphicsContext;
+using platform::Image;
+using platform::Path;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// Dark at the bottom, clear from 45 % of the height, light at the top.
+platform::Gradient rimGradient(double strength) {
+    return {{{0, {0, 0, 0, 0.35 * strength}}, {0.45, {0, 0, 0, 0}}, {1, {1, 1, 1, 0.55 * strength}}}};
+}
+
+void paintRim(GraphicsContext& ctx, double strength, double height) {
+    ctx.drawLinearGradient(rimGradient(strength), {0, 0}, {0, height}, platform::GradientExtension::both());
+}
+
+GraphicsContext surfaceContext(const Size& size) {
+    const auto w = platform::pixelCount(size.width);
+    const auto h = platform::pixelCount(size.height);
+    if (!w || !h || *w > std::numeric_limits<int>::max() || *h > std::numeric_limits<int>::max())
+        throw RenderError::contextCreationFailed(size);
+    auto made = GraphicsContext::make(int(*w), int(*h));
+    if (!made) throw RenderError::contextCreationFailed(size);
+    made->setInterpolationQuality(platform::InterpolationQuality::high);
+    return std::move(*made);
+}
+
+// The union of the outline's rounded rectangles as one path, so that stroking it follows
+// only the outer boundary: stroking the sheets one by one would also draw their edges where
+// they pass under the shot.
+Path unionOf(const RoundedRects& rects) {
+    Path all;
+    for (const RoundedRect& r : rects) all.addPath(Path::roundedRect(r.rect, r.radius, r.radius));
+    return Path::fromQPainterPath(all.toQPainterPath().simplified());
+}
+
+}  // namespace
+
+Path surfaceOutline(const RenderLayout& layout) {
+    const Size& S = layout.sourcePixelSize;
+    const FrameGeometry g = FrameRenderer::geometry(layout.frameSource, layout.frame);
+    if (g.framedSize.width > 0) {
+        const auto stacked = FrameRenderer::outline(layout.frame, layout.frameSource,
+                                                    S.width / g.framedSize.width, layout.cornerRadius);
+        if (stacked) return unionOf(*stacked);
+    }
+    const RoundedRect box = RoundedRect::fitting({0, 0, S.width, S.height}, layout.cornerRadius);
+    return Path::roundedRect(box.rect, box.radius, box.radius);
+}
+
+Image drawEdge(const Image& image, const RenderLayout& layout) {
+    GraphicsContext ctx = surfaceContext(layout.sourcePixelSize);
+    ctx.saveState();
+    ctx.clip(surfaceOutline(layout));
+    ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
+    ctx.restoreState();
+    strokeEdgeRim(ctx, layout, ctx.width(), ctx.height());
+    return std::move(ctx).takeImage();
+}
+
+void strokeEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double W, double H) {
+    const double s = layout.edgeStrength;
+    const double w = layout.edgeWidth;
+    if (!(s > 0) || !(w > 0)) return;
+    if (layout.frame == FrameStyle::stack) {
+        stackEdgeRim(ctx, layout, H);
+        return;
+    }
+
+    const Rect R{w / 2, w / 2, W - w, H - w};
+    if (!(R.width() > 0) || !(R.height() > 0)) return;
+    const double q = std::max(layout.cornerRadius - w / 2, 0.0);
+
+    ctx.saveState();
+    // The ring runs from the bitmap's edge w pixels inward; its outer corners have the
+    // surface's radius.
+    ctx.clip(Path::roundedRect(R, q, q).stroked(w));
+    for (const Rect& strip : edgeStrips(W, H, std::ceil(q + w) + 1)) {
+        ctx.saveState();
+        ctx.clipToRect(strip);
+        paintRim(ctx, s, H);
+        ctx.restoreState();
+    }
+    ctx.restoreState();
+}
+
+void stackEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double H) {
+    const Path outline = surfaceOutline(layout);
+    ctx.saveState();
+    // Half of a stroke twice as wide, kept inside the outline: a band w wide.
+    ctx.clip(outline);
+    ctx.clip(outline.stroked(2 * layout.edgeWidth));
+    paintRim(ctx, layout.edgeStrength, H);
+    ctx.restoreState();
+}
+
+std::vector<Rect> edgeStrips(double W, double H, double b) {
+    const Rect whole{0, 0, W, H};
+    if (!std::isfinite(b)) return {whole};
+    const double t = std::min({std::floor(W / 2), std::floor(H / 2), b});
+    if (!(t > 0)) return {whole};
+    return {{0, 0, W, t}, {0, H - t, W, t}, {0, t, t, H - 2 * t}, {W - t, t, t, H - 2 * t}};
+}
+
+}  // namespace pelmora
