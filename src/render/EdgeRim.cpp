@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+
+#include <QPainterPath>
+#include <QTransform>
 
 #include "platform/Rounding.h"
 #include "render/FrameGeometry.h"
@@ -38,25 +42,35 @@ GraphicsContext surfaceContext(const Size& size) {
     return std::move(*made);
 }
 
-// The union of the outline's rounded rectangles as one path, so that stroking it follows
-// only the outer boundary: stroking the sheets one by one would also draw their edges where
-// they pass under the shot.
-Path unionOf(const RoundedRects& rects) {
+Path outlinePath(const RoundedRects& rects) {
     Path all;
     for (const RoundedRect& r : rects) all.addPath(Path::roundedRect(r.rect, r.radius, r.radius));
-    return Path::fromQPainterPath(all.toQPainterPath().simplified());
+    return all;
+}
+
+// The outer boundary of the outline's rounded rectangles as one path, so that stroking it
+// follows only the outline: stroking the sheets one by one would also draw their edges where
+// they pass under the shot. Merging turns the corners into polygons; it is done at 16 times
+// the size so they stay within a small fraction of a pixel of the arcs.
+Path outerBoundary(const Path& outline) {
+    constexpr double fine = 16;
+    const QPainterPath merged = QTransform::fromScale(fine, fine).map(outline.toQPainterPath()).simplified();
+    return Path::fromQPainterPath(QTransform::fromScale(1 / fine, 1 / fine).map(merged));
+}
+
+// The stacked sheets and the shot, when the frame stacks them.
+std::optional<RoundedRects> stackedOutline(const RenderLayout& layout) {
+    const FrameGeometry g = FrameRenderer::geometry(layout.frameSource, layout.frame);
+    if (!(g.framedSize.width > 0)) return std::nullopt;
+    return FrameRenderer::outline(layout.frame, layout.frameSource,
+                                  layout.sourcePixelSize.width / g.framedSize.width, layout.cornerRadius);
 }
 
 }  // namespace
 
 Path surfaceOutline(const RenderLayout& layout) {
+    if (const auto stacked = stackedOutline(layout)) return outlinePath(*stacked);
     const Size& S = layout.sourcePixelSize;
-    const FrameGeometry g = FrameRenderer::geometry(layout.frameSource, layout.frame);
-    if (g.framedSize.width > 0) {
-        const auto stacked = FrameRenderer::outline(layout.frame, layout.frameSource,
-                                                    S.width / g.framedSize.width, layout.cornerRadius);
-        if (stacked) return unionOf(*stacked);
-    }
     const RoundedRect box = RoundedRect::fitting({0, 0, S.width, S.height}, layout.cornerRadius);
     return Path::roundedRect(box.rect, box.radius, box.radius);
 }
@@ -100,9 +114,10 @@ void strokeEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double W, d
 void stackEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double H) {
     const Path outline = surfaceOutline(layout);
     ctx.saveState();
-    // Half of a stroke twice as wide, kept inside the outline: a band w wide.
+    // Half of a stroke twice as wide along the outer boundary, kept inside the outline: a
+    // band w wide.
     ctx.clip(outline);
-    ctx.clip(outline.stroked(2 * layout.edgeWidth));
+    ctx.clip(outerBoundary(outline).stroked(2 * layout.edgeWidth));
     paintRim(ctx, layout.edgeStrength, H);
     ctx.restoreState();
 }
