@@ -8,6 +8,7 @@
 #include "platform/GraphicsTestSupport.h"
 #include "render/FrameRenderer.h"
 #include "render/InsetBorder.h"
+#include "render/RenderError.h"
 #include "render/SyntheticImages.h"
 
 namespace pelmora {
@@ -96,6 +97,19 @@ TEST(EdgeRim, WithoutStrengthTheOutlineStillClips) {
     EXPECT_EQ(at(out, 39, 29).a, 0);
     EXPECT_EQ(at(out, 20, 29), grey);
     EXPECT_EQ(at(out, 0, 15), grey);
+}
+
+TEST(EdgeRim, SurfaceThatCannotBeMadeIsAnError) {
+    RenderLayout huge = surface({6e8, 10}, 0, 1);
+    huge.insetWidth = 2;
+    const Image shot = solidImage(4, 4, grey);
+    EXPECT_THROW(drawEdge(shot, huge), RenderError);
+    EXPECT_THROW(drawInset(shot, huge), RenderError);
+    try {
+        drawEdge(shot, huge);
+    } catch (const RenderError& e) {
+        EXPECT_EQ(e, RenderError::contextCreationFailed({6e8, 10}));
+    }
 }
 
 TEST(EdgeRim, NoRimOnASurfaceNoWiderThanTheRim) {

@@ -264,6 +264,18 @@ TEST(FrameChrome, EveryStyleAndVariantRendersFromThumbnailToExportScale) {
     }
 }
 
+TEST(FrameChrome, BitmapThatCannotBeMadeIsAnError) {
+    // 400 x 318 glass at these scales: too wide a row for a bitmap, and beyond any integer.
+    for (double scale : {1.5e6, 1e8}) {
+        try {
+            FrameRenderer::framed(FrameStyle::glass, lightShot(400, 300), scale, 0, 1);
+            ADD_FAILURE() << "no error at scale " << scale;
+        } catch (const RenderError& e) {
+            EXPECT_EQ(e, RenderError::contextCreationFailed({418 * scale, 318 * scale})) << e.what();
+        }
+    }
+}
+
 TEST(FrameChrome, GradientSpreadsColoursEvenly) {
     EXPECT_FALSE(FrameRenderer::gradient({}));
     const auto g = FrameRenderer::gradient({{1, 0, 0, 1}, {0, 1, 0, 0.5}, {0, 0, 1, 1}});
