@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include <QPainterPath>
 #include <QTransform>
 
-#include "platform/Rounding.h"
 #include "render/FrameGeometry.h"
-#include "render/RenderError.h"
+#include "render/SurfaceContext.h"
 
 namespace pelmora {
 
@@ -29,17 +27,6 @@ platform::Gradient rimGradient(double strength) {
 
 void paintRim(GraphicsContext& ctx, double strength, double height) {
     ctx.drawLinearGradient(rimGradient(strength), {0, 0}, {0, height}, platform::GradientExtension::both());
-}
-
-GraphicsContext surfaceContext(const Size& size) {
-    const auto w = platform::pixelCount(size.width);
-    const auto h = platform::pixelCount(size.height);
-    if (!w || !h || *w > std::numeric_limits<int>::max() || *h > std::numeric_limits<int>::max())
-        throw RenderError::contextCreationFailed(size);
-    auto made = GraphicsContext::make(int(*w), int(*h));
-    if (!made) throw RenderError::contextCreationFailed(size);
-    made->setInterpolationQuality(platform::InterpolationQuality::high);
-    return std::move(*made);
 }
 
 Path outlinePath(const RoundedRects& rects) {

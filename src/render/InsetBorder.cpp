@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "platform/FilterImage.h"
 #include "platform/ImageCrop.h"
 #include "platform/Path.h"
-#include "platform/Rounding.h"
 #include "render/EdgeMatch.h"
-#include "render/RenderError.h"
 #include "render/RenderFoundations.h"
+#include "render/SurfaceContext.h"
 
 namespace pelmora {
 
@@ -21,17 +19,6 @@ using platform::Rect;
 using platform::Size;
 
 namespace {
-
-GraphicsContext surfaceContext(const Size& size) {
-    const auto w = platform::pixelCount(size.width);
-    const auto h = platform::pixelCount(size.height);
-    if (!w || !h || *w > std::numeric_limits<int>::max() || *h > std::numeric_limits<int>::max())
-        throw RenderError::contextCreationFailed(size);
-    auto made = GraphicsContext::make(int(*w), int(*h));
-    if (!made) throw RenderError::contextCreationFailed(size);
-    made->setInterpolationQuality(platform::InterpolationQuality::high);
-    return std::move(*made);
-}
 
 // `r` grown to the whole pixels it touches.
 Rect roundedOutward(const Rect& r) {
