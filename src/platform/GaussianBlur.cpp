@@ -8,18 +8,13 @@
 
 #include "platform/PixelStore.h"
 #include "platform/RenderPool.h"
+#include "platform/WideVectors.h"
 
 namespace pelmora::platform {
 
 namespace {
 
-// The passes are built for several instruction sets and the widest the processor has is
-// picked when the program starts; the build itself targets the baseline.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define PELMORA_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default"), flatten))
-#else
-#define PELMORA_WIDE_VECTORS
-#endif
+using namespace vectors;
 
 // Below this sigma three boxes are too coarse a stand-in, so the true kernel is used.
 constexpr double kBoxSigma = 5.0;
@@ -62,36 +57,6 @@ std::optional<BlurPlan> planFor(double sigma) {
 // independent lines side by side), so every step is plain vector arithmetic. `load(i, v)`
 // gives element i of the extended line (count + 2 reach elements, edges included), either
 // where it already lies or written into v, and `store(j, v)` takes output element j.
-
-// These vectors never cross a translation unit, so the ABI note about passing them does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// Sixteen floats: one register on the widest processors, a few on the others.
-typedef float Floats16 __attribute__((vector_size(64)));
-typedef std::int32_t Ints16 __attribute__((vector_size(64)));
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
-
-inline Floats16 loadFloats(const float* p) {
-    Floats16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void storeFloats(float* p, Floats16 v) { std::memcpy(p, &v, sizeof v); }
-
-inline Floats16 bytesToFloats(const std::uint8_t* p) {
-    Bytes16 b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, Floats16);
-}
-
-// Rounds to the nearest level within 0...255.
-inline Bytes16 floatsToBytes(Floats16 v) {
-    const Floats16 zero = {}, top = zero + 255.0f;
-    v = v + 0.5f;
-    v = v < zero ? zero : v;
-    v = v > top ? top : v;
-    return __builtin_convertvector(__builtin_convertvector(v, Ints16), Bytes16);
-}
 
 // Three running box sums in one sweep. Each stage keeps a ring of its last inputs to
 // subtract them again, so the working set stays a few kilobytes however long the line;
