@@ -8,10 +8,13 @@
 
 #include "platform/PixelStore.h"
 #include "platform/RenderPool.h"
+#include "platform/WideVectors.h"
 
 namespace pelmora::platform {
 
 namespace {
+
+using namespace vectors;
 
 // Below this sigma three boxes are too coarse a stand-in, so the true kernel is used.
 constexpr double kBoxSigma = 5.0;
@@ -51,68 +54,94 @@ std::optional<BlurPlan> planFor(double sigma) {
 }
 
 // Lines are filtered several at a time: an element is E floats (E / 4 pixels of as many
-// independent lines side by side), so each step is plain vector arithmetic.
-template <int E>
-void boxPass(const float* in, float* out, int count, int radius) {
-    alignas(64) float acc[E];
-    for (int k = 0; k < E; ++k) acc[k] = 0;
-    for (int j = 0; j <= 2 * radius; ++j)
-        for (int k = 0; k < E; ++k) acc[k] += in[j * E + k];
-    const float scale = 1.0f / float(2 * radius + 1);
-    for (int i = 0; i < count; ++i) {
-        const float* leaving = in + std::ptrdiff_t(i) * E;
-        const float* entering = in + std::ptrdiff_t(i + 2 * radius + 1) * E;
-        float* o = out + std::ptrdiff_t(i) * E;
-        for (int k = 0; k < E; ++k) o[k] = acc[k] * scale;
-        if (i + 1 < count)
-            for (int k = 0; k < E; ++k) acc[k] += entering[k] - leaving[k];
-    }
-}
+// independent lines side by side), so every step is plain vector arithmetic. `load(i, v)`
+// gives element i of the extended line (count + 2 reach elements, edges included), either
+// where it already lies or written into v, and `store(j, v)` takes output element j.
 
-template <int E>
-void tapPass(const float* in, float* out, int count, const std::vector<float>& taps) {
-    const int n = int(taps.size());
-    for (int i = 0; i < count; ++i) {
-        alignas(64) float acc[E];
-        for (int k = 0; k < E; ++k) acc[k] = 0;
-        for (int t = 0; t < n; ++t) {
-            const float w = taps[std::size_t(t)];
-            const float* p = in + std::ptrdiff_t(i + t) * E;
-            for (int k = 0; k < E; ++k) acc[k] += w * p[k];
+// Three running box sums in one sweep. Each stage keeps a ring of its last inputs to
+// subtract them again, so the working set stays a few kilobytes however long the line;
+// the normalisation of all three stages is applied once, at the end.
+template <int E, typename Load, typename Store>
+void boxCascade(int count, const BlurPlan& plan, Load&& load, Store&& store, std::vector<float>& scratch) {
+    constexpr int N = E / 16;
+    const int w0 = 2 * plan.boxRadii[0] + 1, w1 = 2 * plan.boxRadii[1] + 1, w2 = 2 * plan.boxRadii[2] + 1;
+    scratch.assign(std::size_t(w0 + w1 + w2 + 1) * E, 0.0f);
+    float* ring0 = scratch.data();
+    float* ring1 = ring0 + std::size_t(w0) * E;
+    float* ring2 = ring1 + std::size_t(w1) * E;
+    float* value = ring2 + std::size_t(w2) * E;
+    Floats16 s0[N] = {}, s1[N] = {}, s2[N] = {};
+    const float scale = 1.0f / (float(w0) * float(w1) * float(w2));
+    const int inputs = count + (w0 - 1) + (w1 - 1) + (w2 - 1);
+    int k0 = 0, k1 = 0, k2 = 0;  // ring positions
+    for (int t = 0; t < inputs; ++t) {
+        const float* in = load(t, value);
+        float* slot0 = ring0 + k0 * E;
+        for (int n = 0; n < N; ++n) {
+            const Floats16 v = loadFloats(in + 16 * n);
+            s0[n] += v - loadFloats(slot0 + 16 * n);
+            storeFloats(slot0 + 16 * n, v);
         }
-        float* o = out + std::ptrdiff_t(i) * E;
-        for (int k = 0; k < E; ++k) o[k] = acc[k];
+        if (++k0 == w0) k0 = 0;
+        const int j0 = t - (w0 - 1);
+        if (j0 < 0) continue;
+        float* slot1 = ring1 + k1 * E;
+        for (int n = 0; n < N; ++n) {
+            s1[n] += s0[n] - loadFloats(slot1 + 16 * n);
+            storeFloats(slot1 + 16 * n, s0[n]);
+        }
+        if (++k1 == w1) k1 = 0;
+        const int j1 = j0 - (w1 - 1);
+        if (j1 < 0) continue;
+        float* slot2 = ring2 + k2 * E;
+        for (int n = 0; n < N; ++n) {
+            s2[n] += s1[n] - loadFloats(slot2 + 16 * n);
+            storeFloats(slot2 + 16 * n, s1[n]);
+        }
+        if (++k2 == w2) k2 = 0;
+        const int j2 = j1 - (w2 - 1);
+        if (j2 < 0) continue;
+        for (int n = 0; n < N; ++n) storeFloats(value + 16 * n, s2[n] * scale);
+        store(j2, value);
     }
 }
 
-// Filters `count` elements from `line`, which holds count + 2 reach of them; the result
-// lands in `line` from its start. `spare` is as long as `line`.
-template <int E>
-void filterLine(float* line, float* spare, int count, const BlurPlan& plan) {
-    if (!plan.taps.empty()) {
-        tapPass<E>(line, spare, count, plan.taps);
-        std::memcpy(line, spare, sizeof(float) * std::size_t(count) * E);
-        return;
+// The true Gaussian: the extended line is gathered, convolved with the taps, handed out.
+template <int E, typename Load, typename Store>
+void tapLine(int count, const BlurPlan& plan, Load&& load, Store&& store, std::vector<float>& scratch) {
+    const int n = int(plan.taps.size());
+    const int length = count + n - 1;
+    scratch.resize(std::size_t(length + 1) * E);
+    float* line = scratch.data();
+    float* value = line + std::size_t(length) * E;
+    for (int t = 0; t < length; ++t) {
+        float* slot = line + std::size_t(t) * E;
+        const float* in = load(t, slot);
+        if (in != slot) std::memcpy(slot, in, sizeof(float) * E);
     }
-    const auto& r = plan.boxRadii;
-    boxPass<E>(line, spare, count + 2 * (r[1] + r[2]), r[0]);
-    boxPass<E>(spare, line, count + 2 * r[2], r[1]);
-    boxPass<E>(line, spare, count, r[2]);
-    std::memcpy(line, spare, sizeof(float) * std::size_t(count) * E);
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < E; ++k) value[k] = 0;
+        for (int t = 0; t < n; ++t) {
+            const float w = plan.taps[std::size_t(t)];
+            const float* p = line + std::size_t(i + t) * E;
+            for (int k = 0; k < E; ++k) value[k] += w * p[k];
+        }
+        store(i, value);
+    }
+}
+
+template <int E, typename Load, typename Store>
+void blurLine(int count, const BlurPlan& plan, Load&& load, Store&& store) {
+    thread_local std::vector<float> scratch;
+    if (plan.taps.empty())
+        boxCascade<E>(count, plan, load, store, scratch);
+    else
+        tapLine<E>(count, plan, load, store, scratch);
 }
 
 inline std::uint8_t toByte(float v) {
     v = std::min(std::max(v + 0.5f, 0.0f), 255.0f);
     return std::uint8_t(int(v));
-}
-
-std::vector<float>& scratchA() {
-    thread_local std::vector<float> buffer;
-    return buffer;
-}
-std::vector<float>& scratchB() {
-    thread_local std::vector<float> buffer;
-    return buffer;
 }
 
 // Index of the source position i (0 ..< size) to read for position p, or -1 for nothing.
@@ -122,95 +151,101 @@ inline std::int64_t sourceIndex(std::int64_t p, std::int64_t size, BlurEdges edg
     return p < 0 ? 0 : size - 1;
 }
 
-constexpr int kRowsTogether = 4;    // lines filtered side by side in the horizontal pass
+constexpr int kRowsTogether = 4;      // lines filtered side by side in the horizontal pass
 constexpr int kColumnsTogether = 16;  // columns of one vertical strip: one cache line
 
-// Horizontal pass: rows [rowBegin, rowEnd) of `rows` (filter y) of `source` into the same
-// rows of `target`, over target's columns.
-void blurRows(const PixelPlane& source, const PixelPlane& target, std::int64_t rowBegin, std::int64_t rowEnd,
-              const BlurPlan& plan, BlurEdges edges) {
+// Horizontal pass: rows [rowBegin, rowEnd) (filter y) of `source` into the same rows of
+// `target`, over target's columns. The rows of a group are first interleaved, pixel by
+// pixel, into one line of bytes extended by the edge rule, so the filter reads whole
+// elements without a branch; results go back into that line behind the reading position
+// and are spread out to the rows at the end, which keeps the cache footprint small.
+PELMORA_WIDE_VECTORS void blurRows(const PixelPlane& source, const PixelPlane& target, std::int64_t rowBegin,
+                                   std::int64_t rowEnd, const BlurPlan& plan, BlurEdges edges) {
     constexpr int E = 4 * kRowsTogether;
     const int count = int(target.rect.width);
     const int length = count + 2 * plan.reach;
-    auto& line = scratchA();
-    auto& spare = scratchB();
-    line.resize(std::size_t(length) * E);
-    spare.resize(std::size_t(length) * E);
     const std::int64_t firstColumn = target.rect.x - plan.reach - source.rect.x;
+    // The stretch of the extended line that lies inside the source row.
+    const int inBegin = int(std::clamp<std::int64_t>(-firstColumn, 0, length));
+    const int inEnd = int(std::clamp<std::int64_t>(source.rect.width - firstColumn, inBegin, length));
+    thread_local std::vector<std::uint8_t> woven;
+    woven.resize(std::size_t(length) * E);
     for (std::int64_t y0 = rowBegin; y0 < rowEnd; y0 += kRowsTogether) {
         const int lines = int(std::min<std::int64_t>(kRowsTogether, rowEnd - y0));
         for (int l = 0; l < kRowsTogether; ++l) {
-            const std::int64_t sy = sourceIndex(y0 + l - source.rect.y, source.rect.height, edges);
-            if (l >= lines || sy < 0) {
-                for (int i = 0; i < length; ++i)
-                    for (int c = 0; c < 4; ++c) line[std::size_t(i) * E + std::size_t(l) * 4 + c] = 0;
+            const std::int64_t sy = l < lines ? sourceIndex(y0 + l - source.rect.y, source.rect.height, edges) : -1;
+            std::uint8_t* line = woven.data() + l * 4;
+            if (sy < 0) {
+                for (int t = 0; t < length; ++t) std::memset(line + t * E, 0, 4);
                 continue;
             }
             const std::uint8_t* row = source.rowAt(source.rect.y + sy);
-            float* out = line.data() + l * 4;
-            // The stretch inside the source row is read directly; only the ends need the edge rule.
-            const std::int64_t inBegin = std::clamp<std::int64_t>(-firstColumn, 0, length);
-            const std::int64_t inEnd = std::clamp<std::int64_t>(source.rect.width - firstColumn, inBegin, length);
-            auto readEdge = [&](std::int64_t i) {
-                const std::int64_t sx = sourceIndex(firstColumn + i, source.rect.width, edges);
-                for (int c = 0; c < 4; ++c) out[i * E + c] = sx < 0 ? 0.0f : float(row[sx * 4 + c]);
+            for (int t = inBegin; t < inEnd; ++t) std::memcpy(line + t * E, row + (firstColumn + t) * 4, 4);
+            auto edge = [&](int t) {
+                const std::int64_t sx = sourceIndex(firstColumn + t, source.rect.width, edges);
+                if (sx < 0)
+                    std::memset(line + t * E, 0, 4);
+                else
+                    std::memcpy(line + t * E, row + sx * 4, 4);
             };
-            for (std::int64_t i = 0; i < inBegin; ++i) readEdge(i);
-            for (std::int64_t i = inBegin; i < inEnd; ++i) {
-                const std::uint8_t* p = row + (firstColumn + i) * 4;
-                for (int c = 0; c < 4; ++c) out[i * E + c] = float(p[c]);
-            }
-            for (std::int64_t i = inEnd; i < length; ++i) readEdge(i);
+            for (int t = 0; t < inBegin; ++t) edge(t);
+            for (int t = inEnd; t < length; ++t) edge(t);
         }
-        filterLine<E>(line.data(), spare.data(), count, plan);
+        auto load = [&](int t, float* v) -> const float* {
+            for (int n = 0; n < E / 16; ++n)
+                storeFloats(v + 16 * n, bytesToFloats(woven.data() + std::size_t(t) * E + 16 * n));
+            return v;
+        };
+        auto store = [&](int j, const float* v) {
+            for (int n = 0; n < E / 16; ++n) {
+                const Bytes16 bytes = floatsToBytes(loadFloats(v + 16 * n));
+                std::memcpy(woven.data() + std::size_t(j) * E + 16 * n, &bytes, sizeof bytes);
+            }
+        };
+        blurLine<E>(count, plan, load, store);
         for (int l = 0; l < lines; ++l) {
             std::uint8_t* row = target.rowAt(y0 + l);
-            const float* in = line.data() + l * 4;
-            for (int i = 0; i < count; ++i)
-                for (int c = 0; c < 4; ++c) row[i * 4 + c] = toByte(in[std::size_t(i) * E + c]);
+            const std::uint8_t* line = woven.data() + l * 4;
+            for (int j = 0; j < count; ++j) std::memcpy(row + j * 4, line + j * E, 4);
         }
     }
 }
 
 // Vertical pass: columns [columnBegin, columnEnd) (offsets into destination's columns)
 // from `source` (same columns, its own rows) into destination.
-void blurColumns(const PixelPlane& source, const PixelPlane& destination, int columnBegin, int columnEnd,
+PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane& destination, int columnBegin, int columnEnd,
                  const BlurPlan& plan, BlurEdges edges) {
     constexpr int E = 4 * kColumnsTogether;
     const int count = int(destination.rect.height);
-    const int length = count + 2 * plan.reach;
-    auto& line = scratchA();
-    auto& spare = scratchB();
-    line.resize(std::size_t(length) * E);
-    spare.resize(std::size_t(length) * E);
     const std::int64_t firstRow = destination.rect.y - plan.reach - source.rect.y;
     for (int x0 = columnBegin; x0 < columnEnd; x0 += kColumnsTogether) {
-        const int columns = std::min(kColumnsTogether, columnEnd - x0);
-        const std::size_t bytes = std::size_t(columns) * 4;
-        for (int i = 0; i < length; ++i) {
-            float* out = line.data() + std::size_t(i) * E;
-            const std::int64_t sy = sourceIndex(firstRow + i, source.rect.height, edges);
+        const int bytes = std::min(kColumnsTogether, columnEnd - x0) * 4;
+        auto load = [&](int t, float* v) -> const float* {
+            const std::int64_t sy = sourceIndex(firstRow + t, source.rect.height, edges);
             if (sy < 0) {
-                for (int k = 0; k < E; ++k) out[k] = 0;
-                continue;
+                for (int k = 0; k < E; ++k) v[k] = 0;
+                return v;
             }
             const std::uint8_t* p = source.rowAt(source.rect.y + sy) + std::size_t(x0) * 4;
-            if (columns == kColumnsTogether) {
-                for (int k = 0; k < E; ++k) out[k] = float(p[k]);
+            if (bytes == E) {
+                for (int n = 0; n < E / 16; ++n) storeFloats(v + 16 * n, bytesToFloats(p + 16 * n));
             } else {
-                for (std::size_t k = 0; k < std::size_t(E); ++k) out[k] = k < bytes ? float(p[k]) : 0.0f;
+                for (int k = 0; k < E; ++k) v[k] = k < bytes ? float(p[k]) : 0.0f;
             }
-        }
-        filterLine<E>(line.data(), spare.data(), count, plan);
-        for (int i = 0; i < count; ++i) {
-            std::uint8_t* p = destination.rowAt(destination.rect.y + i) + std::size_t(x0) * 4;
-            const float* in = line.data() + std::size_t(i) * E;
-            if (columns == kColumnsTogether) {
-                for (int k = 0; k < E; ++k) p[k] = toByte(in[k]);
+            return v;
+        };
+        auto store = [&](int j, const float* v) {
+            std::uint8_t* p = destination.rowAt(destination.rect.y + j) + std::size_t(x0) * 4;
+            if (bytes == E) {
+                for (int n = 0; n < E / 16; ++n) {
+                    const Bytes16 b = floatsToBytes(loadFloats(v + 16 * n));
+                    std::memcpy(p + 16 * n, &b, sizeof b);
+                }
             } else {
-                for (std::size_t k = 0; k < bytes; ++k) p[k] = toByte(in[k]);
+                for (int k = 0; k < bytes; ++k) p[k] = toByte(v[k]);
             }
-        }
+        };
+        blurLine<E>(count, plan, load, store);
     }
 }
 
