@@ -1,0 +1,327 @@
+#include "platform/FilterKernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <numbers>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/RenderPool.h"
+#include "platform/WideVectors.h"
+
+namespace pelmora::platform {
+
+namespace {
+
+using namespace vectors;
+
+inline std::uint8_t toByte(float v) {
+    v = std::min(std::max(v + 0.5f, 0.0f), 255.0f);
+    return std::uint8_t(int(v));
+}
+
+// Clamps a double coordinate into a range where integer conversion is defined.
+inline std::int64_t floorToPixel(double v) {
+    const double limit = double(kPixelLimit);
+    if (!(v > -limit)) return -kPixelLimit;
+    if (!(v < limit)) return kPixelLimit;
+    return std::int64_t(std::floor(v));
+}
+
+// Adds w times the source pixel (x, y) to acc when it lies inside the source.
+inline void addPixel(const PixelPlane& source, std::int64_t x, std::int64_t y, float w, float* acc) {
+    const PixelRect& r = source.rect;
+    if (x < r.x || x >= r.maxX() || y < r.y || y >= r.maxY()) return;
+    const std::uint8_t* p = source.pixelAt(x, y);
+    for (int c = 0; c < 4; ++c) acc[c] += w * float(p[c]);
+}
+
+// The bilinear sample at (sx, sy) of filter space: the four pixel centres around it.
+inline void sampleBilinear(const PixelPlane& source, double sx, double sy, std::uint8_t* out) {
+    const double fx = sx - 0.5, fy = sy - 0.5;
+    const std::int64_t ix = floorToPixel(fx), iy = floorToPixel(fy);
+    const float tx = float(fx - double(ix)), ty = float(fy - double(iy));
+    const PixelRect& r = source.rect;
+    float acc[4] = {0, 0, 0, 0};
+    if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY()) {
+        const std::uint8_t* lower = source.pixelAt(ix, iy);
+        const std::uint8_t* upper = source.pixelAt(ix, iy + 1);
+        for (int c = 0; c < 4; ++c) {
+            const float bottom = float(lower[c]) + tx * (float(lower[c + 4]) - float(lower[c]));
+            const float top = float(upper[c]) + tx * (float(upper[c + 4]) - float(upper[c]));
+            acc[c] = bottom + ty * (top - bottom);
+        }
+    } else {
+        addPixel(source, ix, iy, (1 - tx) * (1 - ty), acc);
+        addPixel(source, ix + 1, iy, tx * (1 - ty), acc);
+        addPixel(source, ix, iy + 1, (1 - tx) * ty, acc);
+        addPixel(source, ix + 1, iy + 1, tx * ty, acc);
+    }
+    for (int c = 0; c < 4; ++c) out[c] = toByte(acc[c]);
+}
+
+// Splits the destination's rows over the pool.
+template <typename Body>
+void forEachRow(const PixelPlane& destination, int grain, Body body) {
+    const PixelRect& d = destination.rect;
+    RenderPool::shared().parallelFor(int(d.height), grain, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) body(d.y + i);
+    });
+}
+
+// Columns of the row at height yc (a pixel centre) that lie inside the quadrilateral,
+// widened by a pixel on each side; empty when the row misses it.
+std::pair<double, double> quadSpan(const std::array<Point, 4>& corners, double yc) {
+    double lo = INFINITY, hi = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        const Point a = corners[std::size_t(i)], b = corners[std::size_t((i + 1) % 4)];
+        if ((yc < std::min(a.y, b.y)) || (yc > std::max(a.y, b.y))) continue;
+        double x;
+        if (a.y == b.y) {
+            lo = std::min({lo, a.x, b.x});
+            hi = std::max({hi, a.x, b.x});
+            continue;
+        }
+        x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    return {lo - 1, hi + 1};
+}
+
+}  // namespace
+
+void resampleAffine(const PixelPlane& source, double scaleX, double scaleY, double dx, double dy,
+                    const PixelPlane& destination) {
+    const PixelRect& d = destination.rect;
+    forEachRow(destination, 8, [&](std::int64_t y) {
+        std::uint8_t* row = destination.rowAt(y);
+        const double sy = (double(y) + 0.5 - dy) / scaleY;
+        for (std::int64_t x = d.x; x < d.maxX(); ++x) {
+            const double sx = (double(x) + 0.5 - dx) / scaleX;
+            sampleBilinear(source, sx, sy, row + (x - d.x) * 4);
+        }
+    });
+}
+
+namespace {
+
+// One row of the warp. (px, py, pw) is the homogeneous source position of the row's first
+// pixel centre, already in source pixel-centre units (a sample at px / pw = i lies on the
+// centre of column i); each pixel adds the step. Inside the source's pixel grid the four
+// neighbours are read without checks; at its border missing ones count as transparent.
+PELMORA_WIDE_VECTORS void warpRow(const PixelPlane& source, double px, double py, double pw, double stepX,
+                                  double stepY, double stepW, double lowX, double highX, double lowY,
+                                  double highY, std::uint8_t* out, std::int64_t count) {
+    const PixelRect& r = source.rect;
+    const std::ptrdiff_t stride = source.stride;
+    for (std::int64_t i = 0; i < count; ++i, px += stepX, py += stepY, pw += stepW) {
+        std::uint8_t* o = out + i * 4;
+        if (!(std::abs(pw) > 1e-12)) {
+            std::memset(o, 0, 4);
+            continue;
+        }
+        const double inv = 1 / pw;
+        const double fx = px * inv, fy = py * inv;
+        if (!(fx >= lowX && fx <= highX && fy >= lowY && fy <= highY)) {
+            std::memset(o, 0, 4);
+            continue;
+        }
+        const double flx = std::floor(fx), fly = std::floor(fy);
+        const auto ix = std::int64_t(flx), iy = std::int64_t(fly);
+        const float tx = float(fx - flx), ty = float(fy - fly);
+        Floats4 p00, p10, p01, p11;
+        if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY()) {
+            const std::uint8_t* lower = source.pixelAt(ix, iy);
+            const std::uint8_t* upper = lower - stride;
+            p00 = pixelFloats(lower);
+            p10 = pixelFloats(lower + 4);
+            p01 = pixelFloats(upper);
+            p11 = pixelFloats(upper + 4);
+        } else {
+            auto at = [&](std::int64_t x, std::int64_t y) {
+                const Floats4 none = {};
+                if (x < r.x || x >= r.maxX() || y < r.y || y >= r.maxY()) return none;
+                return pixelFloats(source.pixelAt(x, y));
+            };
+            p00 = at(ix, iy);
+            p10 = at(ix + 1, iy);
+            p01 = at(ix, iy + 1);
+            p11 = at(ix + 1, iy + 1);
+        }
+        const Floats4 bottom = p00 + (p10 - p00) * tx;
+        const Floats4 top = p01 + (p11 - p01) * tx;
+        storePixel(o, bottom + (top - bottom) * ty);
+    }
+}
+
+}  // namespace
+
+void warpPerspective(const PixelPlane& source, const Rect& e, const std::array<double, 9>& m,
+                     const std::array<Point, 4>& corners, const PixelPlane& destination) {
+    const PixelRect& d = destination.rect;
+    // Rows of the mapping taking an output point straight to source pixel-centre units:
+    // x = minX + u width - 0.5 and y = minY + v height - 0.5, with u and v the unit-square
+    // coordinates that the inverse homography gives.
+    const double ox = e.minX() - 0.5, oy = e.minY() - 0.5;
+    const std::array<double, 3> rowX{m[0] * e.width() + ox * m[6], m[1] * e.width() + ox * m[7],
+                                     m[2] * e.width() + ox * m[8]};
+    const std::array<double, 3> rowY{m[3] * e.height() + oy * m[6], m[4] * e.height() + oy * m[7],
+                                     m[5] * e.height() + oy * m[8]};
+    const double lowX = ox, highX = ox + e.width(), lowY = oy, highY = oy + e.height();
+    forEachRow(destination, 8, [&](std::int64_t y) {
+        std::uint8_t* row = destination.rowAt(y);
+        const double yc = double(y) + 0.5;
+        const auto [lo, hi] = quadSpan(corners, yc);
+        std::int64_t begin = d.x, end = d.x;
+        if (hi >= lo) {
+            begin = std::clamp(floorToPixel(lo), d.x, d.maxX());
+            end = std::clamp(floorToPixel(hi) + 1, begin, d.maxX());
+        }
+        std::memset(row, 0, std::size_t(begin - d.x) * 4);
+        std::memset(row + (end - d.x) * 4, 0, std::size_t(d.maxX() - end) * 4);
+        if (end <= begin) return;
+        const double xc = double(begin) + 0.5;
+        warpRow(source, rowX[0] * xc + rowX[1] * yc + rowX[2], rowY[0] * xc + rowY[1] * yc + rowY[2],
+                m[6] * xc + m[7] * yc + m[8], rowX[0], rowY[0], m[6], lowX, highX, lowY, highY,
+                row + (begin - d.x) * 4, end - begin);
+    });
+}
+
+namespace {
+
+double lanczos3(double t) {
+    t = std::abs(t);
+    if (t < 1e-9) return 1;
+    if (t >= 3) return 0;
+    const double pt = std::numbers::pi * t;
+    return 3 * std::sin(pt) * std::sin(pt / 3) / (pt * pt);
+}
+
+// For each output index along one axis: the first source index read, how many, and where
+// their weights start in `weights`. Taps outside the source are dropped after normalising,
+// since the image is transparent there.
+struct Taps {
+    std::vector<std::int64_t> first;
+    std::vector<int> count;
+    std::vector<std::size_t> offset;
+    std::vector<float> weights;
+};
+
+Taps lanczosTaps(std::int64_t outBegin, std::int64_t outEnd, double scale, std::int64_t srcBegin,
+                 std::int64_t srcEnd) {
+    Taps taps;
+    const double filterScale = std::min(scale, 1.0);
+    const double radius = 3 / filterScale;
+    std::vector<double> w;
+    for (std::int64_t o = outBegin; o < outEnd; ++o) {
+        const double centre = (double(o) + 0.5) / scale;
+        const std::int64_t i0 = floorToPixel(centre - radius - 0.5) + 1;
+        const std::int64_t i1 = floorToPixel(centre + radius - 0.5);
+        w.clear();
+        double sum = 0;
+        for (std::int64_t i = i0; i <= i1; ++i) {
+            w.push_back(lanczos3((double(i) + 0.5 - centre) * filterScale));
+            sum += w.back();
+        }
+        const std::int64_t a = std::max(i0, srcBegin), b = std::min(i1 + 1, srcEnd);
+        taps.first.push_back(a);
+        taps.count.push_back(int(std::max<std::int64_t>(0, b - a)));
+        taps.offset.push_back(taps.weights.size());
+        for (std::int64_t i = a; i < b; ++i)
+            taps.weights.push_back(float(sum != 0 ? w[std::size_t(i - i0)] / sum : 0));
+    }
+    return taps;
+}
+
+}  // namespace
+
+namespace {
+
+// One output row: the vertical taps over every needed source column into `line`, then the
+// horizontal taps from that line.
+PELMORA_WIDE_VECTORS void lanczosRow(const PixelPlane& source, const Taps& rows, std::size_t i, const Taps& columns,
+                                     std::int64_t c0, int span, float* line, std::uint8_t* out) {
+    const int n = span * 4;
+    const float* rw = rows.weights.data() + rows.offset[i];
+    const int taps = rows.count[i];
+    const std::uint8_t* first = taps > 0 ? source.pixelAt(c0, rows.first[i]) : nullptr;
+    // Each block of the line gathers all its taps in registers and is stored once.
+    int k = 0;
+    for (; k + 64 <= n; k += 64) {
+        Floats16 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        const std::uint8_t* p = first + k;
+        for (int t = 0; t < taps; ++t, p -= source.stride) {
+            const float w = rw[t];
+            a0 += bytesToFloats(p) * w;
+            a1 += bytesToFloats(p + 16) * w;
+            a2 += bytesToFloats(p + 32) * w;
+            a3 += bytesToFloats(p + 48) * w;
+        }
+        storeFloats(line + k, a0);
+        storeFloats(line + k + 16, a1);
+        storeFloats(line + k + 32, a2);
+        storeFloats(line + k + 48, a3);
+    }
+    for (; k < n; ++k) {
+        float a = 0;
+        const std::uint8_t* p = first + k;
+        for (int t = 0; t < taps; ++t, p -= source.stride) a += rw[t] * float(*p);
+        line[k] = a;
+    }
+    const Floats4 zero = {};
+    for (std::size_t o = 0; o < columns.first.size(); ++o) {
+        Floats4 acc = zero;
+        const float* cw = columns.weights.data() + columns.offset[o];
+        const float* l = line + (columns.first[o] - c0) * 4;
+        for (int t = 0; t < columns.count[o]; ++t) {
+            Floats4 v;
+            std::memcpy(&v, l + t * 4, sizeof v);
+            acc += v * cw[t];
+        }
+        // Lanczos lobes overshoot; premultiplied colour must stay within its alpha.
+        const float alpha = std::min(std::max(acc[3], 0.0f), 255.0f);
+        Floats4 limit = zero + alpha;
+        acc = acc < zero ? zero : acc;
+        acc = acc > limit ? limit : acc;
+        storePixel(out + o * 4, acc);
+    }
+}
+
+}  // namespace
+
+bool lanczosScale(const PixelPlane& source, double scaleX, double scaleY, const PixelPlane& destination) {
+    const PixelRect& d = destination.rect;
+    const PixelRect& s = source.rect;
+    Taps columns, rows;
+    try {
+        columns = lanczosTaps(d.x, d.maxX(), scaleX, s.x, s.maxX());
+        rows = lanczosTaps(d.y, d.maxY(), scaleY, s.y, s.maxY());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // The source columns any output column reads.
+    std::int64_t c0 = s.maxX(), c1 = s.x;
+    for (std::size_t i = 0; i < columns.first.size(); ++i) {
+        if (columns.count[i] == 0) continue;
+        c0 = std::min(c0, columns.first[i]);
+        c1 = std::max(c1, columns.first[i] + columns.count[i]);
+    }
+    const int span = int(std::max<std::int64_t>(0, c1 - c0));
+    std::atomic<bool> ok = true;
+    RenderPool::shared().parallelFor(int(d.height), 4, [&](int begin, int end) {
+        thread_local std::vector<float> line;
+        try {
+            line.resize(std::size_t(span) * 4);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            return;
+        }
+        for (int i = begin; i < end; ++i)
+            lanczosRow(source, rows, std::size_t(i), columns, c0, span, line.data(), destination.rowAt(d.y + i));
+    });
+    return ok.load();
+}
+
+}  // namespace pelmora::platform
