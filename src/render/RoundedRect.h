@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/Rect.h"
+
+namespace pelmora {
+
+// A rectangle with rounded corners: one closed subpath of an outline. Outlines made of
+// several (a stacked shot) are the union of their rounded rectangles.
+struct RoundedRect {
+    platform::Rect rect;
+    double radius = 0;
+
+    // The rectangle with the radius limited to half of its shorter side and not below 0
+    // (NaN gives 0), so the corners always fit.
+    static RoundedRect fitting(const platform::Rect& rect, double radius);
+
+    bool operator==(const RoundedRect&) const = default;
+};
+
+using RoundedRects = std::vector<RoundedRect>;
+
+}  // namespace pelmora
