@@ -36,6 +36,7 @@ std::optional<Point> RenderLayout::shotPoint(Point stagePoint, Size stageSize) c
 }
 
 PathElements RenderLayout::focusOutline(const FocusSettings& focus, Size stageSize) const {
+    if (!hasArea(canvasSize)) return {};
     const Rect area = FocusLayout::areaIn(focus, screenRect);
     PathElements path;
     if (focus.shape == FocusSettings::Shape::circle) {
@@ -45,7 +46,6 @@ PathElements RenderLayout::focusOutline(const FocusSettings& focus, Size stageSi
     }
     if (projection) path = projection->mappedPath(path, sourcePixelSize, segmentsPerCurve);
 
-    if (!hasArea(canvasSize)) return {};
     const double sx = stageSize.width / canvasSize.width;
     const double sy = stageSize.height / canvasSize.height;
     const double left = shotRect.minX(), bottom = shotRect.minY(), stageHeight = stageSize.height;
