@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/GraphicsTestSupport.h"
@@ -117,6 +119,64 @@ TEST(FocusMaskTest, FeatherSoftensTheEdgeButStaysWhiteAlongTheBorder) {
     EXPECT_GT(at(m, 22, 20).r, at(m, 20, 20).r);
     EXPECT_LT(at(m, 17, 20).r, at(m, 19, 20).r);
     EXPECT_GT(at(m, 17, 20).r, 0);
+}
+
+// A Gaussian-softened rectangle is white less the product of two one-dimensional windows.
+// The filters' blur approximates the Gaussian within about three levels on such an edge.
+TEST(FocusMaskTest, WideFeatherFollowsTheGaussianOfTheEdges) {
+    const double sigma = 30;
+    const Rect area(100, 100, 200, 100);
+    const auto mask = focusMask({area, FocusSettings::Shape::rectangle, sigma, 0, 0}, 400, 300);
+    ASSERT_TRUE(mask);
+    const Image m = rendered(*mask, 400, 300);
+    auto phi = [](double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); };
+    auto window = [&](double p, double lo, double hi) { return phi((p - lo) / sigma) - phi((p - hi) / sigma); };
+    for (int y : {150, 20}) {
+        for (int x = 0; x < 400; x += 7) {
+            const double expected = 255 * (1 - window(x + 0.5, area.minX(), area.maxX()) *
+                                                   window(y + 0.5, area.minY(), area.maxY()));
+            ASSERT_NEAR(at(m, x, y).r, expected, 4) << x << "," << y;
+        }
+    }
+}
+
+// A wide feather is drawn and blurred at a lower resolution; it must match the mask drawn
+// and blurred at full resolution, within the three levels by which the filters' blurs of
+// different sigmas may each stray from the exact Gaussian.
+TEST(FocusMaskTest, ReducedFeatherMatchesTheFullResolutionMask) {
+    struct Case {
+        FocusSettings::Shape shape;
+        Rect area;
+        double feather;
+    };
+    const Case cases[] = {
+        {FocusSettings::Shape::rectangle, {60, 50, 170, 90}, 13},
+        {FocusSettings::Shape::circle, {40, 30, 200, 150}, 26},
+        {FocusSettings::Shape::rectangle, {-40, 120, 200, 200}, 40},  // past two image edges
+    };
+    for (const Case& c : cases) {
+        auto ctx = platform::GraphicsContext::make(300, 211);
+        ctx->setFillColor({1, 1, 1, 1});
+        ctx->fillRect({0, 0, 300, 211});
+        ctx->setFillColor({0, 0, 0, 1});
+        const double radius = 0.12 * std::min(c.area.width(), c.area.height());
+        ctx->fillPath(c.shape == FocusSettings::Shape::circle ? platform::Path::ellipse(c.area)
+                                                              : platform::Path::roundedRect(c.area, radius, radius));
+        const Image reference = rendered(FilterImage::fromImage(std::move(*ctx).takeImage())
+                                             .clampedToExtent()
+                                             .gaussianBlurred(c.feather)
+                                             .cropped({0, 0, 300, 211}),
+                                         300, 211);
+        const Image m = rendered(*focusMask({c.area, c.shape, c.feather, 0, 0}, 300, 211), 300, 211);
+        int worst = 0, wx = 0, wy = 0;
+        for (int y = 0; y < 211; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const int d = std::abs(at(m, x, y).r - at(reference, x, y).r);
+                if (d > worst) worst = d, wx = x, wy = y;
+            }
+        EXPECT_LE(worst, 3) << c.feather << " at " << wx << "," << wy << ": " << int(at(m, wx, wy).r) << " vs "
+                            << int(at(reference, wx, wy).r);
+    }
 }
 
 TEST(FocusMaskTest, NothingForAnEmptySize) {
