@@ -1,7 +1,6 @@
 #include "render/FocusEffect.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "platform/GraphicsContext.h"
@@ -26,28 +25,20 @@ Path areaPath(const FocusLayout& focus) {
 
 }  // namespace
 
-// Mask pixels per bitmap pixel for a feather: a soft edge loses nothing drawn and
-// blurred at a lower resolution, while a hard or slightly soft one keeps every pixel.
-double maskReduction(double feather) { return std::clamp(std::floor(feather / 6), 1.0, 4.0); }
-
 std::optional<FilterImage> focusMask(const FocusLayout& focus, int width, int height) {
     if (width <= 0 || height <= 0) return std::nullopt;
-    const double feather = focus.feather > 0 ? focus.feather : 0;
-    const double r = maskReduction(feather);
-    const int w = int(std::ceil(width / r)), h = int(std::ceil(height / r));
     // Opaque grey in an RGBA bitmap: the mask blend reads the grey level of each pixel.
-    auto context = platform::GraphicsContext::make(w, h);
+    auto context = platform::GraphicsContext::make(width, height);
     if (!context) return std::nullopt;
+    const Rect whole(0, 0, width, height);
     context->setFillColor({1, 1, 1, 1});
-    context->fillRect({0, 0, double(w), double(h)});
-    context->scale(1 / r, 1 / r);
+    context->fillRect(whole);
     context->setFillColor({0, 0, 0, 1});
     context->fillPath(areaPath(focus));
     const FilterImage mask = FilterImage::fromImage(std::move(*context).takeImage());
-    const Rect whole(0, 0, width, height);
-    if (!(feather > 0)) return mask;
+    if (!(focus.feather > 0)) return mask;
     // Clamped first, so the mask stays white along the image border instead of fading there.
-    return mask.clampedToExtent().gaussianBlurred(feather / r).scaled(r, r).cropped(whole);
+    return mask.clampedToExtent().gaussianBlurred(focus.feather).cropped(whole);
 }
 
 FilterImage applyFocus(const FilterImage& image, const RenderLayout& layout) {

@@ -140,45 +140,6 @@ TEST(FocusMaskTest, WideFeatherFollowsTheGaussianOfTheEdges) {
     }
 }
 
-// A wide feather is drawn and blurred at a lower resolution; it must match the mask drawn
-// and blurred at full resolution, within the three levels by which the filters' blurs of
-// different sigmas may each stray from the exact Gaussian.
-TEST(FocusMaskTest, ReducedFeatherMatchesTheFullResolutionMask) {
-    struct Case {
-        FocusSettings::Shape shape;
-        Rect area;
-        double feather;
-    };
-    const Case cases[] = {
-        {FocusSettings::Shape::rectangle, {60, 50, 170, 90}, 13},
-        {FocusSettings::Shape::circle, {40, 30, 200, 150}, 26},
-        {FocusSettings::Shape::rectangle, {-40, 120, 200, 200}, 40},  // past two image edges
-    };
-    for (const Case& c : cases) {
-        auto ctx = platform::GraphicsContext::make(300, 211);
-        ctx->setFillColor({1, 1, 1, 1});
-        ctx->fillRect({0, 0, 300, 211});
-        ctx->setFillColor({0, 0, 0, 1});
-        const double radius = 0.12 * std::min(c.area.width(), c.area.height());
-        ctx->fillPath(c.shape == FocusSettings::Shape::circle ? platform::Path::ellipse(c.area)
-                                                              : platform::Path::roundedRect(c.area, radius, radius));
-        const Image reference = rendered(FilterImage::fromImage(std::move(*ctx).takeImage())
-                                             .clampedToExtent()
-                                             .gaussianBlurred(c.feather)
-                                             .cropped({0, 0, 300, 211}),
-                                         300, 211);
-        const Image m = rendered(*focusMask({c.area, c.shape, c.feather, 0, 0}, 300, 211), 300, 211);
-        int worst = 0, wx = 0, wy = 0;
-        for (int y = 0; y < 211; ++y)
-            for (int x = 0; x < 300; ++x) {
-                const int d = std::abs(at(m, x, y).r - at(reference, x, y).r);
-                if (d > worst) worst = d, wx = x, wy = y;
-            }
-        EXPECT_LE(worst, 3) << c.feather << " at " << wx << "," << wy << ": " << int(at(m, wx, wy).r) << " vs "
-                            << int(at(reference, wx, wy).r);
-    }
-}
-
 TEST(FocusMaskTest, NothingForAnEmptySize) {
     const FocusLayout focus{{0, 0, 10, 10}, FocusSettings::Shape::circle, 1, 1, 0.2};
     EXPECT_FALSE(focusMask(focus, 0, 10));
