@@ -7,11 +7,10 @@
 
 #include "platform/Rounding.h"
 #include "render/RenderError.h"
-#include "render/RenderFoundations.h"
+#include "render/ShadowCombine.h"
 
 namespace pelmora {
 
-using platform::FilterImage;
 using platform::Path;
 using platform::Rect;
 using platform::Size;
@@ -78,24 +77,8 @@ RenderCache::ShadowLayer shadowImage(const ShadowCast& cast, const Path& outline
     return {std::move(image), frame, r};
 }
 
-FilterImage fadeShadow(const FilterImage& accumulated, const RenderCache::ShadowLayer& cast, double opacity,
-                       const Rect& unionFrame) {
-    platform::ColorMatrix fade;
-    fade.aVector = {0, 0, 0, opacity};
-    const FilterImage placed = FilterImage::fromImage(cast.image)
-                                   .colorMatrix(fade)
-                                   .scaled(cast.reduction, cast.reduction)
-                                   .translated(cast.frame.minX() - unionFrame.minX(),
-                                               cast.frame.minY() - unionFrame.minY());
-    return placed.composited(accumulated);
-}
-
 RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const Path& outline, RenderCache* cache) {
-    struct Rasterised {
-        RenderCache::ShadowLayer layer;
-        double opacity;
-    };
-    std::vector<Rasterised> rasterised;
+    std::vector<FadedShadow> rasterised;
     rasterised.reserve(casts.size());
     for (const ShadowCast& cast : casts) {
         ShadowCast opaque = cast;
@@ -107,7 +90,7 @@ RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const
 
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const Rasterised& r : rasterised) {
+    for (const FadedShadow& r : rasterised) {
         const Rect& f = r.layer.frame;
         x0 = any ? std::min(x0, f.minX()) : f.minX();
         y0 = any ? std::min(y0, f.minY()) : f.minY();
@@ -119,9 +102,9 @@ RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const
     if (!any || !(unionFrame.width() > 0) || !(unionFrame.height() > 0))
         throw RenderError::contextCreationFailed(unionFrame.size);
 
-    FilterImage combined;
-    for (const Rasterised& r : rasterised) combined = fadeShadow(combined, r.layer, r.opacity, unionFrame);
-    auto image = sharedFilterContext().render(combined, Rect(0, 0, unionFrame.width(), unionFrame.height()));
+    // One pass over the full-resolution layer: each cast faded, scaled back up, placed and
+    // laid over the ones before it.
+    auto image = combineShadows(rasterised, unionFrame);
     if (!image) throw RenderError::contextCreationFailed(unionFrame.size);
     return {std::move(*image), unionFrame, 1};
 }

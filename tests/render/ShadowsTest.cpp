@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/GraphicsTestSupport.h"
+#include "platform/FilterContext.h"
+#include "platform/FilterImage.h"
 #include "render/RenderError.h"
+#include "render/RenderFoundations.h"
 #include "render/Shadows.h"
 
 namespace pelmora {
@@ -122,6 +125,41 @@ TEST(ShadowLayerTest, ReducedCastsAreScaledBackToFullSize) {
     EXPECT_NEAR(alphaAt(100, 50), 255, 3);   // the middle of the silhouette
     EXPECT_NEAR(alphaAt(-0.5, 50), 128, 14); // half on its edge
     EXPECT_LE(alphaAt(-31, 50), 3);          // beyond the blur
+}
+
+// The combined layer is what the filter operations give: each cast's alpha multiplied by its
+// opacity, scaled up by its reduction, moved to its frame and laid over the casts before it.
+// The filter form rounds every cast to 8 bits on the way, hence two levels.
+TEST(ShadowLayerTest, MatchesTheFilterFormOfFadingScalingAndPlacing) {
+    const Path outline = Path::roundedRect({0, 0, 300, 180}, 20, 20);
+    const std::vector<ShadowCast> casts{{{-7, -25}, 40, {0.2, 0, 0.1, 0.6}},  // reduction 4
+                                        {{2, -5}, 13, {0.1, 0, 0, 0.45}},     // reduction 2
+                                        {{0, 3}, 3, {0, 0, 0.3, 0.3}}};       // reduction 1
+    const auto layer = shadowLayer(casts, outline, nullptr);
+    const Rect u = layer.frame;
+    platform::FilterImage reference;
+    for (const ShadowCast& cast : casts) {
+        ShadowCast opaque = cast;
+        opaque.color.alpha = 1;
+        const auto part = shadowImage(opaque, outline);
+        platform::ColorMatrix fade;
+        fade.aVector = {0, 0, 0, cast.color.alpha};
+        reference = platform::FilterImage::fromImage(part.image)
+                        .colorMatrix(fade)
+                        .scaled(part.reduction, part.reduction)
+                        .translated(part.frame.minX() - u.minX(), part.frame.minY() - u.minY())
+                        .composited(reference);
+    }
+    const Image expected = *sharedFilterContext().render(reference, {0, 0, u.width(), u.height()});
+    ASSERT_EQ(layer.image.width(), expected.width());
+    ASSERT_EQ(layer.image.height(), expected.height());
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const Pixel8 a = layer.image.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+        }
+    EXPECT_LE(worst, 2);
 }
 
 TEST(ShadowLayerTest, OpacityAloneReusesTheRasterisedCasts) {
