@@ -211,6 +211,22 @@ TEST(DrawShadowsTest, ShadowFallsAtTheShotsPlaceMovedByTheOffset) {
     EXPECT_EQ(at(image, 10, 60), (Pixel8{255, 255, 255, 255}));
 }
 
+TEST(DrawShadowsTest, ATiltedShotIsPlacedByItsProjectionsSize) {
+    // The shot rectangle is half the projection's size, so the layer's frame origin
+    // (-18, -18) is halved before the shot's origin is added: the layer lands at (41, 31)
+    // rather than (32, 22), and is drawn at its own size.
+    RenderLayout layout = flatLayout();
+    layout.projection = PerspectiveProjection({0, 0}, {200, 0}, {200, 120}, {0, 120}, {200, 120});
+    GraphicsContext ctx = whiteCanvas();
+    drawShadows({{{0, -10}, 6, black}}, Path::rect({0, 0, 100, 60}), ctx, layout, nullptr);
+    const Image image = std::move(ctx).takeImage();
+    // The silhouette now spans x 59 to 159 and y 39 to 99.
+    EXPECT_NEAR(at(image, 58, 70).r + at(image, 59, 70).r, 255, 3);
+    EXPECT_NEAR(at(image, 100, 38).r + at(image, 100, 39).r, 255, 3);
+    EXPECT_LE(at(image, 150, 70).r, 2);
+    EXPECT_EQ(at(image, 52, 70), (Pixel8{255, 255, 255, 255}));
+}
+
 TEST(DrawShadowsTest, CastsWithoutOffsetOrBlurDrawNothing) {
     GraphicsContext ctx = whiteCanvas();
     // Not even the empty outline fails: there is nothing to cast.
