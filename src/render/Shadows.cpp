@@ -7,7 +7,7 @@
 
 #include "platform/Rounding.h"
 #include "render/RenderError.h"
-#include "render/ShadowCombine.h"
+#include "render/LayerCombine.h"
 
 namespace pelmora {
 
@@ -78,20 +78,20 @@ RenderCache::ShadowLayer shadowImage(const ShadowCast& cast, const Path& outline
 }
 
 RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const Path& outline, RenderCache* cache) {
-    std::vector<FadedShadow> rasterised;
+    std::vector<FadedLayer> rasterised;
     rasterised.reserve(casts.size());
     for (const ShadowCast& cast : casts) {
         ShadowCast opaque = cast;
         opaque.color.alpha = 1;
         // Kept without its opacity, so a change of opacity alone reuses the rasterised cast.
         auto layer = cached(cache, {outline, {opaque}}, [&] { return shadowImage(opaque, outline); });
-        rasterised.push_back({std::move(layer), cast.color.alpha});
+        rasterised.push_back({layer.image, layer.frame, layer.reduction, cast.color.alpha});
     }
 
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const FadedShadow& r : rasterised) {
-        const Rect& f = r.layer.frame;
+    for (const FadedLayer& r : rasterised) {
+        const Rect& f = r.frame;
         x0 = any ? std::min(x0, f.minX()) : f.minX();
         y0 = any ? std::min(y0, f.minY()) : f.minY();
         x1 = any ? std::max(x1, f.maxX()) : f.maxX();
@@ -104,7 +104,7 @@ RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const
 
     // One pass over the full-resolution layer: each cast faded, scaled back up, placed and
     // laid over the ones before it.
-    auto image = combineShadows(rasterised, unionFrame);
+    auto image = combineLayers(rasterised, unionFrame);
     if (!image) throw RenderError::contextCreationFailed(unionFrame.size);
     return {std::move(*image), unionFrame, 1};
 }
