@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 #include "platform/Rounding.h"
-#include "render/RenderError.h"
 #include "render/LayerCombine.h"
+#include "render/RenderError.h"
 
 namespace pelmora {
 
