@@ -21,8 +21,8 @@ constexpr double kBoxSigma = 5.0;
 // Beyond this the blur would reach further than any bitmap is wide.
 constexpr double kLargestSigma = 100000.0;
 
-// How one line is filtered: taps of a truncated Gaussian, or three box passes whose
-// variances add up to sigma squared (their cascade is close to a Gaussian).
+// How one line is filtered: taps of a Gaussian truncated at three sigma, or three box
+// passes whose variances add up to sigma squared (their cascade is close to a Gaussian).
 struct BlurPlan {
     std::vector<float> taps;  // empty when boxes are used
     std::array<int, 3> boxRadii{};
@@ -479,6 +479,8 @@ bool gaussianBlur(const PixelPlane& source, const PixelPlane& destination, doubl
 
 void gaussianBlur(ImageBuffer& buffer, double sigma, BlurEdges edges) {
     if (!(sigma > 0) || !std::isfinite(sigma)) return;
+    // Only 8-bit pixels are understood here; a deeper buffer is left alone, never misread.
+    if (buffer.qImage().format() != QImage::Format_RGBA8888_Premultiplied) return;
     const PixelPlane plane{buffer.row(0), std::ptrdiff_t(buffer.bytesPerLine()),
                            {0, 0, buffer.width(), buffer.height()}};
     gaussianBlur(plane, plane, sigma, edges);
