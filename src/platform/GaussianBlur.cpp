@@ -192,7 +192,7 @@ PELMORA_WIDE_VECTORS void blurRows(const PixelPlane& source, const PixelPlane& t
     const int inBegin = int(std::clamp<std::int64_t>(-firstColumn, 0, length));
     const int inEnd = int(std::clamp<std::int64_t>(source.rect.width - firstColumn, inBegin, length));
     thread_local std::vector<std::uint8_t> woven;
-    woven.resize(std::size_t(length) * E);
+    woven.resize(std::size_t(length) * E + 64);  // the last element is read 64 bytes wide
     for (std::int64_t y0 = rowBegin; y0 < rowEnd; y0 += kRowsTogether) {
         const int lines = int(std::min<std::int64_t>(kRowsTogether, rowEnd - y0));
         for (int l = 0; l < kRowsTogether; ++l) {
@@ -216,7 +216,7 @@ PELMORA_WIDE_VECTORS void blurRows(const PixelPlane& source, const PixelPlane& t
         }
         auto load = [&](int t, float* v) -> const float* {
             for (int n = 0; n < E / 16; ++n)
-                storeFloats(v + 16 * n, bytesToFloats(woven.data() + std::size_t(t) * E + 16 * n));
+                storeFloats(v + 16 * n, paddedBytesToFloats(woven.data() + std::size_t(t) * E + 16 * n));
             return v;
         };
         auto store = [&](int j, const float* v) {
@@ -251,7 +251,10 @@ PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane
             }
             const std::uint8_t* p = source.rowAt(source.rect.y + sy) + std::size_t(x0) * 4;
             if (bytes == E) {
-                for (int n = 0; n < E / 16; ++n) storeFloats(v + 16 * n, bytesToFloats(p + 16 * n));
+                static_assert(E == 64, "a strip is one 64-byte line of each row");
+                Floats16 q[4];
+                bytes64ToFloats(p, q);
+                for (int n = 0; n < 4; ++n) storeFloats(v + 16 * n, q[n]);
             } else {
                 for (int k = 0; k < E; ++k) v[k] = k < bytes ? float(p[k]) : 0.0f;
             }
@@ -289,8 +292,11 @@ PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& 
         const std::uint8_t* row = source.rowAt(r.y + sy);
         int t = inBegin;
         const std::uint8_t* p = inEnd > inBegin ? row + (gx0 + inBegin - r.x) * 4 : row;
-        for (; t + 4 <= inEnd; t += 4, p += 16)
-            storeFloats(line + t * 4, loadFloats(line + t * 4) + bytesToFloats(p));
+        for (; t + 16 <= inEnd; t += 16, p += 64) {
+            Floats16 q[4];
+            bytes64ToFloats(p, q);
+            for (int n = 0; n < 4; ++n) storeFloats(line + t * 4 + 16 * n, loadFloats(line + t * 4 + 16 * n) + q[n]);
+        }
         for (; t < inEnd; ++t, p += 4)
             for (int c = 0; c < 4; ++c) line[t * 4 + c] += float(p[c]);
         auto edge = [&](int u) {
@@ -349,9 +355,11 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
     const std::uint8_t* below = low.rowAt(std::clamp<std::int64_t>(j0, 0, low.rect.height - 1));
     const std::uint8_t* above = low.rowAt(std::clamp<std::int64_t>(j0 + 1, 0, low.rect.height - 1));
     int k = 0;
-    for (; k + 16 <= lw * 4; k += 16) {
-        const Floats16 b = bytesToFloats(below + k), a = bytesToFloats(above + k);
-        storeFloats(line + k, b + (a - b) * ty);
+    for (; k + 64 <= lw * 4; k += 64) {
+        Floats16 b[4], a[4];
+        bytes64ToFloats(below + k, b);
+        bytes64ToFloats(above + k, a);
+        for (int n = 0; n < 4; ++n) storeFloats(line + k + 16 * n, b[n] + (a[n] - b[n]) * ty);
     }
     for (; k < lw * 4; ++k) line[k] = float(below[k]) + (float(above[k]) - float(below[k])) * ty;
     // Per position within a block: the left reduced pixel and the weight of the right one.
