@@ -51,4 +51,18 @@ void appendEllipse(PathElements& path, const Rect& rect) {
     path.push_back(PathElement::close());
 }
 
+platform::Path makePath(const PathElements& elements) {
+    platform::Path path;
+    for (const PathElement& e : elements) {
+        switch (e.kind) {
+        case PathElement::Kind::moveTo: path.moveTo(e.point); break;
+        case PathElement::Kind::lineTo: path.lineTo(e.point); break;
+        case PathElement::Kind::quadCurveTo: path.quadTo(e.control1, e.point); break;
+        case PathElement::Kind::curveTo: path.curveTo(e.control1, e.control2, e.point); break;
+        case PathElement::Kind::close: path.close(); break;
+        }
+    }
+    return path;
+}
+
 }  // namespace pelmora

@@ -63,3 +63,12 @@ PathElements transformedPoints(const PathElements& path, F&& f) {
 }
 
 }  // namespace pelmora
+
+#include "platform/Path.h"
+
+namespace pelmora {
+
+// The outline as a drawing path, element for element.
+platform::Path makePath(const PathElements& elements);
+
+}  // namespace pelmora

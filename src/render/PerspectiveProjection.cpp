@@ -80,8 +80,11 @@ PerspectiveProjection::Coefficients PerspectiveProjection::coefficients() const 
 }
 
 Point PerspectiveProjection::mapped(Point flat, Size flatSize) const {
+    return mappedWith(coefficients(), flat, flatSize);
+}
+
+Point PerspectiveProjection::mappedWith(const Coefficients& k, Point flat, Size flatSize) const {
     if (!(flatSize.width > 0) || !(flatSize.height > 0)) return {0, 0};
-    const Coefficients k = coefficients();
     const double u = flat.x / flatSize.width;
     const double v = flat.y / flatSize.height;
     const double q = k.g * u + k.h * v + 1;
@@ -108,22 +111,24 @@ std::optional<Point> PerspectiveProjection::unitPoint(Point point, Size flatSize
 void PerspectiveProjection::path(const PathElement& element, Point& current, PathElements& out,
                                  Size flatSize, int segments) const {
     const int n = std::max(segments, 1);
+    const Coefficients k = coefficients();
+    const auto carry = [&](Point p) { return mappedWith(k, p, flatSize); };
     switch (element.kind) {
     case PathElement::Kind::moveTo:
         current = element.point;
-        out.push_back(PathElement::moveTo(mapped(current, flatSize)));
+        out.push_back(PathElement::moveTo(carry(current)));
         break;
     case PathElement::Kind::lineTo:
         current = element.point;
-        out.push_back(PathElement::lineTo(mapped(current, flatSize)));
+        out.push_back(PathElement::lineTo(carry(current)));
         break;
     case PathElement::Kind::quadCurveTo: {
-        const Point p0 = current, k = element.control1, p = element.point;
+        const Point p0 = current, c = element.control1, p = element.point;
         for (int i = 1; i <= n; ++i) {
             const double t = double(i) / n, s = 1 - t;
-            const Point b{s * s * p0.x + 2 * s * t * k.x + t * t * p.x,
-                          s * s * p0.y + 2 * s * t * k.y + t * t * p.y};
-            out.push_back(PathElement::lineTo(mapped(b, flatSize)));
+            const Point b{s * s * p0.x + 2 * s * t * c.x + t * t * p.x,
+                          s * s * p0.y + 2 * s * t * c.y + t * t * p.y};
+            out.push_back(PathElement::lineTo(carry(b)));
         }
         current = p;
         break;
@@ -135,7 +140,7 @@ void PerspectiveProjection::path(const PathElement& element, Point& current, Pat
             const double w0 = s * s * s, w1 = 3 * s * s * t, w2 = 3 * s * t * t, w3 = t * t * t;
             const Point b{w0 * p0.x + w1 * k1.x + w2 * k2.x + w3 * p.x,
                           w0 * p0.y + w1 * k1.y + w2 * k2.y + w3 * p.y};
-            out.push_back(PathElement::lineTo(mapped(b, flatSize)));
+            out.push_back(PathElement::lineTo(carry(b)));
         }
         current = p;
         break;

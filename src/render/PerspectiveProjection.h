@@ -59,6 +59,10 @@ struct PerspectiveProjection {
     PathElements mappedPath(const PathElements& flat, platform::Size flatSize, int segments) const;
 
     bool operator==(const PerspectiveProjection&) const = default;
+
+private:
+    platform::Point mappedWith(const Coefficients& k, platform::Point flat,
+                               platform::Size flatSize) const;
 };
 
 }  // namespace pelmora

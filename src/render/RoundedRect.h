@@ -22,3 +22,13 @@ struct RoundedRect {
 using RoundedRects = std::vector<RoundedRect>;
 
 }  // namespace pelmora
+
+#include "platform/Path.h"
+
+namespace pelmora {
+
+// The union of the rounded rectangles as one path of closed subpaths, filled by non-zero
+// winding: all run the same way, so overlaps stay filled.
+platform::Path makePath(const RoundedRects& rects);
+
+}  // namespace pelmora
