@@ -4,6 +4,9 @@ TEST_DIR  := build-test
 BENCH_DIR := build-bench
 APP_DIR   := build
 
+# Passed through the environment so filters with | or ( ) reach the program untouched.
+export BENCH_ARGS
+
 .PHONY: deps run app test bench clean
 
 deps:
@@ -28,7 +31,7 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
 	  -DPELMORA_TESTS=OFF -DPELMORA_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target pelmora_bench
-	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/pelmora_bench $(BENCH_ARGS)
+	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/pelmora_bench $$BENCH_ARGS
 
 clean:
 	rm -rf $(APP_DIR) $(TEST_DIR) $(BENCH_DIR)
