@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/PixelStore.h"
 #include "platform/RenderPool.h"
 #include "platform/WideVectors.h"
@@ -335,6 +339,20 @@ PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& 
     }
 }
 
+// Sixteen result bytes that nothing reads soon: past the cache when aligned, so the
+// write does not first fetch the line it replaces.
+[[gnu::always_inline]] inline void storeStreaming(std::uint8_t* p, Bytes16 b) {
+#ifdef __SSE2__
+    if (reinterpret_cast<std::uintptr_t>(p) % 16 == 0) {
+        __m128i v;
+        std::memcpy(&v, &b, sizeof v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
+    }
+#endif
+    std::memcpy(p, &b, sizeof b);
+}
+
 // One destination row interpolated back up from the blurred reduced copy: each full-size
 // pixel centre lies between two reduced pixel centres in each direction.
 PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& destination, std::int64_t y,
@@ -375,7 +393,7 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
             const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7);
             const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11);
             const Bytes16 b = floatsToBytes(left + (right - left) * w);
-            std::memcpy(out + (x - d.x) * 4, &b, sizeof b);
+            storeStreaming(out + (x - d.x) * 4, b);
         }
     } else if (f == 2) {
         const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
@@ -385,7 +403,7 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
             const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11);
             const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15);
             const Bytes16 b = floatsToBytes(left + (right - left) * w);
-            std::memcpy(out + (x - d.x) * 4, &b, sizeof b);
+            storeStreaming(out + (x - d.x) * 4, b);
         }
     }
     for (; x < d.maxX(); ++x) {
@@ -425,6 +443,9 @@ bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const 
         thread_local std::vector<float> line;
         line.resize(std::size_t(lw) * 4);
         for (int i = begin; i < end; ++i) enlargeRow(low, destination, d.y + i, gx0, gy0, f, line.data());
+#ifdef __SSE2__
+        _mm_sfence();  // streamed stores are visible before the job counts as done
+#endif
     });
     return true;
 }
