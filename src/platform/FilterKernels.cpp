@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <numbers>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "platform/RenderPool.h"
@@ -77,13 +77,12 @@ std::pair<double, double> quadSpan(const std::array<Point, 4>& corners, double y
     for (int i = 0; i < 4; ++i) {
         const Point a = corners[std::size_t(i)], b = corners[std::size_t((i + 1) % 4)];
         if ((yc < std::min(a.y, b.y)) || (yc > std::max(a.y, b.y))) continue;
-        double x;
         if (a.y == b.y) {
             lo = std::min({lo, a.x, b.x});
             hi = std::max({hi, a.x, b.x});
             continue;
         }
-        x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     }
