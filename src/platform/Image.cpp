@@ -1,9 +1,10 @@
 #include "platform/Image.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/ColorSpace.h"
-#include "platform/PixelMemory.h"
+#include "platform/PixelStore.h"
 #include "platform/RenderPool.h"
 
 namespace pelmora::platform {
@@ -71,25 +72,21 @@ std::optional<ImageBuffer> ImageBuffer::make(int width, int height, PixelDepth d
     if (bytesPerLine > std::size_t(INT32_MAX)) return std::nullopt;
     const std::size_t bytes = bytesPerLine * std::size_t(height);
 
-    auto* block = new PixelMemory::Block(PixelMemory::shared().acquire(bytes));
-    if (!block->data) {
-        delete block;
-        return std::nullopt;
-    }
-    auto releaseBlock = [](void* info) {
-        auto* b = static_cast<PixelMemory::Block*>(info);
-        PixelMemory::shared().release(*b);
-        delete b;
-    };
-    QImage image(static_cast<uchar*>(block->data), width, height, qsizetype(bytesPerLine),
-                 formatFor(depth), releaseBlock, block);
+    auto lease = PixelStore::shared().lease(bytes);
+    if (!lease) return std::nullopt;
+    std::uint8_t* data = (*lease)->data;
+    // The QImage owns the lease; the block goes back to the store with its last copy.
+    auto* keeper = new (std::nothrow) PixelStore::Lease(std::move(*lease));
+    if (!keeper) return std::nullopt;
+    QImage image(data, width, height, qsizetype(bytesPerLine), formatFor(depth),
+                 [](void* info) { delete static_cast<PixelStore::Lease*>(info); }, keeper);
     if (image.isNull()) {
-        releaseBlock(block);
+        delete keeper;
         return std::nullopt;
     }
     image.setColorSpace(sRGBColorSpace());
     if (initial == Initial::transparent) {
-        auto* base = static_cast<std::uint8_t*>(block->data);
+        std::uint8_t* base = data;
         RenderPool::shared().parallelFor(height, 64, [&](int begin, int end) {
             std::memset(base + std::size_t(begin) * bytesPerLine, 0,
                         std::size_t(end - begin) * bytesPerLine);

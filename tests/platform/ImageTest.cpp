@@ -1,5 +1,7 @@
 #include "platform/Image.h"
 
+#include <cstring>
+
 #include <QColorSpace>
 #include <gtest/gtest.h>
 
@@ -79,6 +81,21 @@ TEST(Image, ConvertsOtherColourSpacesToSRGB) {
     EXPECT_EQ(p.r, 255);
     EXPECT_EQ(p.a, 255);
     EXPECT_LE(p.g, 1);
+}
+
+TEST(Image, RecycledBitmapsStillStartTransparent) {
+    for (int round = 0; round < 3; ++round) {
+        auto buffer = ImageBuffer::make(700, 500);
+        ASSERT_TRUE(buffer);
+        for (int y = 0; y < buffer->height(); ++y) {
+            const std::uint8_t* row = buffer->row(y);
+            for (int i = 0; i < 4 * buffer->width(); ++i) ASSERT_EQ(row[i], 0) << round;
+        }
+        std::memset(buffer->row(0), 0xFF, std::size_t(buffer->bytesPerLine()) * 500);
+        Image frozen = std::move(*buffer).freeze();
+        Image copy = frozen;  // the block returns only when the last copy goes
+        EXPECT_EQ(copy.pixel(699, 499).a, 255);
+    }
 }
 
 }  // namespace
