@@ -9,7 +9,10 @@ namespace pelmora::platform {
 namespace {
 
 std::optional<QString> decodedUTF8(std::string_view text) {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    // A leading byte-order mark is a character of the text like any other: the decoder
+    // would otherwise drop it, making "\uFEFFStudio" equal "Studio".
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString result = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
     if (decoder.hasError()) return std::nullopt;
     return result;

@@ -20,6 +20,9 @@ TEST(Text, CanonicallyEquivalentStringsAreEqual) {
         {"a\u0323\u0307", "a\u0307\u0323", true},     // combining marks reorder by class
         {"a\u0301\u0300", "a\u0300\u0301", false},    // same class: order matters
         {"\ufb01", "fi", false},                      // ligature is only compatibility-equal
+        {"\ufeffStudio", "Studio", false},            // a leading byte-order mark is text too
+        {"\ufeff", "", false},
+        {"\ufeffCaf\u00e9", "\ufeffCafe\u0301", true},
         {"\xff", "\xfe", false},                      // malformed bytes stay distinct
         {"\xff", "\xff", true},
         {"e\u0301\xff", "\u00e9\xff", false},         // malformed: bytes only
