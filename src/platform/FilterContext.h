@@ -1,7 +1,12 @@
 #pragma once
 
+#include <optional>
+
 #include <QColorSpace>
 
+#include "platform/FilterImage.h"
+#include "platform/Image.h"
+#include "platform/Rect.h"
 #include "platform/RenderPool.h"
 
 namespace pelmora::platform {
@@ -15,6 +20,11 @@ public:
 
     const QColorSpace& workingColorSpace() const { return *colorSpace_; }
     RenderPool& pool() const { return *pool_; }
+
+    // Evaluates `rect` of the image, rounded outward to whole pixels, into a new 8-bit
+    // premultiplied sRGB bitmap whose top row is the rectangle's top. Nothing when the
+    // rectangle is empty or not finite, or the pixels or memory cannot be had.
+    std::optional<Image> render(const FilterImage& image, const Rect& rect) const;
 
 private:
     FilterContext(const QColorSpace& colorSpace, RenderPool& pool)

@@ -1,67 +1,344 @@
 #include "platform/GaussianBlur.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "platform/PixelStore.h"
 #include "platform/RenderPool.h"
 
 namespace pelmora::platform {
 
 namespace {
 
-std::vector<float> gaussianKernel(double sigma) {
-    const int radius = std::max(1, int(std::ceil(3 * std::min(sigma, 4096.0))));
-    std::vector<float> kernel(2 * radius + 1);
-    double sum = 0;
-    for (int i = -radius; i <= radius; ++i) {
-        const double w = std::exp(-0.5 * (i * i) / (sigma * sigma));
-        kernel[i + radius] = float(w);
-        sum += w;
+// The passes are built for several instruction sets and the widest the processor has is
+// picked when the program starts; the build itself targets the baseline.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
+#define PELMORA_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default"), flatten))
+#else
+#define PELMORA_WIDE_VECTORS
+#endif
+
+// Below this sigma three boxes are too coarse a stand-in, so the true kernel is used.
+constexpr double kBoxSigma = 5.0;
+// Beyond this the blur would reach further than any bitmap is wide.
+constexpr double kLargestSigma = 100000.0;
+
+// How one line is filtered: taps of a truncated Gaussian, or three box passes whose
+// variances add up to sigma squared (their cascade is close to a Gaussian).
+struct BlurPlan {
+    std::vector<float> taps;  // empty when boxes are used
+    std::array<int, 3> boxRadii{};
+    int reach = 0;
+};
+
+std::optional<BlurPlan> planFor(double sigma) {
+    if (!(sigma > 0) || !std::isfinite(sigma) || sigma > kLargestSigma) return std::nullopt;
+    BlurPlan plan;
+    if (sigma < kBoxSigma) {
+        const int radius = std::max(1, int(std::ceil(3 * sigma)));
+        plan.taps.resize(std::size_t(2 * radius + 1));
+        double sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += std::exp(-0.5 * (i * i) / (sigma * sigma));
+        for (int i = -radius; i <= radius; ++i)
+            plan.taps[std::size_t(i + radius)] = float(std::exp(-0.5 * (i * i) / (sigma * sigma)) / sum);
+        plan.reach = radius;
+        return plan;
     }
-    for (float& w : kernel) w = float(w / sum);
-    return kernel;
+    // Widths wl and wl + 2 (both odd) in the mix whose variance comes nearest sigma^2.
+    const double variance = sigma * sigma;
+    int lower = int(std::floor(std::sqrt(12 * variance / 3 + 1)));
+    if (lower % 2 == 0) --lower;
+    const double mix = (12 * variance - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    const int narrow = std::clamp(int(std::lround(mix)), 0, 3);
+    for (int i = 0; i < 3; ++i) plan.boxRadii[std::size_t(i)] = (i < narrow ? lower : lower + 2) / 2;
+    plan.reach = plan.boxRadii[0] + plan.boxRadii[1] + plan.boxRadii[2];
+    return plan;
 }
 
-// Convolves `count` pixels spaced `stride` bytes apart, reading from a copy of them.
-void convolveLine(std::uint8_t* line, int count, std::ptrdiff_t stride, const std::vector<float>& kernel,
-                  BlurEdges edges, std::vector<float>& scratch) {
-    const int radius = int(kernel.size() / 2);
-    scratch.resize(std::size_t(count) * 4);
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < 4; ++c) scratch[std::size_t(i) * 4 + c] = line[i * stride + c];
-    for (int i = 0; i < count; ++i) {
-        float acc[4] = {0, 0, 0, 0};
-        for (int k = -radius; k <= radius; ++k) {
-            int j = i + k;
-            if (j < 0 || j >= count) {
-                if (edges == BlurEdges::transparent) continue;
-                j = std::clamp(j, 0, count - 1);
-            }
-            const float w = kernel[k + radius];
-            for (int c = 0; c < 4; ++c) acc[c] += w * scratch[std::size_t(j) * 4 + c];
+// Lines are filtered several at a time: an element is E floats (E / 4 pixels of as many
+// independent lines side by side), so every step is plain vector arithmetic. `load(i, v)`
+// gives element i of the extended line (count + 2 reach elements, edges included), either
+// where it already lies or written into v, and `store(j, v)` takes output element j.
+
+// These vectors never cross a translation unit, so the ABI note about passing them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Sixteen floats: one register on the widest processors, a few on the others.
+typedef float Floats16 __attribute__((vector_size(64)));
+typedef std::int32_t Ints16 __attribute__((vector_size(64)));
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
+inline Floats16 loadFloats(const float* p) {
+    Floats16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void storeFloats(float* p, Floats16 v) { std::memcpy(p, &v, sizeof v); }
+
+inline Floats16 bytesToFloats(const std::uint8_t* p) {
+    Bytes16 b;
+    std::memcpy(&b, p, sizeof b);
+    return __builtin_convertvector(b, Floats16);
+}
+
+// Rounds to the nearest level within 0...255.
+inline Bytes16 floatsToBytes(Floats16 v) {
+    const Floats16 zero = {}, top = zero + 255.0f;
+    v = v + 0.5f;
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    return __builtin_convertvector(__builtin_convertvector(v, Ints16), Bytes16);
+}
+
+// Three running box sums in one sweep. Each stage keeps a ring of its last inputs to
+// subtract them again, so the working set stays a few kilobytes however long the line;
+// the normalisation of all three stages is applied once, at the end.
+template <int E, typename Load, typename Store>
+void boxCascade(int count, const BlurPlan& plan, Load&& load, Store&& store, std::vector<float>& scratch) {
+    constexpr int N = E / 16;
+    const int w0 = 2 * plan.boxRadii[0] + 1, w1 = 2 * plan.boxRadii[1] + 1, w2 = 2 * plan.boxRadii[2] + 1;
+    scratch.assign(std::size_t(w0 + w1 + w2 + 1) * E, 0.0f);
+    float* ring0 = scratch.data();
+    float* ring1 = ring0 + std::size_t(w0) * E;
+    float* ring2 = ring1 + std::size_t(w1) * E;
+    float* value = ring2 + std::size_t(w2) * E;
+    Floats16 s0[N] = {}, s1[N] = {}, s2[N] = {};
+    const float scale = 1.0f / (float(w0) * float(w1) * float(w2));
+    const int inputs = count + (w0 - 1) + (w1 - 1) + (w2 - 1);
+    int k0 = 0, k1 = 0, k2 = 0;  // ring positions
+    for (int t = 0; t < inputs; ++t) {
+        const float* in = load(t, value);
+        float* slot0 = ring0 + k0 * E;
+        for (int n = 0; n < N; ++n) {
+            const Floats16 v = loadFloats(in + 16 * n);
+            s0[n] += v - loadFloats(slot0 + 16 * n);
+            storeFloats(slot0 + 16 * n, v);
         }
-        for (int c = 0; c < 4; ++c)
-            line[i * stride + c] = std::uint8_t(std::clamp(acc[c] + 0.5f, 0.0f, 255.0f));
+        if (++k0 == w0) k0 = 0;
+        const int j0 = t - (w0 - 1);
+        if (j0 < 0) continue;
+        float* slot1 = ring1 + k1 * E;
+        for (int n = 0; n < N; ++n) {
+            s1[n] += s0[n] - loadFloats(slot1 + 16 * n);
+            storeFloats(slot1 + 16 * n, s0[n]);
+        }
+        if (++k1 == w1) k1 = 0;
+        const int j1 = j0 - (w1 - 1);
+        if (j1 < 0) continue;
+        float* slot2 = ring2 + k2 * E;
+        for (int n = 0; n < N; ++n) {
+            s2[n] += s1[n] - loadFloats(slot2 + 16 * n);
+            storeFloats(slot2 + 16 * n, s1[n]);
+        }
+        if (++k2 == w2) k2 = 0;
+        const int j2 = j1 - (w2 - 1);
+        if (j2 < 0) continue;
+        for (int n = 0; n < N; ++n) storeFloats(value + 16 * n, s2[n] * scale);
+        store(j2, value);
+    }
+}
+
+// The true Gaussian: the extended line is gathered, convolved with the taps, handed out.
+template <int E, typename Load, typename Store>
+void tapLine(int count, const BlurPlan& plan, Load&& load, Store&& store, std::vector<float>& scratch) {
+    const int n = int(plan.taps.size());
+    const int length = count + n - 1;
+    scratch.resize(std::size_t(length + 1) * E);
+    float* line = scratch.data();
+    float* value = line + std::size_t(length) * E;
+    for (int t = 0; t < length; ++t) {
+        float* slot = line + std::size_t(t) * E;
+        const float* in = load(t, slot);
+        if (in != slot) std::memcpy(slot, in, sizeof(float) * E);
+    }
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < E; ++k) value[k] = 0;
+        for (int t = 0; t < n; ++t) {
+            const float w = plan.taps[std::size_t(t)];
+            const float* p = line + std::size_t(i + t) * E;
+            for (int k = 0; k < E; ++k) value[k] += w * p[k];
+        }
+        store(i, value);
+    }
+}
+
+template <int E, typename Load, typename Store>
+void blurLine(int count, const BlurPlan& plan, Load&& load, Store&& store) {
+    thread_local std::vector<float> scratch;
+    if (plan.taps.empty())
+        boxCascade<E>(count, plan, load, store, scratch);
+    else
+        tapLine<E>(count, plan, load, store, scratch);
+}
+
+inline std::uint8_t toByte(float v) {
+    v = std::min(std::max(v + 0.5f, 0.0f), 255.0f);
+    return std::uint8_t(int(v));
+}
+
+// Index of the source position i (0 ..< size) to read for position p, or -1 for nothing.
+inline std::int64_t sourceIndex(std::int64_t p, std::int64_t size, BlurEdges edges) {
+    if (p >= 0 && p < size) return p;
+    if (edges == BlurEdges::transparent || size <= 0) return -1;
+    return p < 0 ? 0 : size - 1;
+}
+
+constexpr int kRowsTogether = 4;      // lines filtered side by side in the horizontal pass
+constexpr int kColumnsTogether = 16;  // columns of one vertical strip: one cache line
+
+// Horizontal pass: rows [rowBegin, rowEnd) (filter y) of `source` into the same rows of
+// `target`, over target's columns. The rows of a group are first interleaved, pixel by
+// pixel, into one line of bytes extended by the edge rule, so the filter reads whole
+// elements without a branch; results go back into that line behind the reading position
+// and are spread out to the rows at the end, which keeps the cache footprint small.
+PELMORA_WIDE_VECTORS void blurRows(const PixelPlane& source, const PixelPlane& target, std::int64_t rowBegin,
+                                   std::int64_t rowEnd, const BlurPlan& plan, BlurEdges edges) {
+    constexpr int E = 4 * kRowsTogether;
+    const int count = int(target.rect.width);
+    const int length = count + 2 * plan.reach;
+    const std::int64_t firstColumn = target.rect.x - plan.reach - source.rect.x;
+    // The stretch of the extended line that lies inside the source row.
+    const int inBegin = int(std::clamp<std::int64_t>(-firstColumn, 0, length));
+    const int inEnd = int(std::clamp<std::int64_t>(source.rect.width - firstColumn, inBegin, length));
+    thread_local std::vector<std::uint8_t> woven;
+    woven.resize(std::size_t(length) * E);
+    for (std::int64_t y0 = rowBegin; y0 < rowEnd; y0 += kRowsTogether) {
+        const int lines = int(std::min<std::int64_t>(kRowsTogether, rowEnd - y0));
+        for (int l = 0; l < kRowsTogether; ++l) {
+            const std::int64_t sy = l < lines ? sourceIndex(y0 + l - source.rect.y, source.rect.height, edges) : -1;
+            std::uint8_t* line = woven.data() + l * 4;
+            if (sy < 0) {
+                for (int t = 0; t < length; ++t) std::memset(line + t * E, 0, 4);
+                continue;
+            }
+            const std::uint8_t* row = source.rowAt(source.rect.y + sy);
+            for (int t = inBegin; t < inEnd; ++t) std::memcpy(line + t * E, row + (firstColumn + t) * 4, 4);
+            auto edge = [&](int t) {
+                const std::int64_t sx = sourceIndex(firstColumn + t, source.rect.width, edges);
+                if (sx < 0)
+                    std::memset(line + t * E, 0, 4);
+                else
+                    std::memcpy(line + t * E, row + sx * 4, 4);
+            };
+            for (int t = 0; t < inBegin; ++t) edge(t);
+            for (int t = inEnd; t < length; ++t) edge(t);
+        }
+        auto load = [&](int t, float* v) -> const float* {
+            for (int n = 0; n < E / 16; ++n)
+                storeFloats(v + 16 * n, bytesToFloats(woven.data() + std::size_t(t) * E + 16 * n));
+            return v;
+        };
+        auto store = [&](int j, const float* v) {
+            for (int n = 0; n < E / 16; ++n) {
+                const Bytes16 bytes = floatsToBytes(loadFloats(v + 16 * n));
+                std::memcpy(woven.data() + std::size_t(j) * E + 16 * n, &bytes, sizeof bytes);
+            }
+        };
+        blurLine<E>(count, plan, load, store);
+        for (int l = 0; l < lines; ++l) {
+            std::uint8_t* row = target.rowAt(y0 + l);
+            const std::uint8_t* line = woven.data() + l * 4;
+            for (int j = 0; j < count; ++j) std::memcpy(row + j * 4, line + j * E, 4);
+        }
+    }
+}
+
+// Vertical pass: columns [columnBegin, columnEnd) (offsets into destination's columns)
+// from `source` (same columns, its own rows) into destination.
+PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane& destination, int columnBegin, int columnEnd,
+                 const BlurPlan& plan, BlurEdges edges) {
+    constexpr int E = 4 * kColumnsTogether;
+    const int count = int(destination.rect.height);
+    const std::int64_t firstRow = destination.rect.y - plan.reach - source.rect.y;
+    for (int x0 = columnBegin; x0 < columnEnd; x0 += kColumnsTogether) {
+        const int bytes = std::min(kColumnsTogether, columnEnd - x0) * 4;
+        auto load = [&](int t, float* v) -> const float* {
+            const std::int64_t sy = sourceIndex(firstRow + t, source.rect.height, edges);
+            if (sy < 0) {
+                for (int k = 0; k < E; ++k) v[k] = 0;
+                return v;
+            }
+            const std::uint8_t* p = source.rowAt(source.rect.y + sy) + std::size_t(x0) * 4;
+            if (bytes == E) {
+                for (int n = 0; n < E / 16; ++n) storeFloats(v + 16 * n, bytesToFloats(p + 16 * n));
+            } else {
+                for (int k = 0; k < E; ++k) v[k] = k < bytes ? float(p[k]) : 0.0f;
+            }
+            return v;
+        };
+        auto store = [&](int j, const float* v) {
+            std::uint8_t* p = destination.rowAt(destination.rect.y + j) + std::size_t(x0) * 4;
+            if (bytes == E) {
+                for (int n = 0; n < E / 16; ++n) {
+                    const Bytes16 b = floatsToBytes(loadFloats(v + 16 * n));
+                    std::memcpy(p + 16 * n, &b, sizeof b);
+                }
+            } else {
+                for (int k = 0; k < bytes; ++k) p[k] = toByte(v[k]);
+            }
+        };
+        blurLine<E>(count, plan, load, store);
     }
 }
 
 }  // namespace
 
+std::optional<int> gaussianBlurReach(double sigma) {
+    if (!(sigma > 0)) return 0;
+    const auto plan = planFor(sigma);
+    if (!plan) return std::nullopt;
+    return plan->reach;
+}
+
+bool gaussianBlur(const PixelPlane& source, const PixelPlane& destination, double sigma, BlurEdges edges) {
+    const auto plan = planFor(sigma);
+    if (!plan) return false;
+    if (destination.rect.isEmpty()) return true;
+    const PixelRect& d = destination.rect;
+    if (source.rect.isEmpty()) {
+        for (std::int64_t y = d.y; y < d.maxY(); ++y) std::memset(destination.rowAt(y), 0, std::size_t(d.width) * 4);
+        return true;
+    }
+    // Rows the vertical pass reads; beyond the source's rows the edge rule supplies them.
+    const std::int64_t rowBegin = std::max(d.y - plan->reach, source.rect.y);
+    const std::int64_t rowEnd = std::min(d.maxY() + plan->reach, source.rect.maxY());
+    if (rowEnd <= rowBegin && edges == BlurEdges::transparent) {
+        for (std::int64_t y = d.y; y < d.maxY(); ++y) std::memset(destination.rowAt(y), 0, std::size_t(d.width) * 4);
+        return true;
+    }
+    const std::int64_t firstRow = rowEnd > rowBegin ? rowBegin : std::clamp(d.y, source.rect.y, source.rect.maxY() - 1);
+    const std::int64_t lastRow = rowEnd > rowBegin ? rowEnd : firstRow + 1;
+    // The horizontal pass writes in place when its rows are exactly the destination's.
+    PixelPlane middle = destination;
+    std::optional<PixelStore::Lease> lease;
+    if (firstRow != d.y || lastRow != d.maxY()) {
+        const std::ptrdiff_t stride = std::ptrdiff_t(d.width) * 4;
+        lease = PixelStore::shared().lease(std::size_t(stride) * std::size_t(lastRow - firstRow));
+        if (!lease) return false;
+        middle = {(*lease)->data, stride, {d.x, firstRow, d.width, lastRow - firstRow}};
+    }
+    auto& pool = RenderPool::shared();
+    const int rows = int(lastRow - firstRow);
+    pool.parallelFor((rows + kRowsTogether - 1) / kRowsTogether, 4, [&](int begin, int end) {
+        blurRows(source, middle, firstRow + std::int64_t(begin) * kRowsTogether,
+                 std::min<std::int64_t>(lastRow, firstRow + std::int64_t(end) * kRowsTogether), *plan, edges);
+    });
+    const int strips = int((d.width + kColumnsTogether - 1) / kColumnsTogether);
+    pool.parallelFor(strips, 2, [&](int begin, int end) {
+        blurColumns(middle, destination, begin * kColumnsTogether,
+                    int(std::min<std::int64_t>(d.width, std::int64_t(end) * kColumnsTogether)), *plan, edges);
+    });
+    return true;
+}
+
 void gaussianBlur(ImageBuffer& buffer, double sigma, BlurEdges edges) {
     if (!(sigma > 0) || !std::isfinite(sigma)) return;
-    const auto kernel = gaussianKernel(sigma);
-    const int width = buffer.width(), height = buffer.height();
-    const std::ptrdiff_t stride = buffer.bytesPerLine();
-    std::uint8_t* base = buffer.row(0);
-    RenderPool::shared().parallelFor(height, 8, [&](int begin, int end) {
-        std::vector<float> scratch;
-        for (int y = begin; y < end; ++y) convolveLine(base + y * stride, width, 4, kernel, edges, scratch);
-    });
-    RenderPool::shared().parallelFor(width, 8, [&](int begin, int end) {
-        std::vector<float> scratch;
-        for (int x = begin; x < end; ++x) convolveLine(base + 4 * x, height, stride, kernel, edges, scratch);
-    });
+    const PixelPlane plane{buffer.row(0), std::ptrdiff_t(buffer.bytesPerLine()),
+                           {0, 0, buffer.width(), buffer.height()}};
+    gaussianBlur(plane, plane, sigma, edges);
 }
 
 }  // namespace pelmora::platform
