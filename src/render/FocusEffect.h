@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/FilterImage.h"
+#include "render/FocusLayout.h"
+#include "render/RenderLayout.h"
+
+namespace pelmora {
+
+// A grey mask of W x H pixels: white outside the focus area, black inside it (a rounded
+// rectangle with corners of 0.12 of its shorter side, or an ellipse), its edge softened by
+// a Gaussian of the feather with the image border held white. Nothing for a size that is
+// not positive or a bitmap that cannot be made.
+std::optional<platform::FilterImage> focusMask(const FocusLayout& focus, int width, int height);
+
+// The image kept sharp inside the layout's focus area and blurred and dimmed outside it,
+// mixed across the feathered edge. Lazy: nothing is evaluated until the caller renders.
+// Returns the image as it is without a focus layout or when no mask can be made.
+platform::FilterImage applyFocus(const platform::FilterImage& image, const RenderLayout& layout);
+
+}  // namespace pelmora

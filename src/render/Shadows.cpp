@@ -1,0 +1,153 @@
+#include "render/Shadows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "platform/Rounding.h"
+#include "render/RenderError.h"
+#include "render/RenderFoundations.h"
+
+namespace pelmora {
+
+using platform::FilterImage;
+using platform::Path;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// Reduced shadow bitmaps are made only up to this many pixels on a side; beyond it the
+// request cannot be a shadow of any canvas a render may have.
+constexpr double bitmapSideLimit = 1 << 20;
+
+double reach(const ShadowCast& cast) {
+    return std::max(std::abs(cast.offset.width), std::abs(cast.offset.height)) + cast.blur;
+}
+
+// Outline units per shadow pixel: heavy blurs lose nothing at a lower resolution.
+double reductionFor(double blur) {
+    return std::clamp(std::floor(platform::clampedFinite(blur, 0, 1e9) / 6), 1.0, 4.0);
+}
+
+template <typename Make>
+RenderCache::ShadowLayer cached(RenderCache* cache, const RenderCache::ShadowKey& key, Make make) {
+    if (!cache) return make();
+    {
+        std::lock_guard guard(cache->lock);
+        if (auto hit = cache->shadows.value(key)) return *hit;
+    }
+    RenderCache::ShadowLayer made = make();
+    std::lock_guard guard(cache->lock);
+    cache->shadows.insert(made, key);
+    return made;
+}
+
+}  // namespace
+
+RenderCache::ShadowLayer shadowImage(const ShadowCast& cast, const Path& outline) {
+    // An outline without elements has no bounding box at all, so no room is made for it.
+    if (outline.isEmpty()) throw RenderError::contextCreationFailed({0, 0});
+    const double pad = std::ceil(reach(cast)) + 2;
+    const Rect box = outline.boundingBox();
+    const double x0 = std::floor(box.minX() - pad), y0 = std::floor(box.minY() - pad);
+    const Rect room(x0, y0, std::ceil(box.maxX() + pad) - x0, std::ceil(box.maxY() + pad) - y0);
+    const double r = reductionFor(cast.blur);
+    const double width = std::ceil(room.width() / r), height = std::ceil(room.height() / r);
+    const Size pixels{width, height};
+
+    if (!(room.width() > 0) || !(room.height() > 0)) throw RenderError::contextCreationFailed(pixels);
+    if (!(width <= bitmapSideLimit) || !(height <= bitmapSideLimit)) throw RenderError::contextCreationFailed(pixels);
+    auto context = platform::GraphicsContext::make(std::max(1, int(width)), std::max(1, int(height)));
+    if (!context) throw RenderError::contextCreationFailed(pixels);
+
+    context->scale(1 / r, 1 / r);
+    context->translate(-room.minX(), -room.minY());
+    // The shape is filled far to the right, outside the bitmap, and only its shadow, moved
+    // back by the same distance, lands in it.
+    const double shift = room.width() + 2 * pad;
+    context->translate(shift, 0);
+    context->setShadow({{(cast.offset.width - shift) / r, cast.offset.height / r},
+                        cast.blur / r,
+                        {cast.color.red, cast.color.green, cast.color.blue, cast.color.alpha}});
+    context->setFillColor({0, 0, 0, 1});
+    context->fillPath(outline);
+    platform::Image image = std::move(*context).takeImage();
+    const Rect frame(room.minX(), room.minY(), image.width() * r, image.height() * r);
+    return {std::move(image), frame, r};
+}
+
+FilterImage fadeShadow(const FilterImage& accumulated, const RenderCache::ShadowLayer& cast, double opacity,
+                       const Rect& unionFrame) {
+    platform::ColorMatrix fade;
+    fade.aVector = {0, 0, 0, opacity};
+    const FilterImage placed = FilterImage::fromImage(cast.image)
+                                   .colorMatrix(fade)
+                                   .scaled(cast.reduction, cast.reduction)
+                                   .translated(cast.frame.minX() - unionFrame.minX(),
+                                               cast.frame.minY() - unionFrame.minY());
+    return placed.composited(accumulated);
+}
+
+RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const Path& outline, RenderCache* cache) {
+    struct Rasterised {
+        RenderCache::ShadowLayer layer;
+        double opacity;
+    };
+    std::vector<Rasterised> rasterised;
+    rasterised.reserve(casts.size());
+    for (const ShadowCast& cast : casts) {
+        ShadowCast opaque = cast;
+        opaque.color.alpha = 1;
+        // Kept without its opacity, so a change of opacity alone reuses the rasterised cast.
+        auto layer = cached(cache, {outline, {opaque}}, [&] { return shadowImage(opaque, outline); });
+        rasterised.push_back({std::move(layer), cast.color.alpha});
+    }
+
+    bool any = false;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (const Rasterised& r : rasterised) {
+        const Rect& f = r.layer.frame;
+        x0 = any ? std::min(x0, f.minX()) : f.minX();
+        y0 = any ? std::min(y0, f.minY()) : f.minY();
+        x1 = any ? std::max(x1, f.maxX()) : f.maxX();
+        y1 = any ? std::max(y1, f.maxY()) : f.maxY();
+        any = true;
+    }
+    const Rect unionFrame(x0, y0, x1 - x0, y1 - y0);
+    if (!any || !(unionFrame.width() > 0) || !(unionFrame.height() > 0))
+        throw RenderError::contextCreationFailed(unionFrame.size);
+
+    FilterImage combined;
+    for (const Rasterised& r : rasterised) combined = fadeShadow(combined, r.layer, r.opacity, unionFrame);
+    auto image = sharedFilterContext().render(combined, Rect(0, 0, unionFrame.width(), unionFrame.height()));
+    if (!image) throw RenderError::contextCreationFailed(unionFrame.size);
+    return {std::move(*image), unionFrame, 1};
+}
+
+void drawShadows(const std::vector<ShadowCast>& casts, const Path& outline, platform::GraphicsContext& context,
+                 const RenderLayout& layout, RenderCache* cache) {
+    std::vector<ShadowCast> kept;
+    std::copy_if(casts.begin(), casts.end(), std::back_inserter(kept), [](const ShadowCast& c) { return reach(c) > 0; });
+    if (kept.empty()) return;
+
+    const RenderCache::ShadowLayer layer =
+        cached(cache, {outline, kept}, [&] { return shadowLayer(kept, outline, cache); });
+
+    Size reference = layout.sourcePixelSize;
+    if (layout.projection && layout.projection->size.width > 0 && layout.projection->size.height > 0)
+        reference = layout.projection->size;
+    const double sx = layout.shotRect.width() / std::max(1.0, reference.width);
+    const double sy = layout.shotRect.height() / std::max(1.0, reference.height);
+    const double x = platform::roundHalfAway(layer.frame.minX() * sx + layout.shotRect.minX());
+    const double y = platform::roundHalfAway(layer.frame.minY() * sy + layout.shotRect.minY());
+
+    context.saveState();
+    context.setInterpolationQuality(platform::InterpolationQuality::none);
+    context.setBlendMode(platform::BlendMode::normal);
+    context.drawImage(layer.image, Rect(x, y, layer.frame.width(), layer.frame.height()));
+    context.restoreState();
+}
+
+}  // namespace pelmora
