@@ -38,6 +38,10 @@ const Image& bigImage() {
     return image;
 }
 
+// Renders once outside the timing: a render's buffers come back to the pixel store and
+// serve the next one, which is the steady state of an editor re-rendering its preview.
+void warmUp(const FilterImage& image, const Rect& rect) { benchmark::DoNotOptimize(FilterContext::shared().render(image, rect)); }
+
 void setBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(kSide) * kSide * 4);
 }
@@ -61,6 +65,7 @@ BENCHMARK(BM_Filter_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Filter_GaussianBlurSigma20(benchmark::State& state) {
     const auto source = FilterImage::fromImage(bigImage());
     const auto blurred = source.clampedToExtent().gaussianBlurred(20).cropped(source.extent());
+    warmUp(blurred, source.extent());
     for (auto _ : state) {
         auto out = FilterContext::shared().render(blurred, source.extent());
         if (!out) state.SkipWithError("render failed");
@@ -92,6 +97,7 @@ void BM_Filter_PerspectiveWarp(benchmark::State& state) {
     const Quad q;
     const auto warped = FilterImage::fromImage(bigImage()).perspectiveTransformed(q.topLeft, q.topRight,
                                                                                   q.bottomRight, q.bottomLeft);
+    warmUp(warped, {0, 0, q.width, q.height});
     for (auto _ : state) {
         auto out = FilterContext::shared().render(warped, {0, 0, q.width, q.height});
         if (!out) state.SkipWithError("render failed");
@@ -113,6 +119,7 @@ void BM_Filter_QPainterQuadToQuad(benchmark::State& state) {
                                       QPointF(q.bottomRight.x, h - q.bottomRight.y),
                                       QPointF(q.bottomLeft.x, h - q.bottomLeft.y)}),
                            transform);
+    target.fill(Qt::transparent);  // its pages touched once, outside the timing, as ours are
     for (auto _ : state) {
         target.fill(Qt::transparent);
         QPainter painter(&target);
@@ -128,6 +135,7 @@ BENCHMARK(BM_Filter_QPainterQuadToQuad)->Unit(benchmark::kMillisecond)->UseRealT
 
 void BM_Filter_LanczosHalving(benchmark::State& state) {
     const auto halved = FilterImage::fromImage(bigImage()).lanczosScaled(0.5, 1);
+    warmUp(halved, {0, 0, kSide / 2, kSide / 2});
     for (auto _ : state) {
         auto out = FilterContext::shared().render(halved, {0, 0, kSide / 2, kSide / 2});
         if (!out) state.SkipWithError("render failed");

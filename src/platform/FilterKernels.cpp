@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "platform/RenderPool.h"
+#include "platform/WideVectors.h"
 
 namespace pelmora::platform {
 
 namespace {
+
+using namespace vectors;
 
 inline std::uint8_t toByte(float v) {
     v = std::min(std::max(v + 0.5f, 0.0f), 255.0f);
@@ -102,28 +105,87 @@ void resampleAffine(const PixelPlane& source, double scaleX, double scaleY, doub
     });
 }
 
-void warpPerspective(const PixelPlane& source, const Rect& sourceExtent, const std::array<double, 9>& m,
+namespace {
+
+// One row of the warp. (px, py, pw) is the homogeneous source position of the row's first
+// pixel centre, already in source pixel-centre units (a sample at px / pw = i lies on the
+// centre of column i); each pixel adds the step. Inside the source's pixel grid the four
+// neighbours are read without checks; at its border missing ones count as transparent.
+PELMORA_WIDE_VECTORS void warpRow(const PixelPlane& source, double px, double py, double pw, double stepX,
+                                  double stepY, double stepW, double lowX, double highX, double lowY,
+                                  double highY, std::uint8_t* out, std::int64_t count) {
+    const PixelRect& r = source.rect;
+    const std::ptrdiff_t stride = source.stride;
+    for (std::int64_t i = 0; i < count; ++i, px += stepX, py += stepY, pw += stepW) {
+        std::uint8_t* o = out + i * 4;
+        if (!(std::abs(pw) > 1e-12)) {
+            std::memset(o, 0, 4);
+            continue;
+        }
+        const double inv = 1 / pw;
+        const double fx = px * inv, fy = py * inv;
+        if (!(fx >= lowX && fx <= highX && fy >= lowY && fy <= highY)) {
+            std::memset(o, 0, 4);
+            continue;
+        }
+        const double flx = std::floor(fx), fly = std::floor(fy);
+        const auto ix = std::int64_t(flx), iy = std::int64_t(fly);
+        const float tx = float(fx - flx), ty = float(fy - fly);
+        Floats4 p00, p10, p01, p11;
+        if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY()) {
+            const std::uint8_t* lower = source.pixelAt(ix, iy);
+            const std::uint8_t* upper = lower - stride;
+            p00 = pixelFloats(lower);
+            p10 = pixelFloats(lower + 4);
+            p01 = pixelFloats(upper);
+            p11 = pixelFloats(upper + 4);
+        } else {
+            auto at = [&](std::int64_t x, std::int64_t y) {
+                const Floats4 none = {};
+                if (x < r.x || x >= r.maxX() || y < r.y || y >= r.maxY()) return none;
+                return pixelFloats(source.pixelAt(x, y));
+            };
+            p00 = at(ix, iy);
+            p10 = at(ix + 1, iy);
+            p01 = at(ix, iy + 1);
+            p11 = at(ix + 1, iy + 1);
+        }
+        const Floats4 bottom = p00 + (p10 - p00) * tx;
+        const Floats4 top = p01 + (p11 - p01) * tx;
+        storePixel(o, bottom + (top - bottom) * ty);
+    }
+}
+
+}  // namespace
+
+void warpPerspective(const PixelPlane& source, const Rect& e, const std::array<double, 9>& m,
                      const std::array<Point, 4>& corners, const PixelPlane& destination) {
     const PixelRect& d = destination.rect;
+    // Rows of the mapping taking an output point straight to source pixel-centre units:
+    // x = minX + u width - 0.5 and y = minY + v height - 0.5, with u and v the unit-square
+    // coordinates that the inverse homography gives.
+    const double ox = e.minX() - 0.5, oy = e.minY() - 0.5;
+    const std::array<double, 3> rowX{m[0] * e.width() + ox * m[6], m[1] * e.width() + ox * m[7],
+                                     m[2] * e.width() + ox * m[8]};
+    const std::array<double, 3> rowY{m[3] * e.height() + oy * m[6], m[4] * e.height() + oy * m[7],
+                                     m[5] * e.height() + oy * m[8]};
+    const double lowX = ox, highX = ox + e.width(), lowY = oy, highY = oy + e.height();
     forEachRow(destination, 8, [&](std::int64_t y) {
         std::uint8_t* row = destination.rowAt(y);
-        std::memset(row, 0, std::size_t(d.width) * 4);
         const double yc = double(y) + 0.5;
         const auto [lo, hi] = quadSpan(corners, yc);
-        if (!(hi >= lo)) return;
-        const std::int64_t begin = std::max(d.x, floorToPixel(lo));
-        const std::int64_t end = std::min(d.maxX(), floorToPixel(hi) + 1);
-        // Numerators and denominator are linear along the row, so each pixel adds a step.
-        for (std::int64_t x = begin; x < end; ++x) {
-            const double xc = double(x) + 0.5;
-            const double w = m[6] * xc + m[7] * yc + m[8];
-            if (std::abs(w) <= 1e-12) continue;
-            const double u = (m[0] * xc + m[1] * yc + m[2]) / w;
-            const double v = (m[3] * xc + m[4] * yc + m[5]) / w;
-            if (!(u >= 0 && u <= 1 && v >= 0 && v <= 1)) continue;
-            sampleBilinear(source, sourceExtent.minX() + u * sourceExtent.width(),
-                           sourceExtent.minY() + v * sourceExtent.height(), row + (x - d.x) * 4);
+        std::int64_t begin = d.x, end = d.x;
+        if (hi >= lo) {
+            begin = std::clamp(floorToPixel(lo), d.x, d.maxX());
+            end = std::clamp(floorToPixel(hi) + 1, begin, d.maxX());
         }
+        std::memset(row, 0, std::size_t(begin - d.x) * 4);
+        std::memset(row + (end - d.x) * 4, 0, std::size_t(d.maxX() - end) * 4);
+        if (end <= begin) return;
+        const double xc = double(begin) + 0.5;
+        warpRow(source, rowX[0] * xc + rowX[1] * yc + rowX[2], rowY[0] * xc + rowY[1] * yc + rowY[2],
+                m[6] * xc + m[7] * yc + m[8], rowX[0], rowY[0], m[6], lowX, highX, lowY, highY,
+                row + (begin - d.x) * 4, end - begin);
     });
 }
 
@@ -175,6 +237,60 @@ Taps lanczosTaps(std::int64_t outBegin, std::int64_t outEnd, double scale, std::
 
 }  // namespace
 
+namespace {
+
+// One output row: the vertical taps over every needed source column into `line`, then the
+// horizontal taps from that line.
+PELMORA_WIDE_VECTORS void lanczosRow(const PixelPlane& source, const Taps& rows, std::size_t i, const Taps& columns,
+                                     std::int64_t c0, int span, float* line, std::uint8_t* out) {
+    const int n = span * 4;
+    const float* rw = rows.weights.data() + rows.offset[i];
+    const int taps = rows.count[i];
+    const std::uint8_t* first = taps > 0 ? source.pixelAt(c0, rows.first[i]) : nullptr;
+    // Each block of the line gathers all its taps in registers and is stored once.
+    int k = 0;
+    for (; k + 64 <= n; k += 64) {
+        Floats16 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+        const std::uint8_t* p = first + k;
+        for (int t = 0; t < taps; ++t, p -= source.stride) {
+            const float w = rw[t];
+            a0 += bytesToFloats(p) * w;
+            a1 += bytesToFloats(p + 16) * w;
+            a2 += bytesToFloats(p + 32) * w;
+            a3 += bytesToFloats(p + 48) * w;
+        }
+        storeFloats(line + k, a0);
+        storeFloats(line + k + 16, a1);
+        storeFloats(line + k + 32, a2);
+        storeFloats(line + k + 48, a3);
+    }
+    for (; k < n; ++k) {
+        float a = 0;
+        const std::uint8_t* p = first + k;
+        for (int t = 0; t < taps; ++t, p -= source.stride) a += rw[t] * float(*p);
+        line[k] = a;
+    }
+    const Floats4 zero = {};
+    for (std::size_t o = 0; o < columns.first.size(); ++o) {
+        Floats4 acc = zero;
+        const float* cw = columns.weights.data() + columns.offset[o];
+        const float* l = line + (columns.first[o] - c0) * 4;
+        for (int t = 0; t < columns.count[o]; ++t) {
+            Floats4 v;
+            std::memcpy(&v, l + t * 4, sizeof v);
+            acc += v * cw[t];
+        }
+        // Lanczos lobes overshoot; premultiplied colour must stay within its alpha.
+        const float alpha = std::min(std::max(acc[3], 0.0f), 255.0f);
+        Floats4 limit = zero + alpha;
+        acc = acc < zero ? zero : acc;
+        acc = acc > limit ? limit : acc;
+        storePixel(out + o * 4, acc);
+    }
+}
+
+}  // namespace
+
 bool lanczosScale(const PixelPlane& source, double scaleX, double scaleY, const PixelPlane& destination) {
     const PixelRect& d = destination.rect;
     const PixelRect& s = source.rect;
@@ -202,30 +318,8 @@ bool lanczosScale(const PixelPlane& source, double scaleX, double scaleY, const 
             ok = false;
             return;
         }
-        for (int i = begin; i < end; ++i) {
-            std::uint8_t* out = destination.rowAt(d.y + i);
-            // Vertical first, over every source column needed, then horizontal from that line.
-            std::fill(line.begin(), line.end(), 0.0f);
-            const float* rw = rows.weights.data() + rows.offset[std::size_t(i)];
-            for (int t = 0; t < rows.count[std::size_t(i)]; ++t) {
-                const float w = rw[t];
-                const std::uint8_t* p = source.pixelAt(c0, rows.first[std::size_t(i)] + t);
-                float* l = line.data();
-                for (int k = 0; k < span * 4; ++k) l[k] += w * float(p[k]);
-            }
-            for (std::size_t o = 0; o < columns.first.size(); ++o) {
-                float acc[4] = {0, 0, 0, 0};
-                const float* cw = columns.weights.data() + columns.offset[o];
-                const float* l = line.data() + (columns.first[o] - c0) * 4;
-                for (int t = 0; t < columns.count[o]; ++t)
-                    for (int c = 0; c < 4; ++c) acc[c] += cw[t] * l[t * 4 + c];
-                // Lanczos lobes overshoot; premultiplied colour must stay within its alpha.
-                const float alpha = std::min(std::max(acc[3], 0.0f), 255.0f);
-                std::uint8_t* px = out + o * 4;
-                for (int c = 0; c < 3; ++c) px[c] = toByte(std::min(std::max(acc[c], 0.0f), alpha));
-                px[3] = toByte(alpha);
-            }
-        }
+        for (int i = begin; i < end; ++i)
+            lanczosRow(source, rows, std::size_t(i), columns, c0, span, line.data(), destination.rowAt(d.y + i));
     });
     return ok.load();
 }

@@ -8,18 +8,13 @@
 
 #include "platform/PixelStore.h"
 #include "platform/RenderPool.h"
+#include "platform/WideVectors.h"
 
 namespace pelmora::platform {
 
 namespace {
 
-// The passes are built for several instruction sets and the widest the processor has is
-// picked when the program starts; the build itself targets the baseline.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_ADDRESS__)
-#define PELMORA_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default"), flatten))
-#else
-#define PELMORA_WIDE_VECTORS
-#endif
+using namespace vectors;
 
 // Below this sigma three boxes are too coarse a stand-in, so the true kernel is used.
 constexpr double kBoxSigma = 5.0;
@@ -32,11 +27,32 @@ struct BlurPlan {
     std::vector<float> taps;  // empty when boxes are used
     std::array<int, 3> boxRadii{};
     int reach = 0;
+    // Wide blurs run on a copy reduced by this factor (1: none), blurred with lowSigma.
+    int reduction = 1;
+    double lowSigma = 0;
 };
+
+// A blur this wide has no detail left that a copy reduced by `reduction` could lose, so it
+// runs there: averaged down, blurred, interpolated back up. Down- and up-sampling add the
+// variances of a box and of a tent, which the reduced blur leaves out.
+constexpr double kReducedSigma = 10.0;
 
 std::optional<BlurPlan> planFor(double sigma) {
     if (!(sigma > 0) || !std::isfinite(sigma) || sigma > kLargestSigma) return std::nullopt;
     BlurPlan plan;
+    if (sigma >= kReducedSigma) {
+        const int f = sigma >= 2 * kReducedSigma ? 4 : 2;
+        const double added = (f * f - 1) / 12.0 + (f * f - 1) / 6.0;
+        const double low = std::sqrt(std::max(sigma * sigma - added, 1.0)) / f;
+        const auto inner = planFor(low);
+        if (!inner) return std::nullopt;
+        plan = *inner;
+        plan.reduction = f;
+        plan.lowSigma = low;
+        // The reduced blur's reach, a neighbour for the interpolation, and a block of slack.
+        plan.reach = f * (inner->reach + 2);
+        return plan;
+    }
     if (sigma < kBoxSigma) {
         const int radius = std::max(1, int(std::ceil(3 * sigma)));
         plan.taps.resize(std::size_t(2 * radius + 1));
@@ -62,36 +78,6 @@ std::optional<BlurPlan> planFor(double sigma) {
 // independent lines side by side), so every step is plain vector arithmetic. `load(i, v)`
 // gives element i of the extended line (count + 2 reach elements, edges included), either
 // where it already lies or written into v, and `store(j, v)` takes output element j.
-
-// These vectors never cross a translation unit, so the ABI note about passing them does not apply.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
-// Sixteen floats: one register on the widest processors, a few on the others.
-typedef float Floats16 __attribute__((vector_size(64)));
-typedef std::int32_t Ints16 __attribute__((vector_size(64)));
-typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
-
-inline Floats16 loadFloats(const float* p) {
-    Floats16 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-inline void storeFloats(float* p, Floats16 v) { std::memcpy(p, &v, sizeof v); }
-
-inline Floats16 bytesToFloats(const std::uint8_t* p) {
-    Bytes16 b;
-    std::memcpy(&b, p, sizeof b);
-    return __builtin_convertvector(b, Floats16);
-}
-
-// Rounds to the nearest level within 0...255.
-inline Bytes16 floatsToBytes(Floats16 v) {
-    const Floats16 zero = {}, top = zero + 255.0f;
-    v = v + 0.5f;
-    v = v < zero ? zero : v;
-    v = v > top ? top : v;
-    return __builtin_convertvector(__builtin_convertvector(v, Ints16), Bytes16);
-}
 
 // Three running box sums in one sweep. Each stage keeps a ring of its last inputs to
 // subtract them again, so the working set stays a few kilobytes however long the line;
@@ -154,13 +140,15 @@ void tapLine(int count, const BlurPlan& plan, Load&& load, Store&& store, std::v
         const float* in = load(t, slot);
         if (in != slot) std::memcpy(slot, in, sizeof(float) * E);
     }
+    constexpr int N = E / 16;
     for (int i = 0; i < count; ++i) {
-        for (int k = 0; k < E; ++k) value[k] = 0;
+        Floats16 acc[N] = {};
         for (int t = 0; t < n; ++t) {
             const float w = plan.taps[std::size_t(t)];
             const float* p = line + std::size_t(i + t) * E;
-            for (int k = 0; k < E; ++k) value[k] += w * p[k];
+            for (int k = 0; k < N; ++k) acc[k] += loadFloats(p + 16 * k) * w;
         }
+        for (int k = 0; k < N; ++k) storeFloats(value + 16 * k, acc[k]);
         store(i, value);
     }
 }
@@ -284,6 +272,160 @@ PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane
     }
 }
 
+// One row of the reduced copy: the f x f blocks of full-size pixels (the edge rule
+// supplying those beyond the source) averaged into row j of `low`.
+PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& low, std::int64_t j, std::int64_t gx0,
+                                    std::int64_t gy0, int f, BlurEdges edges, float* line) {
+    const int lw = int(low.rect.width);
+    const int n = lw * f * 4;
+    std::fill(line, line + n, 0.0f);
+    const PixelRect& r = source.rect;
+    // Full-size columns gx0 + t, t < lw f; those inside the source are read directly.
+    const int inBegin = int(std::clamp<std::int64_t>(r.x - gx0, 0, lw * f));
+    const int inEnd = int(std::clamp<std::int64_t>(r.maxX() - gx0, inBegin, lw * f));
+    for (int k = 0; k < f; ++k) {
+        const std::int64_t sy = sourceIndex(gy0 + j * f + k - r.y, r.height, edges);
+        if (sy < 0) continue;
+        const std::uint8_t* row = source.rowAt(r.y + sy);
+        int t = inBegin;
+        const std::uint8_t* p = inEnd > inBegin ? row + (gx0 + inBegin - r.x) * 4 : row;
+        for (; t + 4 <= inEnd; t += 4, p += 16)
+            storeFloats(line + t * 4, loadFloats(line + t * 4) + bytesToFloats(p));
+        for (; t < inEnd; ++t, p += 4)
+            for (int c = 0; c < 4; ++c) line[t * 4 + c] += float(p[c]);
+        auto edge = [&](int u) {
+            const std::int64_t sx = sourceIndex(gx0 + u - r.x, r.width, edges);
+            if (sx >= 0)
+                for (int c = 0; c < 4; ++c) line[u * 4 + c] += float(row[sx * 4 + c]);
+        };
+        for (int u = 0; u < inBegin; ++u) edge(u);
+        for (int u = inEnd; u < lw * f; ++u) edge(u);
+    }
+    const float scale = 1.0f / float(f * f);
+    std::uint8_t* out = low.rowAt(j);
+    int i = 0;
+    if (f == 4) {
+        // Four blocks of four pixels: the sums of pixel pairs, then of pair sums.
+        for (; i + 4 <= lw; i += 4) {
+            const Floats16 a = loadFloats(line + i * 16), b = loadFloats(line + i * 16 + 16);
+            const Floats16 c = loadFloats(line + i * 16 + 32), e = loadFloats(line + i * 16 + 48);
+            const Floats16 ab = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
+                                __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+            const Floats16 ce = __builtin_shufflevector(c, e, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
+                                __builtin_shufflevector(c, e, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+            const Floats16 sum = __builtin_shufflevector(ab, ce, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
+                                 __builtin_shufflevector(ab, ce, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+            const Bytes16 bytes = floatsToBytes(sum * scale);
+            std::memcpy(out + i * 4, &bytes, sizeof bytes);
+        }
+    } else if (f == 2) {
+        for (; i + 4 <= lw; i += 4) {
+            const Floats16 a = loadFloats(line + i * 8), b = loadFloats(line + i * 8 + 16);
+            const Floats16 sum = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
+                                 __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+            const Bytes16 bytes = floatsToBytes(sum * scale);
+            std::memcpy(out + i * 4, &bytes, sizeof bytes);
+        }
+    }
+    for (; i < lw; ++i) {
+        Floats4 sum = {};
+        for (int k = 0; k < f; ++k) {
+            Floats4 v;
+            std::memcpy(&v, line + (i * f + k) * 4, sizeof v);
+            sum += v;
+        }
+        storePixel(out + i * 4, sum * scale);
+    }
+}
+
+// One destination row interpolated back up from the blurred reduced copy: each full-size
+// pixel centre lies between two reduced pixel centres in each direction.
+PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& destination, std::int64_t y,
+                                     std::int64_t gx0, std::int64_t gy0, int f, float* line) {
+    const int lw = int(low.rect.width);
+    const double v = (double(y - gy0) + 0.5) / f - 0.5;
+    const auto j0 = std::int64_t(std::floor(v));
+    const float ty = float(v - double(j0));
+    const std::uint8_t* below = low.rowAt(std::clamp<std::int64_t>(j0, 0, low.rect.height - 1));
+    const std::uint8_t* above = low.rowAt(std::clamp<std::int64_t>(j0 + 1, 0, low.rect.height - 1));
+    int k = 0;
+    for (; k + 16 <= lw * 4; k += 16) {
+        const Floats16 b = bytesToFloats(below + k), a = bytesToFloats(above + k);
+        storeFloats(line + k, b + (a - b) * ty);
+    }
+    for (; k < lw * 4; ++k) line[k] = float(below[k]) + (float(above[k]) - float(below[k])) * ty;
+    // Per position within a block: the left reduced pixel and the weight of the right one.
+    int offset[4];
+    float weight[4];
+    for (int q = 0; q < f; ++q) {
+        const float u = (float(q) + 0.5f) / float(f) - 0.5f;
+        offset[q] = u < 0 ? -1 : 0;
+        weight[q] = u < 0 ? u + 1 : u;
+    }
+    const PixelRect& d = destination.rect;
+    std::uint8_t* out = destination.rowAt(y);
+    // The destination starts on a block boundary: whole blocks go sixteen floats at a time,
+    // from the four reduced pixels around them.
+    const std::int64_t firstBlock = (d.x - gx0) / f;
+    std::int64_t x = d.x;
+    if (f == 4) {
+        const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
+                            weight[2], weight[2], weight[2], weight[2], weight[3], weight[3], weight[3], weight[3]};
+        for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 2 < lw; ++i, x += 4) {
+            const Floats16 v = loadFloats(line + (i - 1) * 4);
+            const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7);
+            const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11);
+            const Bytes16 b = floatsToBytes(left + (right - left) * w);
+            std::memcpy(out + (x - d.x) * 4, &b, sizeof b);
+        }
+    } else if (f == 2) {
+        const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
+                            weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1]};
+        for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 3 < lw; i += 2, x += 4) {
+            const Floats16 v = loadFloats(line + (i - 1) * 4);
+            const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11);
+            const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15);
+            const Bytes16 b = floatsToBytes(left + (right - left) * w);
+            std::memcpy(out + (x - d.x) * 4, &b, sizeof b);
+        }
+    }
+    for (; x < d.maxX(); ++x) {
+        const std::int64_t rel = x - gx0;
+        const int q = int(rel % f);
+        const std::int64_t i = std::clamp<std::int64_t>(rel / f + offset[q], 0, lw - 2);
+        Floats4 left, right;
+        std::memcpy(&left, line + i * 4, sizeof left);
+        std::memcpy(&right, line + (i + 1) * 4, sizeof right);
+        storePixel(out + (x - d.x) * 4, left + (right - left) * weight[q]);
+    }
+}
+
+bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& plan, BlurEdges edges) {
+    const PixelRect& d = destination.rect;
+    const int f = plan.reduction;
+    // The reduced grid starts `reach` before the destination, so the blur and the
+    // interpolation find everything they read inside it.
+    const std::int64_t gx0 = d.x - plan.reach, gy0 = d.y - plan.reach;
+    const std::int64_t lw = (d.width + 2 * plan.reach + f - 1) / f, lh = (d.height + 2 * plan.reach + f - 1) / f;
+    const std::ptrdiff_t stride = std::ptrdiff_t(lw) * 4;
+    auto lease = PixelStore::shared().lease(std::size_t(stride) * std::size_t(lh));
+    if (!lease) return false;
+    const PixelPlane low{(*lease)->data, stride, {0, 0, lw, lh}};
+    auto& pool = RenderPool::shared();
+    pool.parallelFor(int(lh), 4, [&](int begin, int end) {
+        thread_local std::vector<float> line;
+        line.resize(std::size_t(lw * f) * 4);
+        for (int j = begin; j < end; ++j) reduceRow(source, low, j, gx0, gy0, f, edges, line.data());
+    });
+    if (!gaussianBlur(low, low, plan.lowSigma, BlurEdges::transparent)) return false;
+    pool.parallelFor(int(d.height), 8, [&](int begin, int end) {
+        thread_local std::vector<float> line;
+        line.resize(std::size_t(lw) * 4);
+        for (int i = begin; i < end; ++i) enlargeRow(low, destination, d.y + i, gx0, gy0, f, line.data());
+    });
+    return true;
+}
+
 }  // namespace
 
 std::optional<int> gaussianBlurReach(double sigma) {
@@ -302,6 +444,7 @@ bool gaussianBlur(const PixelPlane& source, const PixelPlane& destination, doubl
         for (std::int64_t y = d.y; y < d.maxY(); ++y) std::memset(destination.rowAt(y), 0, std::size_t(d.width) * 4);
         return true;
     }
+    if (plan->reduction > 1) return reducedBlur(source, destination, *plan, edges);
     // Rows the vertical pass reads; beyond the source's rows the edge rule supplies them.
     const std::int64_t rowBegin = std::max(d.y - plan->reach, source.rect.y);
     const std::int64_t rowEnd = std::min(d.maxY() + plan->reach, source.rect.maxY());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "platform/ColorSpace.h"
 
 namespace pelmora::platform {
@@ -13,16 +15,33 @@ namespace {
 constexpr std::size_t kKeptBlockMinimum = std::size_t(1) << 20;
 constexpr std::size_t kAlignment = 64;
 
+// From here on blocks are mapped directly and asked to be backed by huge pages: the
+// vertical filter passes step from row to row, one page apart, and would otherwise miss the
+// translation cache at nearly every step.
+constexpr std::size_t kMappedMinimum = std::size_t(4) << 20;
+
 std::uint8_t* allocate(std::size_t bytes) {
-    return static_cast<std::uint8_t*>(::operator new(bytes, std::align_val_t(kAlignment), std::nothrow));
+    if (bytes < kMappedMinimum)
+        return static_cast<std::uint8_t*>(::operator new(bytes, std::align_val_t(kAlignment), std::nothrow));
+    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(data, bytes, MADV_HUGEPAGE);  // only advice: a refusal changes nothing
+#endif
+    return static_cast<std::uint8_t*>(data);
 }
 
-void release(std::uint8_t* data) { ::operator delete(data, std::align_val_t(kAlignment)); }
+void release(std::uint8_t* data, std::size_t bytes) {
+    if (bytes < kMappedMinimum)
+        ::operator delete(data, std::align_val_t(kAlignment));
+    else
+        munmap(data, bytes);
+}
 
 }  // namespace
 
 PixelStore::~PixelStore() {
-    for (const Block& block : idle_) release(block.data);
+    for (const Block& block : idle_) release(block.data, block.size);
 }
 
 PixelStore& PixelStore::shared() {
@@ -58,7 +77,7 @@ std::optional<PixelStore::Lease> PixelStore::lease(std::size_t bytes) {
                 idle.swap(idle_);
                 retained_ = 0;
             }
-            for (const Block& b : idle) release(b.data);
+            for (const Block& b : idle) release(b.data, b.size);
             block.data = allocate(bytes);
             if (!block.data) return std::nullopt;
         }
@@ -67,7 +86,7 @@ std::optional<PixelStore::Lease> PixelStore::lease(std::size_t bytes) {
     try {
         return Lease(new Block(block), [this](Block* b) { giveBack(b); });
     } catch (const std::bad_alloc&) {
-        release(block.data);
+        release(block.data, block.size);
         return std::nullopt;
     }
 }
@@ -79,7 +98,7 @@ void PixelStore::giveBack(Block* block) {
         std::lock_guard lock(mutex_);
         // Make room by dropping the oldest idle blocks first.
         while (!idle_.empty() && retained_ + returned.size > retainedLimit_) {
-            release(idle_.front().data);
+            release(idle_.front().data, idle_.front().size);
             retained_ -= idle_.front().size;
             idle_.erase(idle_.begin());
         }
@@ -92,7 +111,7 @@ void PixelStore::giveBack(Block* block) {
             }
         }
     }
-    release(returned.data);
+    release(returned.data, returned.size);
 }
 
 std::size_t PixelStore::retainedBytes() const {

@@ -57,7 +57,7 @@ int toleranceFor(double sigma) { return sigma < 5 ? 1 : 3; }
 
 TEST(GaussianBlur, MatchesTheTrueGaussianForEveryEdgeRule) {
     const int w = 53, h = 41;
-    for (double sigma : {0.6, 1.5, 2.9, 4.8, 5.5, 8.0, 20.0}) {
+    for (double sigma : {0.6, 1.5, 2.9, 4.8, 5.5, 8.0, 12.0, 20.0, 26.0}) {
         for (BlurEdges edges : {BlurEdges::transparent, BlurEdges::replicate}) {
             const Image source = imageFrom(w, h, busy);
             auto buffer = ImageBuffer::make(w, h);
@@ -102,7 +102,7 @@ TEST(GaussianBlur, WritesAnyDestinationRectangleFromAnySource) {
     const Image source = imageFrom(30, 25, busy);
     const PixelPlane from{const_cast<std::uint8_t*>(source.row(0)), std::ptrdiff_t(source.bytesPerLine()),
                           {10, 20, 30, 25}};
-    for (double sigma : {1.2, 6.0}) {
+    for (double sigma : {1.2, 6.0, 24.0}) {
         for (BlurEdges edges : {BlurEdges::transparent, BlurEdges::replicate}) {
             std::vector<std::uint8_t> pixels(24 * 4 * 18);
             const PixelPlane to{pixels.data(), 24 * 4, {28, 36, 24, 18}};
@@ -143,7 +143,7 @@ TEST(GaussianBlur, ClampedBlurKeepsEdgesFullWherverItIsRendered) {
     const Image source = imageFrom(30, 20, busy);
     const auto clamped = FilterImage::fromImage(source).clampedToExtent();
     auto value = [](int x, int y) { return busy(std::clamp(x, 0, 29), std::clamp(y, 0, 19)); };
-    for (double sigma : {1.5, 7.0}) {
+    for (double sigma : {1.5, 7.0, 14.0}) {
         const Oracle oracle(sigma);
         const auto blurred = clamped.gaussianBlurred(sigma);
         EXPECT_TRUE(blurred.isInfinite());

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// The hot loops of the filters are built for several instruction sets, and the widest the
+// processor has is picked when the program starts; the build itself targets the baseline.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PELMORA_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default"), flatten))
+#else
+#define PELMORA_WIDE_VECTORS
+#endif
+
+// The helpers below are always inlined, so these vectors are never passed between functions
+// built for different instruction sets; the ABI note about passing them does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace pelmora::platform::vectors {
+
+// One premultiplied RGBA pixel as four floats, and sixteen floats (one register on the
+// widest processors, a few on the others).
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t Ints4 __attribute__((vector_size(16)));
+typedef std::uint8_t Bytes4 __attribute__((vector_size(4)));
+typedef float Floats16 __attribute__((vector_size(64)));
+typedef std::int32_t Ints16 __attribute__((vector_size(64)));
+typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+
+// Bytes are widened by shifting them out of whole words: the compiler's own byte
+// conversions come out one lane at a time.
+[[gnu::always_inline]] inline Floats4 pixelFloats(const std::uint8_t* p) {
+    std::int32_t word;
+    std::memcpy(&word, p, sizeof word);
+    const Ints4 shifts = {0, 8, 16, 24};
+    const Ints4 lanes = (Ints4{} + word) >> shifts & 0xff;
+    return __builtin_convertvector(lanes, Floats4);
+}
+
+// Rounds each component to the nearest level within 0...255.
+[[gnu::always_inline]] inline void storePixel(std::uint8_t* p, Floats4 v) {
+    const Floats4 zero = {}, top = zero + 255.0f;
+    v = v + 0.5f;
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    // The low byte of each whole number is the level.
+    typedef std::uint8_t Bytes16Of4 __attribute__((vector_size(16)));
+    const auto wide = reinterpret_cast<Bytes16Of4>(__builtin_convertvector(v, Ints4));
+    const Bytes4 b = __builtin_shufflevector(wide, wide, 0, 4, 8, 12);
+    std::memcpy(p, &b, sizeof b);
+}
+
+[[gnu::always_inline]] inline Floats16 loadFloats(const float* p) {
+    Floats16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void storeFloats(float* p, Floats16 v) { std::memcpy(p, &v, sizeof v); }
+
+[[gnu::always_inline]] inline Floats16 bytesToFloats(const std::uint8_t* p) {
+    Ints4 words;
+    std::memcpy(&words, p, sizeof words);
+    const Ints16 spread = __builtin_shufflevector(words, words, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const Ints16 shifts = {0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
+    return __builtin_convertvector(spread >> shifts & 0xff, Floats16);
+}
+
+// Rounds to the nearest level within 0...255.
+[[gnu::always_inline]] inline Bytes16 floatsToBytes(Floats16 v) {
+    const Floats16 zero = {}, top = zero + 255.0f;
+    v = v + 0.5f;
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    return __builtin_convertvector(__builtin_convertvector(v, Ints16), Bytes16);
+}
+
+}  // namespace pelmora::platform::vectors
