@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "platform/GraphicsTestSupport.h"
@@ -117,6 +119,25 @@ TEST(FocusMaskTest, FeatherSoftensTheEdgeButStaysWhiteAlongTheBorder) {
     EXPECT_GT(at(m, 22, 20).r, at(m, 20, 20).r);
     EXPECT_LT(at(m, 17, 20).r, at(m, 19, 20).r);
     EXPECT_GT(at(m, 17, 20).r, 0);
+}
+
+// A Gaussian-softened rectangle is white less the product of two one-dimensional windows.
+// The filters' blur approximates the Gaussian within about three levels on such an edge.
+TEST(FocusMaskTest, WideFeatherFollowsTheGaussianOfTheEdges) {
+    const double sigma = 30;
+    const Rect area(100, 100, 200, 100);
+    const auto mask = focusMask({area, FocusSettings::Shape::rectangle, sigma, 0, 0}, 400, 300);
+    ASSERT_TRUE(mask);
+    const Image m = rendered(*mask, 400, 300);
+    auto phi = [](double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); };
+    auto window = [&](double p, double lo, double hi) { return phi((p - lo) / sigma) - phi((p - hi) / sigma); };
+    for (int y : {150, 20}) {
+        for (int x = 0; x < 400; x += 7) {
+            const double expected = 255 * (1 - window(x + 0.5, area.minX(), area.maxX()) *
+                                                   window(y + 0.5, area.minY(), area.maxY()));
+            ASSERT_NEAR(at(m, x, y).r, expected, 4) << x << "," << y;
+        }
+    }
 }
 
 TEST(FocusMaskTest, NothingForAnEmptySize) {
