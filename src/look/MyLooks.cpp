@@ -4,6 +4,7 @@
 
 #include "look/AppDefaults.h"
 #include "look/SavedLookJSON.h"
+#include "platform/Defaults.h"
 #include "platform/JSONCoding.h"
 #include "platform/Text.h"
 
@@ -19,6 +20,17 @@ std::optional<platform::Defaults::Data> encodedDocument(const std::vector<SavedL
         const std::string text = encodedSavedLooksText(looks);
         return platform::Defaults::Data(text.begin(), text.end());
     } catch (const platform::JSONEncodingError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<SavedLook>> decodedDocument(const platform::Defaults::Data& data) {
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    try {
+        return decodeSavedLooksText(text);
+    } catch (const platform::JSONDecodingError&) {
+        return std::nullopt;
+    } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }
 }
@@ -48,16 +60,12 @@ const std::vector<SavedLook>& MyLooks::loadLocked() {
     if (cache_) return *cache_;
     std::vector<SavedLook> looks;
     if (const auto data = store_.data(key)) {
-        const std::string_view text(reinterpret_cast<const char*>(data->data()), data->size());
-        try {
-            looks = decodeSavedLooksText(text);
-        } catch (const platform::JSONDecodingError&) {
-            // The looks in it count as none, but the bytes are kept for a later repair.
+        if (auto decoded = decodedDocument(*data)) {
+            looks = std::move(*decoded);
+        } else {
+            // The looks in it count as none, but the bytes are kept before a save can
+            // overwrite them, so they can still be repaired.
             store_.set(unreadableKey, *data);
-            looks.clear();
-        } catch (const nlohmann::json::exception&) {
-            store_.set(unreadableKey, *data);
-            looks.clear();
         }
     }
     keepFirstFive(looks);

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "look/SavedLook.h"
-#include "platform/Defaults.h"
+
+namespace pelmora::platform {
+class Defaults;
+}
 
 namespace pelmora {
 
