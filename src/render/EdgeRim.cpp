@@ -1,0 +1,120 @@
+#include "render/EdgeRim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <QPainterPath>
+#include <QTransform>
+
+#include "render/FrameGeometry.h"
+#include "render/SurfaceContext.h"
+
+namespace pelmora {
+
+using platform::GraphicsContext;
+using platform::Image;
+using platform::Path;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// Dark at the bottom, clear from 45 % of the height, light at the top.
+platform::Gradient rimGradient(double strength) {
+    return {{{0, {0, 0, 0, 0.35 * strength}}, {0.45, {0, 0, 0, 0}}, {1, {1, 1, 1, 0.55 * strength}}}};
+}
+
+void paintRim(GraphicsContext& ctx, double strength, double height) {
+    ctx.drawLinearGradient(rimGradient(strength), {0, 0}, {0, height}, platform::GradientExtension::both());
+}
+
+Path outlinePath(const RoundedRects& rects) {
+    Path all;
+    for (const RoundedRect& r : rects) all.addPath(Path::roundedRect(r.rect, r.radius, r.radius));
+    return all;
+}
+
+// The outer boundary of the outline's rounded rectangles as one path, so that stroking it
+// follows only the outline: stroking the sheets one by one would also draw their edges where
+// they pass under the shot. Merging turns the corners into polygons; it is done at 16 times
+// the size so they stay within a small fraction of a pixel of the arcs.
+Path outerBoundary(const Path& outline) {
+    constexpr double fine = 16;
+    const QPainterPath merged = QTransform::fromScale(fine, fine).map(outline.toQPainterPath()).simplified();
+    return Path::fromQPainterPath(QTransform::fromScale(1 / fine, 1 / fine).map(merged));
+}
+
+// The stacked sheets and the shot, when the frame stacks them.
+std::optional<RoundedRects> stackedOutline(const RenderLayout& layout) {
+    const FrameGeometry g = FrameRenderer::geometry(layout.frameSource, layout.frame);
+    if (!(g.framedSize.width > 0)) return std::nullopt;
+    return FrameRenderer::outline(layout.frame, layout.frameSource,
+                                  layout.sourcePixelSize.width / g.framedSize.width, layout.cornerRadius);
+}
+
+}  // namespace
+
+Path surfaceOutline(const RenderLayout& layout) {
+    if (const auto stacked = stackedOutline(layout)) return outlinePath(*stacked);
+    const Size& S = layout.sourcePixelSize;
+    const RoundedRect box = RoundedRect::fitting({0, 0, S.width, S.height}, layout.cornerRadius);
+    return Path::roundedRect(box.rect, box.radius, box.radius);
+}
+
+Image drawEdge(const Image& image, const RenderLayout& layout) {
+    GraphicsContext ctx = surfaceContext(layout.sourcePixelSize);
+    ctx.saveState();
+    ctx.clip(surfaceOutline(layout));
+    ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
+    ctx.restoreState();
+    strokeEdgeRim(ctx, layout, ctx.width(), ctx.height());
+    return std::move(ctx).takeImage();
+}
+
+void strokeEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double W, double H) {
+    const double s = layout.edgeStrength;
+    const double w = layout.edgeWidth;
+    if (!(s > 0) || !(w > 0)) return;
+    if (layout.frame == FrameStyle::stack) {
+        stackEdgeRim(ctx, layout, H);
+        return;
+    }
+
+    const Rect R{w / 2, w / 2, W - w, H - w};
+    if (!(R.width() > 0) || !(R.height() > 0)) return;
+    const double q = std::max(layout.cornerRadius - w / 2, 0.0);
+
+    ctx.saveState();
+    // The ring runs from the bitmap's edge w pixels inward; its outer corners have the
+    // surface's radius.
+    ctx.clip(Path::roundedRect(R, q, q).stroked(w));
+    for (const Rect& strip : edgeStrips(W, H, std::ceil(q + w) + 1)) {
+        ctx.saveState();
+        ctx.clipToRect(strip);
+        paintRim(ctx, s, H);
+        ctx.restoreState();
+    }
+    ctx.restoreState();
+}
+
+void stackEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double H) {
+    const Path outline = surfaceOutline(layout);
+    ctx.saveState();
+    // Half of a stroke twice as wide along the outer boundary, kept inside the outline: a
+    // band w wide.
+    ctx.clip(outline);
+    ctx.clip(outerBoundary(outline).stroked(2 * layout.edgeWidth));
+    paintRim(ctx, layout.edgeStrength, H);
+    ctx.restoreState();
+}
+
+std::vector<Rect> edgeStrips(double W, double H, double b) {
+    const Rect whole{0, 0, W, H};
+    if (!std::isfinite(b)) return {whole};
+    const double t = std::min({std::floor(W / 2), std::floor(H / 2), b});
+    if (!(t > 0)) return {whole};
+    return {{0, 0, W, t}, {0, H - t, W, t}, {0, t, t, H - 2 * t}, {W - t, t, t, H - 2 * t}};
+}
+
+}  // namespace pelmora
