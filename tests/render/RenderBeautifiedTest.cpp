@@ -220,6 +220,48 @@ TEST(RenderShotLayerTest, FallsBackToTheScaleWhenTheDoubledCanvasIsTooLarge) {
     EXPECT_EQ(layer.height(), int(std::ceil(layout.projection->size.height)));
 }
 
+int largestDifference(const Image& a, const Image& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const Pixel8 p = a.pixel(x, y), q = b.pixel(x, y);
+            worst = std::max({worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b), std::abs(p.a - q.a)});
+        }
+    }
+    return worst;
+}
+
+TEST(RenderShotLayerTest, LayersRenderedInBandsHaveNoSeams) {
+    BeautifySettings settings = bare();
+    settings.focus = {0.8, 0.4, 0.5, 0.3, 0.3, FocusSettings::Shape::circle};
+    settings.light = {0.6};
+    settings.sheen = {0.5};
+    settings.cornerRadius = 0.2;
+    settings.edge = {0.7};
+    struct Case {
+        const char* name;
+        int width, height;
+        double scale;
+        TiltSettings tilt;
+    };
+    const Case cases[] = {
+        {"flat", 160, 150, 1, {0, 0, 0, 2.2}},
+        {"doubled", 160, 150, 1, {-18, 8, 2, 2.2}},
+        {"steep", 150, 160, 1, {30, -25, -6, 2.2}},
+        // Twice this scale is past the canvas limit: the tilted layer is made at the scale.
+        {"single", 1000, 14, 11, {-5, 3, 0, 2.2}},
+    };
+    for (const Case& c : cases) {
+        const Image shot = testing::makeImage(c.width, c.height, testing::noise);
+        settings.tilt = c.tilt;
+        const Image whole = renderShotLayer(shot, settings, c.scale, std::nullopt, nullptr, 1e12);
+        const Image banded = renderShotLayer(shot, settings, c.scale, std::nullopt, nullptr, 1);   // 64-row bands
+        ASSERT_GT(whole.height(), 2 * minimumBandRows) << c.name;
+        ASSERT_EQ(banded.size(), whole.size()) << c.name;
+        EXPECT_LE(largestDifference(whole, banded), 1) << c.name;
+    }
+}
+
 TEST(RenderBeautifiedTest, RefusesBadInputsBeforeDrawing) {
     const Image shot = testing::solidImage(100, 80, red);
     const BeautifySettings settings = bare();
