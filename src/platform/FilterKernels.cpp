@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <numbers>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "platform/RenderPool.h"
@@ -77,13 +77,12 @@ std::pair<double, double> quadSpan(const std::array<Point, 4>& corners, double y
     for (int i = 0; i < 4; ++i) {
         const Point a = corners[std::size_t(i)], b = corners[std::size_t((i + 1) % 4)];
         if ((yc < std::min(a.y, b.y)) || (yc > std::max(a.y, b.y))) continue;
-        double x;
         if (a.y == b.y) {
             lo = std::min({lo, a.x, b.x});
             hi = std::max({hi, a.x, b.x});
             continue;
         }
-        x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+        const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
         lo = std::min(lo, x);
         hi = std::max(hi, x);
     }
@@ -239,14 +238,20 @@ Taps lanczosTaps(std::int64_t outBegin, std::int64_t outEnd, double scale, std::
 
 namespace {
 
-// One output row: the vertical taps over every needed source column into `line`, then the
-// horizontal taps from that line.
+// Output columns [oBegin, oEnd) of one output row: the vertical taps over the source
+// columns they need into `line`, then the horizontal taps from that line.
 PELMORA_WIDE_VECTORS void lanczosRow(const PixelPlane& source, const Taps& rows, std::size_t i, const Taps& columns,
-                                     std::int64_t c0, int span, float* line, std::uint8_t* out) {
-    const int n = span * 4;
+                                     std::size_t oBegin, std::size_t oEnd, float* line, std::uint8_t* out) {
+    std::int64_t c0 = source.rect.maxX(), c1 = source.rect.x;
+    for (std::size_t o = oBegin; o < oEnd; ++o) {
+        if (columns.count[o] == 0) continue;
+        c0 = std::min(c0, columns.first[o]);
+        c1 = std::max(c1, columns.first[o] + columns.count[o]);
+    }
+    const int n = int(std::max<std::int64_t>(0, c1 - c0)) * 4;
     const float* rw = rows.weights.data() + rows.offset[i];
     const int taps = rows.count[i];
-    const std::uint8_t* first = taps > 0 ? source.pixelAt(c0, rows.first[i]) : nullptr;
+    const std::uint8_t* first = taps > 0 && n > 0 ? source.pixelAt(c0, rows.first[i]) : nullptr;
     // Each block of the line gathers all its taps in registers and is stored once.
     int k = 0;
     for (; k + 64 <= n; k += 64) {
@@ -254,10 +259,12 @@ PELMORA_WIDE_VECTORS void lanczosRow(const PixelPlane& source, const Taps& rows,
         const std::uint8_t* p = first + k;
         for (int t = 0; t < taps; ++t, p -= source.stride) {
             const float w = rw[t];
-            a0 += bytesToFloats(p) * w;
-            a1 += bytesToFloats(p + 16) * w;
-            a2 += bytesToFloats(p + 32) * w;
-            a3 += bytesToFloats(p + 48) * w;
+            Floats16 v[4];
+            bytes64ToFloats(p, v);
+            a0 += v[0] * w;
+            a1 += v[1] * w;
+            a2 += v[2] * w;
+            a3 += v[3] * w;
         }
         storeFloats(line + k, a0);
         storeFloats(line + k + 16, a1);
@@ -271,7 +278,7 @@ PELMORA_WIDE_VECTORS void lanczosRow(const PixelPlane& source, const Taps& rows,
         line[k] = a;
     }
     const Floats4 zero = {};
-    for (std::size_t o = 0; o < columns.first.size(); ++o) {
+    for (std::size_t o = oBegin; o < oEnd; ++o) {
         Floats4 acc = zero;
         const float* cw = columns.weights.data() + columns.offset[o];
         const float* l = line + (columns.first[o] - c0) * 4;
@@ -301,25 +308,36 @@ bool lanczosScale(const PixelPlane& source, double scaleX, double scaleY, const 
     } catch (const std::bad_alloc&) {
         return false;
     }
-    // The source columns any output column reads.
-    std::int64_t c0 = s.maxX(), c1 = s.x;
-    for (std::size_t i = 0; i < columns.first.size(); ++i) {
-        if (columns.count[i] == 0) continue;
-        c0 = std::min(c0, columns.first[i]);
-        c1 = std::max(c1, columns.first[i] + columns.count[i]);
+    // Output columns go in tiles, so the source rows a tile reads stay in the cache for
+    // the next output row, which reads most of them again.
+    constexpr std::size_t kTile = 256;
+    const std::size_t outputs = columns.first.size();
+    // The widest stretch of source columns one tile reads.
+    std::int64_t widest = 0;
+    for (std::size_t o0 = 0; o0 < outputs; o0 += kTile) {
+        std::int64_t c0 = s.maxX(), c1 = s.x;
+        for (std::size_t o = o0; o < std::min(outputs, o0 + kTile); ++o) {
+            if (columns.count[o] == 0) continue;
+            c0 = std::min(c0, columns.first[o]);
+            c1 = std::max(c1, columns.first[o] + columns.count[o]);
+        }
+        widest = std::max(widest, c1 - c0);
     }
-    const int span = int(std::max<std::int64_t>(0, c1 - c0));
+    const std::size_t lineFloats = std::size_t(widest) * 4;
     std::atomic<bool> ok = true;
     RenderPool::shared().parallelFor(int(d.height), 4, [&](int begin, int end) {
         thread_local std::vector<float> line;
         try {
-            line.resize(std::size_t(span) * 4);
+            line.resize(lineFloats);
         } catch (const std::bad_alloc&) {
             ok = false;
             return;
         }
-        for (int i = begin; i < end; ++i)
-            lanczosRow(source, rows, std::size_t(i), columns, c0, span, line.data(), destination.rowAt(d.y + i));
+        for (std::size_t o0 = 0; o0 < outputs; o0 += kTile) {
+            const std::size_t o1 = std::min(outputs, o0 + kTile);
+            for (int i = begin; i < end; ++i)
+                lanczosRow(source, rows, std::size_t(i), columns, o0, o1, line.data(), destination.rowAt(d.y + i));
+        }
     });
     return ok.load();
 }

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "platform/PixelStore.h"
 #include "platform/RenderPool.h"
 #include "platform/WideVectors.h"
@@ -21,8 +25,8 @@ constexpr double kBoxSigma = 5.0;
 // Beyond this the blur would reach further than any bitmap is wide.
 constexpr double kLargestSigma = 100000.0;
 
-// How one line is filtered: taps of a truncated Gaussian, or three box passes whose
-// variances add up to sigma squared (their cascade is close to a Gaussian).
+// How one line is filtered: taps of a Gaussian truncated at three sigma, or three box
+// passes whose variances add up to sigma squared (their cascade is close to a Gaussian).
 struct BlurPlan {
     std::vector<float> taps;  // empty when boxes are used
     std::array<int, 3> boxRadii{};
@@ -37,14 +41,16 @@ struct BlurPlan {
 // variances of a box and of a tent, which the reduced blur leaves out.
 constexpr double kReducedSigma = 10.0;
 
-std::optional<BlurPlan> planFor(double sigma) {
+std::optional<BlurPlan> planFor(double sigma, bool boxes = false) {
     if (!(sigma > 0) || !std::isfinite(sigma) || sigma > kLargestSigma) return std::nullopt;
     BlurPlan plan;
     if (sigma >= kReducedSigma) {
         const int f = sigma >= 2 * kReducedSigma ? 4 : 2;
         const double added = (f * f - 1) / 12.0 + (f * f - 1) / 6.0;
         const double low = std::sqrt(std::max(sigma * sigma - added, 1.0)) / f;
-        const auto inner = planFor(low);
+        // The reduced copy is blurred with boxes even where its sigma is small, which the
+        // reduction keeps at four pixels or more: the taps would cost more than all else.
+        const auto inner = planFor(low, true);
         if (!inner) return std::nullopt;
         plan = *inner;
         plan.reduction = f;
@@ -53,7 +59,7 @@ std::optional<BlurPlan> planFor(double sigma) {
         plan.reach = f * (inner->reach + 2);
         return plan;
     }
-    if (sigma < kBoxSigma) {
+    if (sigma < kBoxSigma && !boxes) {
         const int radius = std::max(1, int(std::ceil(3 * sigma)));
         plan.taps.resize(std::size_t(2 * radius + 1));
         double sum = 0;
@@ -192,7 +198,7 @@ PELMORA_WIDE_VECTORS void blurRows(const PixelPlane& source, const PixelPlane& t
     const int inBegin = int(std::clamp<std::int64_t>(-firstColumn, 0, length));
     const int inEnd = int(std::clamp<std::int64_t>(source.rect.width - firstColumn, inBegin, length));
     thread_local std::vector<std::uint8_t> woven;
-    woven.resize(std::size_t(length) * E);
+    woven.resize(std::size_t(length) * E + 64);  // the last element is read 64 bytes wide
     for (std::int64_t y0 = rowBegin; y0 < rowEnd; y0 += kRowsTogether) {
         const int lines = int(std::min<std::int64_t>(kRowsTogether, rowEnd - y0));
         for (int l = 0; l < kRowsTogether; ++l) {
@@ -216,7 +222,7 @@ PELMORA_WIDE_VECTORS void blurRows(const PixelPlane& source, const PixelPlane& t
         }
         auto load = [&](int t, float* v) -> const float* {
             for (int n = 0; n < E / 16; ++n)
-                storeFloats(v + 16 * n, bytesToFloats(woven.data() + std::size_t(t) * E + 16 * n));
+                storeFloats(v + 16 * n, paddedBytesToFloats(woven.data() + std::size_t(t) * E + 16 * n));
             return v;
         };
         auto store = [&](int j, const float* v) {
@@ -251,7 +257,10 @@ PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane
             }
             const std::uint8_t* p = source.rowAt(source.rect.y + sy) + std::size_t(x0) * 4;
             if (bytes == E) {
-                for (int n = 0; n < E / 16; ++n) storeFloats(v + 16 * n, bytesToFloats(p + 16 * n));
+                static_assert(E == 64, "a strip is one 64-byte line of each row");
+                Floats16 q[4];
+                bytes64ToFloats(p, q);
+                for (int n = 0; n < 4; ++n) storeFloats(v + 16 * n, q[n]);
             } else {
                 for (int k = 0; k < E; ++k) v[k] = k < bytes ? float(p[k]) : 0.0f;
             }
@@ -272,70 +281,76 @@ PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane
     }
 }
 
+// Sums of pixel pairs: sixteen floats of four pixels each from a and b (eight pixels)
+// become four pixels, each the sum of two neighbours.
+[[gnu::always_inline]] inline Floats16 pairSums(Floats16 a, Floats16 b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
+           __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+}
+
 // One row of the reduced copy: the f x f blocks of full-size pixels (the edge rule
-// supplying those beyond the source) averaged into row j of `low`.
+// supplying those beyond the source) averaged into row j of `low`. Where sixteen
+// columns lie inside the source they are summed in registers, row by row, and reduced
+// by pair sums; the blocks at the edges go pixel by pixel.
 PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& low, std::int64_t j, std::int64_t gx0,
-                                    std::int64_t gy0, int f, BlurEdges edges, float* line) {
+                                    std::int64_t gy0, int f, BlurEdges edges) {
     const int lw = int(low.rect.width);
-    const int n = lw * f * 4;
-    std::fill(line, line + n, 0.0f);
     const PixelRect& r = source.rect;
-    // Full-size columns gx0 + t, t < lw f; those inside the source are read directly.
-    const int inBegin = int(std::clamp<std::int64_t>(r.x - gx0, 0, lw * f));
-    const int inEnd = int(std::clamp<std::int64_t>(r.maxX() - gx0, inBegin, lw * f));
+    const std::uint8_t* rows[4] = {};
     for (int k = 0; k < f; ++k) {
         const std::int64_t sy = sourceIndex(gy0 + j * f + k - r.y, r.height, edges);
-        if (sy < 0) continue;
-        const std::uint8_t* row = source.rowAt(r.y + sy);
-        int t = inBegin;
-        const std::uint8_t* p = inEnd > inBegin ? row + (gx0 + inBegin - r.x) * 4 : row;
-        for (; t + 4 <= inEnd; t += 4, p += 16)
-            storeFloats(line + t * 4, loadFloats(line + t * 4) + bytesToFloats(p));
-        for (; t < inEnd; ++t, p += 4)
-            for (int c = 0; c < 4; ++c) line[t * 4 + c] += float(p[c]);
-        auto edge = [&](int u) {
-            const std::int64_t sx = sourceIndex(gx0 + u - r.x, r.width, edges);
-            if (sx >= 0)
-                for (int c = 0; c < 4; ++c) line[u * 4 + c] += float(row[sx * 4 + c]);
-        };
-        for (int u = 0; u < inBegin; ++u) edge(u);
-        for (int u = inEnd; u < lw * f; ++u) edge(u);
+        rows[k] = sy < 0 ? nullptr : source.rowAt(r.y + sy);
     }
     const float scale = 1.0f / float(f * f);
     std::uint8_t* out = low.rowAt(j);
+    const int perBlock = 16 / f;  // reduced pixels from sixteen full-size columns
     int i = 0;
-    if (f == 4) {
-        // Four blocks of four pixels: the sums of pixel pairs, then of pair sums.
-        for (; i + 4 <= lw; i += 4) {
-            const Floats16 a = loadFloats(line + i * 16), b = loadFloats(line + i * 16 + 16);
-            const Floats16 c = loadFloats(line + i * 16 + 32), e = loadFloats(line + i * 16 + 48);
-            const Floats16 ab = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
-                                __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
-            const Floats16 ce = __builtin_shufflevector(c, e, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
-                                __builtin_shufflevector(c, e, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
-            const Floats16 sum = __builtin_shufflevector(ab, ce, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
-                                 __builtin_shufflevector(ab, ce, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
-            const Bytes16 bytes = floatsToBytes(sum * scale);
-            std::memcpy(out + i * 4, &bytes, sizeof bytes);
+    while (i < lw) {
+        const std::int64_t column = gx0 + std::int64_t(i) * f - r.x;  // first source column
+        if (i + perBlock <= lw && column >= 0 && column + 16 <= r.width) {
+            Floats16 q[4] = {}, v[4];
+            for (int k = 0; k < f; ++k) {
+                if (!rows[k]) continue;
+                bytes64ToFloats(rows[k] + column * 4, v);
+                for (int n = 0; n < 4; ++n) q[n] += v[n];
+            }
+            if (f == 4) {
+                const Bytes16 bytes = floatsToBytes(pairSums(pairSums(q[0], q[1]), pairSums(q[2], q[3])) * scale);
+                std::memcpy(out + i * 4, &bytes, sizeof bytes);
+            } else {
+                const Bytes16 first = floatsToBytes(pairSums(q[0], q[1]) * scale);
+                const Bytes16 second = floatsToBytes(pairSums(q[2], q[3]) * scale);
+                std::memcpy(out + i * 4, &first, sizeof first);
+                std::memcpy(out + i * 4 + 16, &second, sizeof second);
+            }
+            i += perBlock;
+            continue;
         }
-    } else if (f == 2) {
-        for (; i + 4 <= lw; i += 4) {
-            const Floats16 a = loadFloats(line + i * 8), b = loadFloats(line + i * 8 + 16);
-            const Floats16 sum = __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
-                                 __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
-            const Bytes16 bytes = floatsToBytes(sum * scale);
-            std::memcpy(out + i * 4, &bytes, sizeof bytes);
-        }
-    }
-    for (; i < lw; ++i) {
         Floats4 sum = {};
         for (int k = 0; k < f; ++k) {
-            Floats4 v;
-            std::memcpy(&v, line + (i * f + k) * 4, sizeof v);
-            sum += v;
+            if (!rows[k]) continue;
+            for (int c = 0; c < f; ++c) {
+                const std::int64_t sx = sourceIndex(column + c, r.width, edges);
+                if (sx >= 0) sum += pixelFloats(rows[k] + sx * 4);
+            }
         }
         storePixel(out + i * 4, sum * scale);
+        ++i;
     }
+}
+
+// Sixteen result bytes that nothing reads soon: past the cache when aligned, so the
+// write does not first fetch the line it replaces.
+[[gnu::always_inline]] inline void storeStreaming(std::uint8_t* p, Bytes16 b) {
+#ifdef __SSE2__
+    if (reinterpret_cast<std::uintptr_t>(p) % 16 == 0) {
+        __m128i v;
+        std::memcpy(&v, &b, sizeof v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
+    }
+#endif
+    std::memcpy(p, &b, sizeof b);
 }
 
 // One destination row interpolated back up from the blurred reduced copy: each full-size
@@ -349,9 +364,11 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
     const std::uint8_t* below = low.rowAt(std::clamp<std::int64_t>(j0, 0, low.rect.height - 1));
     const std::uint8_t* above = low.rowAt(std::clamp<std::int64_t>(j0 + 1, 0, low.rect.height - 1));
     int k = 0;
-    for (; k + 16 <= lw * 4; k += 16) {
-        const Floats16 b = bytesToFloats(below + k), a = bytesToFloats(above + k);
-        storeFloats(line + k, b + (a - b) * ty);
+    for (; k + 64 <= lw * 4; k += 64) {
+        Floats16 b[4], a[4];
+        bytes64ToFloats(below + k, b);
+        bytes64ToFloats(above + k, a);
+        for (int n = 0; n < 4; ++n) storeFloats(line + k + 16 * n, b[n] + (a[n] - b[n]) * ty);
     }
     for (; k < lw * 4; ++k) line[k] = float(below[k]) + (float(above[k]) - float(below[k])) * ty;
     // Per position within a block: the left reduced pixel and the weight of the right one.
@@ -376,7 +393,7 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
             const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7);
             const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11);
             const Bytes16 b = floatsToBytes(left + (right - left) * w);
-            std::memcpy(out + (x - d.x) * 4, &b, sizeof b);
+            storeStreaming(out + (x - d.x) * 4, b);
         }
     } else if (f == 2) {
         const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
@@ -386,7 +403,7 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
             const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11);
             const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15);
             const Bytes16 b = floatsToBytes(left + (right - left) * w);
-            std::memcpy(out + (x - d.x) * 4, &b, sizeof b);
+            storeStreaming(out + (x - d.x) * 4, b);
         }
     }
     for (; x < d.maxX(); ++x) {
@@ -399,6 +416,8 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
         storePixel(out + (x - d.x) * 4, left + (right - left) * weight[q]);
     }
 }
+
+bool blurPlane(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& plan, BlurEdges edges);
 
 bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& plan, BlurEdges edges) {
     const PixelRect& d = destination.rect;
@@ -413,15 +432,20 @@ bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const 
     const PixelPlane low{(*lease)->data, stride, {0, 0, lw, lh}};
     auto& pool = RenderPool::shared();
     pool.parallelFor(int(lh), 4, [&](int begin, int end) {
-        thread_local std::vector<float> line;
-        line.resize(std::size_t(lw * f) * 4);
-        for (int j = begin; j < end; ++j) reduceRow(source, low, j, gx0, gy0, f, edges, line.data());
+        for (int j = begin; j < end; ++j) reduceRow(source, low, j, gx0, gy0, f, edges);
     });
-    if (!gaussianBlur(low, low, plan.lowSigma, BlurEdges::transparent)) return false;
+    BlurPlan inner = plan;
+    inner.reduction = 1;
+    inner.reach = plan.taps.empty() ? plan.boxRadii[0] + plan.boxRadii[1] + plan.boxRadii[2]
+                                    : int(plan.taps.size() / 2);
+    blurPlane(low, low, inner, BlurEdges::transparent);
     pool.parallelFor(int(d.height), 8, [&](int begin, int end) {
         thread_local std::vector<float> line;
         line.resize(std::size_t(lw) * 4);
         for (int i = begin; i < end; ++i) enlargeRow(low, destination, d.y + i, gx0, gy0, f, line.data());
+#ifdef __SSE2__
+        _mm_sfence();  // streamed stores are visible before the job counts as done
+#endif
     });
     return true;
 }
@@ -438,6 +462,13 @@ std::optional<int> gaussianBlurReach(double sigma) {
 bool gaussianBlur(const PixelPlane& source, const PixelPlane& destination, double sigma, BlurEdges edges) {
     const auto plan = planFor(sigma);
     if (!plan) return false;
+    return blurPlane(source, destination, *plan, edges);
+}
+
+namespace {
+
+bool blurPlane(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& given, BlurEdges edges) {
+    const BlurPlan* plan = &given;
     if (destination.rect.isEmpty()) return true;
     const PixelRect& d = destination.rect;
     if (source.rect.isEmpty()) {
@@ -477,8 +508,12 @@ bool gaussianBlur(const PixelPlane& source, const PixelPlane& destination, doubl
     return true;
 }
 
+}  // namespace
+
 void gaussianBlur(ImageBuffer& buffer, double sigma, BlurEdges edges) {
     if (!(sigma > 0) || !std::isfinite(sigma)) return;
+    // Only 8-bit pixels are understood here; a deeper buffer is left alone, never misread.
+    if (buffer.qImage().format() != QImage::Format_RGBA8888_Premultiplied) return;
     const PixelPlane plane{buffer.row(0), std::ptrdiff_t(buffer.bytesPerLine()),
                            {0, 0, buffer.width(), buffer.height()}};
     gaussianBlur(plane, plane, sigma, edges);

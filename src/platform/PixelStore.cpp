@@ -45,8 +45,8 @@ PixelStore::~PixelStore() {
 }
 
 PixelStore& PixelStore::shared() {
-    // Enough for a few 8000 x 8000 intermediates; more is handed back to the system.
-    static PixelStore* store = new PixelStore(std::size_t(1) << 30);
+    // Enough for an 8000 x 8000 result and its intermediates; more goes back to the system.
+    static PixelStore* store = new PixelStore(std::size_t(512) << 20);
     return *store;
 }
 

@@ -57,12 +57,32 @@ typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
 
 [[gnu::always_inline]] inline void storeFloats(float* p, Floats16 v) { std::memcpy(p, &v, sizeof v); }
 
-[[gnu::always_inline]] inline Floats16 bytesToFloats(const std::uint8_t* p) {
-    Ints4 words;
+// Sixty-four bytes as four times sixteen floats. The bytes are loaded whole and each
+// quarter spread out by a permutation within the register: building the wide vector from
+// a narrower load goes through memory and stalls on the store.
+[[gnu::always_inline]] inline void bytes64ToFloats(const std::uint8_t* p, Floats16 out[4]) {
+    Ints16 words;
     std::memcpy(&words, p, sizeof words);
-    const Ints16 spread = __builtin_shufflevector(words, words, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const Ints16 shifts = {0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
-    return __builtin_convertvector(spread >> shifts & 0xff, Floats16);
+    const Ints16 q0 = __builtin_shufflevector(words, words, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    const Ints16 q1 = __builtin_shufflevector(words, words, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
+    const Ints16 q2 = __builtin_shufflevector(words, words, 8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11);
+    const Ints16 q3 =
+        __builtin_shufflevector(words, words, 12, 12, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15);
+    out[0] = __builtin_convertvector(q0 >> shifts & 0xff, Floats16);
+    out[1] = __builtin_convertvector(q1 >> shifts & 0xff, Floats16);
+    out[2] = __builtin_convertvector(q2 >> shifts & 0xff, Floats16);
+    out[3] = __builtin_convertvector(q3 >> shifts & 0xff, Floats16);
+}
+
+// Sixteen bytes as sixteen floats, reading 64 bytes from p: the caller guarantees that
+// many are readable.
+[[gnu::always_inline]] inline Floats16 paddedBytesToFloats(const std::uint8_t* p) {
+    Ints16 words;
+    std::memcpy(&words, p, sizeof words);
+    const Ints16 shifts = {0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
+    const Ints16 q0 = __builtin_shufflevector(words, words, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+    return __builtin_convertvector(q0 >> shifts & 0xff, Floats16);
 }
 
 // Rounds to the nearest level within 0...255.

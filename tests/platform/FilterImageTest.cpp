@@ -234,6 +234,22 @@ TEST(FilterImage, BlendWithMaskMixesByTheMaskGreyLevel) {
     }
 }
 
+TEST(FilterImage, FadedScaledAndMovedLayersStackSourceOver) {
+    // Two reduced shadow casts: each gets its opacity by the matrix, is scaled back up by
+    // its reduction, moved into a common frame and laid over the ones before.
+    const ColorMatrix half{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0.5}};
+    const auto cast = FilterImage::fromImage(solidImage(4, 4, {0, 0, 0, 255}));
+    const auto first = cast.colorMatrix(half).scaled(2, 2).translated(0, 0);  // covers (0, 0) ... (8, 8)
+    const auto second = cast.colorMatrix(half).scaled(2, 2).translated(4, 4);  // (4, 4) ... (12, 12)
+    const auto stacked = second.composited(first.composited(FilterImage()));
+    EXPECT_EQ(stacked.extent(), Rect(0, 0, 12, 12));
+    const Rendered out = render(stacked, {0, 0, 12, 12});
+    EXPECT_TRUE(near(out.at(2, 2), {0, 0, 0, 128}, 1));   // the first alone
+    EXPECT_TRUE(near(out.at(9, 9), {0, 0, 0, 128}, 1));   // the second alone
+    EXPECT_TRUE(near(out.at(6, 6), {0, 0, 0, 191}, 1));   // 0.5 + 0.5 x (1 - 0.5)
+    EXPECT_EQ(out.at(10, 1), kClear);                      // neither
+}
+
 TEST(FilterImage, SharedStagesRenderOnceForEveryUse) {
     // The shape of a focus effect: a blurred, dimmed copy blended with the sharp image
     // through a hard mask; the sharp image feeds both sides.

@@ -91,6 +91,12 @@ TEST(GaussianBlur, BadSigmaLeavesTheBufferAlone) {
         gaussianBlur(*buffer, sigma, BlurEdges::transparent);
         EXPECT_EQ(std::move(*buffer).freeze().qImage(), source.qImage()) << sigma;
     }
+    // A 16-bit buffer is not 8-bit pixels: left as it is rather than misread.
+    auto deep = ImageBuffer::make(4, 4, PixelDepth::sixteen);
+    deep->qImage().fill(QColor(200, 10, 10));
+    const QImage before = deep->qImage().copy();
+    gaussianBlur(*deep, 2, BlurEdges::transparent);
+    EXPECT_EQ(deep->qImage(), before);
     EXPECT_EQ(gaussianBlurReach(0), 0);
     EXPECT_FALSE(gaussianBlurReach(1e12));
     EXPECT_GT(*gaussianBlurReach(20), 2 * 20);
