@@ -2,16 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 #include "platform/Rounding.h"
+#include "render/LayerCombine.h"
 #include "render/RenderError.h"
-#include "render/RenderFoundations.h"
 
 namespace pelmora {
 
-using platform::FilterImage;
 using platform::Path;
 using platform::Rect;
 using platform::Size;
@@ -78,37 +76,21 @@ RenderCache::ShadowLayer shadowImage(const ShadowCast& cast, const Path& outline
     return {std::move(image), frame, r};
 }
 
-FilterImage fadeShadow(const FilterImage& accumulated, const RenderCache::ShadowLayer& cast, double opacity,
-                       const Rect& unionFrame) {
-    platform::ColorMatrix fade;
-    fade.aVector = {0, 0, 0, opacity};
-    const FilterImage placed = FilterImage::fromImage(cast.image)
-                                   .colorMatrix(fade)
-                                   .scaled(cast.reduction, cast.reduction)
-                                   .translated(cast.frame.minX() - unionFrame.minX(),
-                                               cast.frame.minY() - unionFrame.minY());
-    return placed.composited(accumulated);
-}
-
 RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const Path& outline, RenderCache* cache) {
-    struct Rasterised {
-        RenderCache::ShadowLayer layer;
-        double opacity;
-    };
-    std::vector<Rasterised> rasterised;
+    std::vector<FadedLayer> rasterised;
     rasterised.reserve(casts.size());
     for (const ShadowCast& cast : casts) {
         ShadowCast opaque = cast;
         opaque.color.alpha = 1;
         // Kept without its opacity, so a change of opacity alone reuses the rasterised cast.
         auto layer = cached(cache, {outline, {opaque}}, [&] { return shadowImage(opaque, outline); });
-        rasterised.push_back({std::move(layer), cast.color.alpha});
+        rasterised.push_back({layer.image, layer.frame, layer.reduction, cast.color.alpha});
     }
 
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (const Rasterised& r : rasterised) {
-        const Rect& f = r.layer.frame;
+    for (const FadedLayer& r : rasterised) {
+        const Rect& f = r.frame;
         x0 = any ? std::min(x0, f.minX()) : f.minX();
         y0 = any ? std::min(y0, f.minY()) : f.minY();
         x1 = any ? std::max(x1, f.maxX()) : f.maxX();
@@ -119,9 +101,9 @@ RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const
     if (!any || !(unionFrame.width() > 0) || !(unionFrame.height() > 0))
         throw RenderError::contextCreationFailed(unionFrame.size);
 
-    FilterImage combined;
-    for (const Rasterised& r : rasterised) combined = fadeShadow(combined, r.layer, r.opacity, unionFrame);
-    auto image = sharedFilterContext().render(combined, Rect(0, 0, unionFrame.width(), unionFrame.height()));
+    // One pass over the full-resolution layer: each cast faded, scaled back up, placed and
+    // laid over the ones before it.
+    auto image = combineLayers(rasterised, unionFrame);
     if (!image) throw RenderError::contextCreationFailed(unionFrame.size);
     return {std::move(*image), unionFrame, 1};
 }

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "look/ShadowCast.h"
-#include "platform/FilterImage.h"
 #include "platform/GraphicsContext.h"
 #include "platform/Path.h"
 #include "platform/Rect.h"
@@ -17,11 +16,6 @@ namespace pelmora {
 // room around the outline for the offset and the blur. Throws contextCreationFailed (with
 // the reduced pixel size) for an empty outline or a bitmap that cannot be made.
 RenderCache::ShadowLayer shadowImage(const ShadowCast& cast, const platform::Path& outline);
-
-// `cast` with its alpha multiplied by `opacity`, scaled back to outline units, placed
-// relative to the lower-left corner of `unionFrame` and composited over `accumulated`.
-platform::FilterImage fadeShadow(const platform::FilterImage& accumulated, const RenderCache::ShadowLayer& cast,
-                                 double opacity, const platform::Rect& unionFrame);
 
 // Every cast rasterised (through the cache's shadows shelf when one is given, without the
 // opacity so that fading reuses it) and combined, later casts over earlier ones, into one

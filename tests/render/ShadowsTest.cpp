@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/GraphicsTestSupport.h"
+#include "platform/FilterContext.h"
+#include "platform/FilterImage.h"
 #include "render/RenderError.h"
+#include "render/RenderFoundations.h"
 #include "render/Shadows.h"
 
 namespace pelmora {
@@ -124,6 +127,41 @@ TEST(ShadowLayerTest, ReducedCastsAreScaledBackToFullSize) {
     EXPECT_LE(alphaAt(-31, 50), 3);          // beyond the blur
 }
 
+// The combined layer is what the filter operations give: each cast's alpha multiplied by its
+// opacity, scaled up by its reduction, moved to its frame and laid over the casts before it.
+// The filter form rounds every cast to 8 bits on the way, hence two levels.
+TEST(ShadowLayerTest, MatchesTheFilterFormOfFadingScalingAndPlacing) {
+    const Path outline = Path::roundedRect({0, 0, 300, 180}, 20, 20);
+    const std::vector<ShadowCast> casts{{{-7, -25}, 40, {0.2, 0, 0.1, 0.6}},  // reduction 4
+                                        {{2, -5}, 13, {0.1, 0, 0, 0.45}},     // reduction 2
+                                        {{0, 3}, 3, {0, 0, 0.3, 0.3}}};       // reduction 1
+    const auto layer = shadowLayer(casts, outline, nullptr);
+    const Rect u = layer.frame;
+    platform::FilterImage reference;
+    for (const ShadowCast& cast : casts) {
+        ShadowCast opaque = cast;
+        opaque.color.alpha = 1;
+        const auto part = shadowImage(opaque, outline);
+        platform::ColorMatrix fade;
+        fade.aVector = {0, 0, 0, cast.color.alpha};
+        reference = platform::FilterImage::fromImage(part.image)
+                        .colorMatrix(fade)
+                        .scaled(part.reduction, part.reduction)
+                        .translated(part.frame.minX() - u.minX(), part.frame.minY() - u.minY())
+                        .composited(reference);
+    }
+    const Image expected = *sharedFilterContext().render(reference, {0, 0, u.width(), u.height()});
+    ASSERT_EQ(layer.image.width(), expected.width());
+    ASSERT_EQ(layer.image.height(), expected.height());
+    int worst = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x) {
+            const Pixel8 a = layer.image.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+        }
+    EXPECT_LE(worst, 2);
+}
+
 TEST(ShadowLayerTest, OpacityAloneReusesTheRasterisedCasts) {
     RenderCache cache;
     const Path outline = Path::roundedRect({0, 0, 80, 50}, 6, 6);
@@ -171,6 +209,22 @@ TEST(DrawShadowsTest, ShadowFallsAtTheShotsPlaceMovedByTheOffset) {
     EXPECT_EQ(at(image, 100, 15), (Pixel8{255, 255, 255, 255}));  // below the fade
     EXPECT_EQ(at(image, 100, 105), (Pixel8{255, 255, 255, 255})); // above it
     EXPECT_EQ(at(image, 10, 60), (Pixel8{255, 255, 255, 255}));
+}
+
+TEST(DrawShadowsTest, ATiltedShotIsPlacedByItsProjectionsSize) {
+    // The shot rectangle is half the projection's size, so the layer's frame origin
+    // (-18, -18) is halved before the shot's origin is added: the layer lands at (41, 31)
+    // rather than (32, 22), and is drawn at its own size.
+    RenderLayout layout = flatLayout();
+    layout.projection = PerspectiveProjection({0, 0}, {200, 0}, {200, 120}, {0, 120}, {200, 120});
+    GraphicsContext ctx = whiteCanvas();
+    drawShadows({{{0, -10}, 6, black}}, Path::rect({0, 0, 100, 60}), ctx, layout, nullptr);
+    const Image image = std::move(ctx).takeImage();
+    // The silhouette now spans x 59 to 159 and y 39 to 99.
+    EXPECT_NEAR(at(image, 58, 70).r + at(image, 59, 70).r, 255, 3);
+    EXPECT_NEAR(at(image, 100, 38).r + at(image, 100, 39).r, 255, 3);
+    EXPECT_LE(at(image, 150, 70).r, 2);
+    EXPECT_EQ(at(image, 52, 70), (Pixel8{255, 255, 255, 255}));
 }
 
 TEST(DrawShadowsTest, CastsWithoutOffsetOrBlurDrawNothing) {
