@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include "render/FrameGeometry.h"
+#include "render/RoundedRect.h"
 #include "render/SurfaceContext.h"
 
 namespace pelmora {
@@ -27,12 +28,6 @@ platform::Gradient rimGradient(double strength) {
 
 void paintRim(GraphicsContext& ctx, double strength, double height) {
     ctx.drawLinearGradient(rimGradient(strength), {0, 0}, {0, height}, platform::GradientExtension::both());
-}
-
-Path outlinePath(const RoundedRects& rects) {
-    Path all;
-    for (const RoundedRect& r : rects) all.addPath(Path::roundedRect(r.rect, r.radius, r.radius));
-    return all;
 }
 
 // The outer boundary of the outline's rounded rectangles as one path, so that stroking it
@@ -56,7 +51,7 @@ std::optional<RoundedRects> stackedOutline(const RenderLayout& layout) {
 }  // namespace
 
 Path surfaceOutline(const RenderLayout& layout) {
-    if (const auto stacked = stackedOutline(layout)) return outlinePath(*stacked);
+    if (const auto stacked = stackedOutline(layout)) return makePath(*stacked);
     const Size& S = layout.sourcePixelSize;
     const RoundedRect box = RoundedRect::fitting({0, 0, S.width, S.height}, layout.cornerRadius);
     return Path::roundedRect(box.rect, box.radius, box.radius);
