@@ -48,10 +48,22 @@ Image fittedTo(const Image& framed, Size target) {
         framed.depth() == platform::PixelDepth::eight) {
         return framed;
     }
+    const Rect rect(0, 0, target.width, target.height);
+    if (*width >= framed.width() && *height >= framed.height()) {
+        // Enlarging is plain bilinear interpolation with the edges held, which the filter
+        // context computes on every core; a large export surface would otherwise be drawn on one.
+        const FilterImage stretched = FilterImage::fromImage(framed)
+                                          .clampedToExtent()
+                                          .scaled(target.width / framed.width(), target.height / framed.height())
+                                          .cropped(rect);
+        auto bitmap = sharedFilterContext().render(stretched, rect);
+        if (!bitmap) throw RenderError::contextCreationFailed(target);
+        return std::move(*bitmap);
+    }
     auto context = platform::GraphicsContext::make(*width, *height);
     if (!context) throw RenderError::contextCreationFailed(target);
     context->setInterpolationQuality(platform::InterpolationQuality::high);
-    context->drawImage(framed, Rect(0, 0, target.width, target.height));
+    context->drawImage(framed, rect);
     return std::move(*context).takeImage();
 }
 

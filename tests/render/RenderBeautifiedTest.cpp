@@ -262,6 +262,27 @@ TEST(RenderShotLayerTest, LayersRenderedInBandsHaveNoSeams) {
     }
 }
 
+TEST(RenderShotLayerTest, FramedShotIsTheScreenshotStretchedToTheSurface) {
+    const Image shot = testing::makeImage(37, 23, testing::noise);
+    BeautifySettings settings = bare();
+    for (double scale : {1.0, 2.7, 0.6}) {
+        purgeShared();
+        const RenderLayout layout(shot, settings.clamped(), scale);
+        const Image framed = framedShot(shot, layout, FrameStyle::none);
+        ASSERT_EQ(framed.size(), layout.sourcePixelSize) << scale;
+        // What a high-quality stretch onto a bitmap of that size gives.
+        auto context = platform::GraphicsContext::make(framed.width(), framed.height());
+        context->setInterpolationQuality(platform::InterpolationQuality::high);
+        context->drawImage(shot, Rect(0, 0, framed.width(), framed.height()));
+        // QPainter weighs its taps in 8 bits; on a texture whose neighbours differ by up to
+        // 255 levels that alone moves a few pixels by 3.
+        EXPECT_LE(largestDifference(framed, std::move(*context).takeImage()), 3) << scale;
+        if (scale == 1) {
+            EXPECT_TRUE(framed.isSameObject(shot));
+        }
+    }
+}
+
 TEST(RenderBeautifiedTest, RefusesBadInputsBeforeDrawing) {
     const Image shot = testing::solidImage(100, 80, red);
     const BeautifySettings settings = bare();
