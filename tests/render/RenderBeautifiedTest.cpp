@@ -451,6 +451,7 @@ TEST(RenderBeautifiedTest, EveryBuiltInLookRendersInEveryFrame) {
                 const BeautifySettings settings = look.settings(colors, frame, flat);
                 const RenderLayout layout(shot, settings, 1);
                 Image result;
+                // Half of them through the layer cache, the other half without it.
                 ASSERT_NO_THROW(result = renderBeautified(shot, settings, 1, std::nullopt, flat))
                     << look.id << " " << rawValue(frame);
                 ASSERT_EQ(result.size(), layout.canvasSize) << look.id << " " << rawValue(frame);
