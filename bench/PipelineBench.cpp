@@ -1,0 +1,144 @@
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <mutex>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "look/BeautifySettings.h"
+#include "platform/Image.h"
+#include "render/RenderBeautified.h"
+#include "render/RenderCache.h"
+#include "render/RenderRequest.h"
+
+using namespace pelmora;
+using platform::Image;
+
+namespace {
+
+// A 2880 x 1800 screenshot with window-like blocks over a busy texture, so no stage can
+// skip work on a flat image.
+Image screenshot() {
+    static const Image image = [] {
+        auto buffer = platform::ImageBuffer::make(2880, 1800);
+        for (int y = 0; y < 1800; ++y) {
+            std::uint8_t* row = buffer->row(y);
+            for (int x = 0; x < 2880; ++x) {
+                std::uint32_t h = std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u;
+                h ^= h >> 13;
+                const bool panel = (x / 240 + y / 150) % 3 == 0;
+                row[4 * x + 0] = panel ? 236 : std::uint8_t(40 + (h & 63));
+                row[4 * x + 1] = panel ? 238 : std::uint8_t(60 + ((h >> 8) & 63));
+                row[4 * x + 2] = panel ? 242 : std::uint8_t(90 + ((h >> 16) & 63));
+                row[4 * x + 3] = 255;
+            }
+        }
+        return std::move(*buffer).freeze();
+    }();
+    return image;
+}
+
+void purgeCache() {
+    RenderCache& cache = RenderCache::shared();
+    std::lock_guard lock(cache.lock);
+    cache.purge();
+}
+
+// The scale the editor's lanes choose for a stage: the fast lane keeps the shot's size at
+// the stage width, the settled lane fits the whole canvas into at least 2600 pixels.
+double laneScale(double width, bool keepsShotSize) {
+    RenderRequest request;
+    request.source = screenshot();
+    request.settings = BeautifySettings::standard();
+    request.bounds = {width, std::numeric_limits<double>::infinity()};
+    request.keepsShotSize = keepsShotSize;
+    return request.scale();
+}
+
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+    }
+    return 0;
+}
+
+// Starts a new peak of the resident set, so the peak read afterwards belongs to what ran since.
+void resetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+enum Cache { cold, warm };
+
+void renderPreview(benchmark::State& state, double width, bool keepsShotSize) {
+    const Image source = screenshot();
+    const BeautifySettings& settings = BeautifySettings::standard();
+    const double scale = laneScale(width, keepsShotSize);
+    const bool isWarm = state.range(0) == warm;
+    purgeCache();
+    if (isWarm) renderBeautified(source, settings, scale, std::nullopt, true);
+    Image result;
+    for (auto _ : state) {
+        if (!isWarm) {
+            state.PauseTiming();
+            purgeCache();
+            result = Image();
+            state.ResumeTiming();
+        }
+        result = renderBeautified(source, settings, scale, std::nullopt, true);
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["scale"] = scale;
+    state.counters["width"] = result.width();
+    state.counters["height"] = result.height();
+}
+
+void BM_PipelineFastLanePreview(benchmark::State& state) { renderPreview(state, 1440, true); }
+void BM_PipelineSettledPreview(benchmark::State& state) { renderPreview(state, 2600, false); }
+
+// Export renders without the layer cache; only the framed shot may be left from an earlier render.
+void BM_PipelineExport(benchmark::State& state) {
+    const Image source = screenshot();
+    const BeautifySettings& settings = BeautifySettings::standard();
+    const bool isWarm = state.range(0) == warm;
+    purgeCache();
+    if (isWarm) renderBeautified(source, settings, 2, std::nullopt, false);
+    double peakMB = 0;
+    double processPeakMB = 0;
+    Image result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!isWarm) purgeCache();
+        result = Image();
+        const long before = statusKilobytes("VmRSS");
+        resetPeakMemory();
+        state.ResumeTiming();
+        result = renderBeautified(source, settings, 2, std::nullopt, false);
+        benchmark::DoNotOptimize(result);
+        state.PauseTiming();
+        const long peak = statusKilobytes("VmHWM");
+        peakMB = std::max(peakMB, (peak - before) / 1024.0);
+        processPeakMB = std::max(processPeakMB, peak / 1024.0);
+        state.ResumeTiming();
+    }
+    // Growth of the resident set during the render, and the process's whole peak.
+    state.counters["peakMB"] = peakMB;
+    state.counters["processPeakMB"] = processPeakMB;
+    state.counters["width"] = result.width();
+    state.counters["height"] = result.height();
+}
+
+}  // namespace
+
+BENCHMARK(BM_PipelineFastLanePreview)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PipelineSettledPreview)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PipelineExport)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);

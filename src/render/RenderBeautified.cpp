@@ -1,0 +1,119 @@
+#include "render/RenderBeautified.h"
+
+#include <mutex>
+#include <new>
+#include <utility>
+
+#include "platform/GraphicsContext.h"
+#include "platform/Rounding.h"
+#include "render/BackdropDrawing.h"
+#include "render/GlowDrawing.h"
+#include "render/Grain.h"
+#include "render/PathElement.h"
+#include "render/RenderError.h"
+#include "render/RoundedRect.h"
+#include "render/Shadows.h"
+#include "render/ShotLayer.h"
+
+namespace pelmora {
+
+using platform::Image;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// Curves of the outline become this many straight segments under the projection.
+constexpr int outlineSegments = 8;
+
+std::optional<int> canvasSide(double length) {
+    const auto n = platform::pixelCount(length);
+    if (!n || *n > int(RenderLayout::canvasLimit)) return std::nullopt;
+    return int(*n);
+}
+
+platform::GraphicsContext makeCanvas(Size size) {
+    const auto width = canvasSide(size.width);
+    const auto height = canvasSide(size.height);
+    if (!width || !height) throw RenderError::contextCreationFailed(size);
+    auto canvas = platform::GraphicsContext::make(*width, *height);
+    if (!canvas) throw RenderError::contextCreationFailed(size);
+    canvas->setInterpolationQuality(platform::InterpolationQuality::high);
+    return std::move(*canvas);
+}
+
+RenderCache::ShotLayer composeLayer(const Image& source, const BeautifySettings& clamped, double scale,
+                                    std::optional<double> aspect, const RenderLayout& layout,
+                                    RenderCache* cache) {
+    Image image = renderShotLayer(source, clamped, scale, aspect, cache);
+    return {std::move(image), shotLayerOutline(layout)};
+}
+
+Image drawCanvas(const Image& source, const BeautifySettings& clamped, double scale,
+                 std::optional<double> aspect, bool useCache, const RenderLayout& layout) {
+    platform::GraphicsContext canvas = makeCanvas(layout.canvasSize);
+    drawBackdrop(clamped.background, canvas, Size{double(canvas.width()), double(canvas.height())});
+    drawGlow(canvas, layout.glow);
+
+    RenderCache* cache = useCache ? &RenderCache::shared() : nullptr;
+    std::optional<RenderCache::ShotLayer> layer;
+    std::optional<RenderCache::LayerKey> key;
+    if (cache) {
+        key = shotLayerKey(source, clamped, scale, aspect);
+        std::lock_guard lock(cache->lock);
+        layer = cache->layers.value(*key);
+    }
+    if (!layer) {
+        layer = composeLayer(source, clamped, scale, aspect, layout, cache);
+        if (cache) {
+            std::lock_guard lock(cache->lock);
+            cache->layers.insert(*layer, std::move(*key));
+        }
+    }
+
+    drawShadows(layout.shadowCasts, layer->outline, canvas, layout, cache);
+    canvas.saveState();
+    canvas.setBlendMode(platform::BlendMode::normal);
+    canvas.drawImage(layer->image, layout.shotRect);
+    canvas.restoreState();
+    drawGrain(canvas, layout);
+    return std::move(canvas).takeImage();
+}
+
+}  // namespace
+
+RenderCache::LayerKey shotLayerKey(const Image& source, const BeautifySettings& clamped, double scale,
+                                   std::optional<double> aspect) {
+    BeautifySettings neutral = clamped;
+    neutral.padding = 0;
+    neutral.shadow = ShadowSettings{0, 0, 0};
+    neutral.background = Background::transparent();
+    neutral.grain = GrainSettings{0};
+    neutral.glow = GlowSettings{0};
+    return {source, std::move(neutral), scale, 1, aspect};
+}
+
+platform::Path shotLayerOutline(const RenderLayout& layout) {
+    const RoundedRects outline = layout.shotOutline();
+    const auto& projection = layout.projection;
+    if (!projection || !(projection->size.width > 0) || !(projection->size.height > 0)) {
+        return makePath(outline);
+    }
+    PathElements flat;
+    for (const RoundedRect& r : outline) appendRoundedRect(flat, r.rect, r.radius);
+    return makePath(projection->mappedPath(flat, layout.sourcePixelSize, outlineSegments));
+}
+
+Image renderBeautified(const Image& source, const BeautifySettings& settings, double scale,
+                       std::optional<double> aspect, bool useCache) {
+    const RenderLayout layout(source, settings, scale, aspect);
+    const BeautifySettings clamped = settings.clamped();
+    try {
+        return drawCanvas(source, clamped, scale, aspect, useCache, layout);
+    } catch (const std::bad_alloc&) {
+        // Memory running out half way is a bitmap that could not be made.
+        throw RenderError::contextCreationFailed(layout.canvasSize);
+    }
+}
+
+}  // namespace pelmora

@@ -1,0 +1,327 @@
+#include "render/ShotLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <utility>
+
+#include "platform/GraphicsContext.h"
+#include "platform/Rect.h"
+#include "platform/Rounding.h"
+#include "render/EdgeRim.h"
+#include "render/FocusEffect.h"
+#include "render/FrameGeometry.h"
+#include "render/FrameRenderer.h"
+#include "render/InsetBorder.h"
+#include "render/LightAndSheen.h"
+#include "render/RenderError.h"
+#include "render/RenderFoundations.h"
+
+namespace pelmora {
+
+using platform::FilterImage;
+using platform::Image;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// A bitmap side made from a double: truncated, never below 1, and small enough for a bitmap.
+std::optional<int> bitmapSide(double length) {
+    const auto n = platform::pixelCount(length);
+    if (!n || *n > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(*n);
+}
+
+bool isFlat(const TiltSettings& tilt) { return tilt.pan == 0 && tilt.tilt == 0 && tilt.roll == 0; }
+
+// The framed image at the target size: drawn stretched into a new bitmap, or taken as it is
+// when it already has that size, which the stretch would copy unchanged.
+Image fittedTo(const Image& framed, Size target) {
+    const auto width = bitmapSide(target.width);
+    const auto height = bitmapSide(target.height);
+    if (!width || !height) throw RenderError::contextCreationFailed(target);
+    if (framed.width() == *width && framed.height() == *height &&
+        framed.depth() == platform::PixelDepth::eight) {
+        return framed;
+    }
+    const Rect rect(0, 0, target.width, target.height);
+    if (*width >= framed.width() && *height >= framed.height()) {
+        // Enlarging is plain bilinear interpolation with the edges held, which the filter
+        // context computes on every core; a large export surface would otherwise be drawn on one.
+        const FilterImage stretched = FilterImage::fromImage(framed)
+                                          .clampedToExtent()
+                                          .scaled(target.width / framed.width(), target.height / framed.height())
+                                          .cropped(rect);
+        auto bitmap = sharedFilterContext().render(stretched, rect);
+        if (!bitmap) throw RenderError::contextCreationFailed(target);
+        return std::move(*bitmap);
+    }
+    auto context = platform::GraphicsContext::make(*width, *height);
+    if (!context) throw RenderError::contextCreationFailed(target);
+    context->setInterpolationQuality(platform::InterpolationQuality::high);
+    context->drawImage(framed, rect);
+    return std::move(*context).takeImage();
+}
+
+Image shotSurface(const Image& source, const RenderLayout& layout, FrameStyle frame,
+                  const std::optional<SurfaceSlot>& slot) {
+    if (slot) {
+        std::optional<Image> hit;
+        {
+            std::lock_guard lock(slot->cache.lock);
+            hit = slot->cache.surfaces.value(slot->key);
+        }
+        if (hit) return std::move(*hit);
+    }
+    const Image framed = framedShot(source, layout, frame);
+    const Image bordered = drawInset(framed, layout);
+    Image surface = drawEdge(bordered, layout);
+    if (slot) {
+        std::lock_guard lock(slot->cache.lock);
+        slot->cache.surfaces.insert(surface, slot->key);
+    }
+    return surface;
+}
+
+// The light layer stretched over the surface and laid on it source-atop, so light falls only
+// where the surface is opaque.
+FilterImage lit(const FilterImage& base, const RenderLayout& layout, double width, double height) {
+    const std::optional<Image> light = lightLayer(layout, width, height);
+    if (!light || light->width() <= 0 || light->height() <= 0) return base;
+    const FilterImage stretched = FilterImage::fromImage(*light)
+                                      .clampedToExtent()
+                                      .scaled(width / light->width(), height / light->height())
+                                      .cropped(Rect(0, 0, width, height));
+    return stretched.sourceAtop(base);
+}
+
+Image renderBands(Size size, double bandPixels, const std::function<FilterImage(const Rect&)>& bandImage) {
+    const Rect whole(0, 0, size.width, size.height);
+    // The filter context covers every pixel the rectangle touches.
+    const auto width = platform::truncatedInt(std::ceil(size.width));
+    const auto height = platform::truncatedInt(std::ceil(size.height));
+    if (!width || !height || *width < 1 || *height < 1 || *width > std::numeric_limits<int>::max() ||
+        *height > std::numeric_limits<int>::max()) {
+        throw RenderError::contextCreationFailed(size);
+    }
+    const auto bandRows = platform::truncatedInt(bandPixels / double(*width));
+    const std::int64_t rows = std::max<std::int64_t>(minimumBandRows, bandRows.value_or(*height));
+    if (rows >= *height) {
+        auto bitmap = sharedFilterContext().render(bandImage(whole), whole);
+        if (!bitmap) throw RenderError::contextCreationFailed(size);
+        return std::move(*bitmap);
+    }
+
+    // Band by band from the bottom, so the large planes of the filter chain never exist whole.
+    auto buffer = platform::ImageBuffer::make(int(*width), int(*height), platform::PixelDepth::eight,
+                                              platform::ImageBuffer::Initial::uninitialised);
+    if (!buffer) throw RenderError::contextCreationFailed(size);
+    for (std::int64_t y = 0; y < *height; y += rows) {
+        const double top = std::min(double(y + rows), size.height);
+        const Rect rect(0, double(y), size.width, top - double(y));
+        auto band = sharedFilterContext().render(bandImage(rect), rect);
+        if (!band || band->width() != *width) throw RenderError::contextCreationFailed(size);
+        // The band's top row is the row of largest y; bitmaps keep rows top first.
+        const int firstRow = int(*height - y - band->height());
+        if (firstRow < 0) throw RenderError::contextCreationFailed(size);
+        for (int r = 0; r < band->height(); ++r) {
+            std::memcpy(buffer->row(firstRow + r), band->row(r), std::size_t(*width) * 4);
+        }
+    }
+    return std::move(*buffer).freeze();
+}
+
+// The part of the flat image that a rectangle of the warped image samples: the rectangle's
+// corners mapped back (a projective map carries the part onto a quadrilateral that those
+// corners bound) and grown by the bilinear reach. The whole extent where a corner has no
+// inverse.
+Rect flatNeed(const Rect& warped, const PerspectiveProjection& projection, const Rect& extent) {
+    double minX = std::numeric_limits<double>::infinity(), minY = minX;
+    double maxX = -minX, maxY = -minX;
+    for (const platform::Point corner : {warped.origin, platform::Point{warped.maxX(), warped.minY()},
+                                         platform::Point{warped.minX(), warped.maxY()},
+                                         platform::Point{warped.maxX(), warped.maxY()}}) {
+        const auto flat = projection.unitPoint(corner, extent.size);
+        if (!flat || !std::isfinite(flat->x) || !std::isfinite(flat->y)) return extent;
+        minX = std::min(minX, flat->x), maxX = std::max(maxX, flat->x);
+        minY = std::min(minY, flat->y), maxY = std::max(maxY, flat->y);
+    }
+    // Up to two pixels beyond the extent: the warp's antialiased fringe samples there.
+    const double left = std::max(std::floor(minX) - 2, -2.0), bottom = std::max(std::floor(minY) - 2, -2.0);
+    const double right = std::min(std::ceil(maxX) + 2, extent.width() + 2);
+    const double top = std::min(std::ceil(maxY) + 2, extent.height() + 2);
+    if (!(right > left) || !(top > bottom)) return Rect(extent.minX(), extent.minY(), 0, 0);
+    return Rect(extent.minX() + left, extent.minY() + bottom, right - left, top - bottom);
+}
+
+// The warp of the whole flat image, restricted to what `warped` needs: the part of the flat
+// image is warped onto where the whole warp carries its corners, which is the same projective
+// map, so only that part of every earlier stage is evaluated.
+FilterImage warpedPart(const FilterImage& flat, const PerspectiveProjection& projection,
+                       const Rect& whole, const Rect& warped) {
+    const Rect extent = flat.extent();
+    const Rect part = flatNeed(warped, projection, extent);
+    if (part.isEmpty()) return FilterImage();
+    auto to = [&](double x, double y) {
+        return projection.mapped({x - extent.minX(), y - extent.minY()}, extent.size);
+    };
+    // Laid on clear pixels, so the part keeps its whole rectangle where it passes the extent.
+    static const FilterImage clear = FilterImage::fromColor(0, 0, 0, 0);
+    return flat.composited(clear)
+        .cropped(part)
+        .perspectiveTransformed(to(part.minX(), part.maxY()), to(part.maxX(), part.maxY()),
+                                to(part.maxX(), part.minY()), to(part.minX(), part.minY()))
+        .cropped(whole);
+}
+
+// A tilted layer rendered band by band, each band warping only the part of the flat image
+// it needs. `toWarped` gives the rectangle of the warped image a band samples and `finish`
+// turns the warped part into the band's image.
+Image renderTilted(const FilterImage& flat, const PerspectiveProjection& projection, Size size,
+                   double bandPixels, const std::function<Rect(const Rect&)>& toWarped,
+                   const std::function<FilterImage(const FilterImage&)>& finish) {
+    const Rect whole = warpPerspective(flat, projection).extent();
+    return renderBands(size, bandPixels, [&](const Rect& band) {
+        return finish(warpedPart(flat, projection, whole, toWarped(band)));
+    });
+}
+
+// The tilted shot composed at twice the scale and resampled to the layer's size; nothing
+// when that pass cannot be made, so the caller composes at the scale itself.
+std::optional<Image> doubledPass(const Image& source, const BeautifySettings& clamped, double scale,
+                                 std::optional<double> aspect, const RenderLayout& target,
+                                 RenderCache* cache, const RenderCache::LayerKey& key, double bandPixels) {
+    FilterImage flat;
+    std::optional<PerspectiveProjection> projection;
+    Rect extent;
+    try {
+        const double doubled = scale * 2;
+        RenderLayout::validate(source.width(), source.height(), doubled);
+        const RenderLayout layout(source, clamped, doubled, aspect);
+        if (!layout.projection) return std::nullopt;
+        std::optional<SurfaceSlot> slot;
+        if (cache) slot.emplace(SurfaceSlot{*cache, key});
+        flat = composeFlat(source, layout, clamped.frame, slot);
+        projection = layout.projection;
+        extent = warpPerspective(flat, *projection).extent();
+    } catch (const RenderError&) {
+        return std::nullopt;
+    }
+    if (!(extent.width() > 0) || !(extent.height() > 0)) return std::nullopt;
+
+    const Size size = target.shotRect.size;
+    const double vertical = size.height / extent.height();
+    const double aspectRatio = (size.width / extent.width()) / vertical;
+    const double horizontal = size.width / extent.width();
+    // The resampling reads three lobes of the kernel on either side, widened by the reduction.
+    const double reach = 3 / std::min({horizontal, vertical, 1.0}) + 2;
+    return renderTilted(
+        flat, *projection, size, bandPixels,
+        [&](const Rect& band) {
+            return Rect(band.minX() / horizontal - reach, band.minY() / vertical - reach,
+                        band.width() / horizontal + 2 * reach, band.height() / vertical + 2 * reach);
+        },
+        [&](const FilterImage& warped) { return warped.lanczosScaled(vertical, aspectRatio); });
+}
+
+}  // namespace
+
+Image renderLayerRect(const FilterImage& image, Size size, double bandPixels) {
+    return renderBands(size, bandPixels, [&](const Rect&) { return image; });
+}
+
+BeautifySettings surfaceSettings(const BeautifySettings& settings) {
+    BeautifySettings neutral = settings;
+    neutral.padding = 0;
+    neutral.shadow = ShadowSettings{0, 0, 0};
+    neutral.background = Background::transparent();
+    neutral.tilt = TiltSettings{0, 0, 0, 2.2};
+    neutral.focus = FocusSettings{0, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle};
+    neutral.light = LightSettings{0};
+    neutral.grain = GrainSettings{0};
+    neutral.glow = GlowSettings{0};
+    neutral.sheen = SheenSettings{0};
+    return neutral;
+}
+
+Image renderShotLayer(const Image& source, const BeautifySettings& settings, double scale,
+                      std::optional<double> aspect, RenderCache* cache, double bandPixels) {
+    RenderLayout::validate(source.width(), source.height(), scale);
+    const BeautifySettings clamped = settings.clamped();
+    const RenderLayout layout(source, clamped, scale, aspect);
+
+    RenderCache::LayerKey key{source, surfaceSettings(clamped), scale, 1, aspect};
+
+    if (!isFlat(clamped.tilt)) {
+        RenderCache::LayerKey doubledKey = key;
+        doubledKey.detail = 2;
+        if (auto layer = doubledPass(source, clamped, scale, aspect, layout, cache, doubledKey, bandPixels)) {
+            return std::move(*layer);
+        }
+    }
+
+    std::optional<SurfaceSlot> slot;
+    if (cache) slot.emplace(SurfaceSlot{*cache, std::move(key)});
+    const FilterImage flat = composeFlat(source, layout, clamped.frame, slot);
+    if (!layout.projection) return renderLayerRect(flat, layout.sourcePixelSize, bandPixels);
+    const PerspectiveProjection& projection = *layout.projection;
+    if (warpPerspective(flat, projection).extent().isEmpty()) throw RenderError::perspectiveUnavailable();
+    return renderTilted(
+        flat, projection, projection.size, bandPixels,
+        [](const Rect& band) { return Rect(band.minX() - 1, band.minY() - 1, band.width() + 2, band.height() + 2); },
+        [](const FilterImage& warped) { return warped; });
+}
+
+FilterImage composeFlat(const Image& source, const RenderLayout& layout, FrameStyle frame,
+                        const std::optional<SurfaceSlot>& slot) {
+    const Image surface = shotSurface(source, layout, frame, slot);
+    const double width = surface.width();
+    const double height = surface.height();
+    return applyFocus(lit(FilterImage::fromImage(surface), layout, width, height), layout);
+}
+
+FilterImage composeShot(const Image& source, const RenderLayout& layout, FrameStyle frame,
+                        const std::optional<SurfaceSlot>& slot) {
+    const FilterImage flat = composeFlat(source, layout, frame, slot);
+    return layout.projection ? warpPerspective(flat, *layout.projection) : flat;
+}
+
+Image framedShot(const Image& source, const RenderLayout& layout, FrameStyle frame) {
+    const Size target{layout.sourcePixelSize.width - 2 * layout.insetWidth,
+                      layout.sourcePixelSize.height - 2 * layout.insetWidth};
+    const FrameGeometry geometry = FrameRenderer::geometry(source.size(), frame);
+    const double chromeScale =
+        geometry.framedSize.width > 0 ? target.width / geometry.framedSize.width : 1;
+    const double radius = std::max(layout.cornerRadius - layout.insetWidth, 0.0);
+    const bool plain = frame == FrameStyle::none;
+
+    // Kept whether or not the render uses the cache: the chrome is the costliest bitmap and
+    // every render of the same shot at the same size draws the same one.
+    RenderCache& cache = RenderCache::shared();
+    RenderCache::ShotKey key{source, frame, target, plain ? 0 : radius, plain ? 0 : layout.edgeWidth};
+    {
+        std::lock_guard lock(cache.lock);
+        if (auto hit = cache.shots.value(key)) return std::move(*hit);
+    }
+
+    const Image framed = FrameRenderer::framed(frame, source, chromeScale, radius, layout.edgeWidth);
+    Image fitted = fittedTo(framed, target);
+    {
+        std::lock_guard lock(cache.lock);
+        cache.shots.insert(fitted, std::move(key));
+    }
+    return fitted;
+}
+
+FilterImage warpPerspective(const FilterImage& image, const PerspectiveProjection& projection) {
+    const FilterImage warped = image.perspectiveTransformed(projection.topLeft, projection.topRight,
+                                                            projection.bottomRight, projection.bottomLeft);
+    if (warped.extent().isEmpty()) throw RenderError::perspectiveUnavailable();
+    return warped.cropped(Rect(0, 0, projection.size.width, projection.size.height));
+}
+
+}  // namespace pelmora
