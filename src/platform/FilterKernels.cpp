@@ -37,28 +37,52 @@ inline void addPixel(const PixelPlane& source, std::int64_t x, std::int64_t y, f
     for (int c = 0; c < 4; ++c) acc[c] += w * float(p[c]);
 }
 
-// The bilinear sample at (sx, sy) of filter space: the four pixel centres around it.
-inline void sampleBilinear(const PixelPlane& source, double sx, double sy, std::uint8_t* out) {
-    const double fx = sx - 0.5, fy = sy - 0.5;
-    const std::int64_t ix = floorToPixel(fx), iy = floorToPixel(fy);
-    const float tx = float(fx - double(ix)), ty = float(fy - double(iy));
-    const PixelRect& r = source.rect;
+// The bilinear sample whose lower-left neighbour is (ix, iy), at a source plane's border:
+// neighbours outside it count as transparent.
+inline void sampleBilinearAtBorder(const PixelPlane& source, std::int64_t ix, std::int64_t iy, float tx, float ty,
+                                   std::uint8_t* out) {
     float acc[4] = {0, 0, 0, 0};
-    if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY()) {
-        const std::uint8_t* lower = source.pixelAt(ix, iy);
-        const std::uint8_t* upper = source.pixelAt(ix, iy + 1);
-        for (int c = 0; c < 4; ++c) {
-            const float bottom = float(lower[c]) + tx * (float(lower[c + 4]) - float(lower[c]));
-            const float top = float(upper[c]) + tx * (float(upper[c + 4]) - float(upper[c]));
-            acc[c] = bottom + ty * (top - bottom);
-        }
-    } else {
-        addPixel(source, ix, iy, (1 - tx) * (1 - ty), acc);
-        addPixel(source, ix + 1, iy, tx * (1 - ty), acc);
-        addPixel(source, ix, iy + 1, (1 - tx) * ty, acc);
-        addPixel(source, ix + 1, iy + 1, tx * ty, acc);
-    }
+    addPixel(source, ix, iy, (1 - tx) * (1 - ty), acc);
+    addPixel(source, ix + 1, iy, tx * (1 - ty), acc);
+    addPixel(source, ix, iy + 1, (1 - tx) * ty, acc);
+    addPixel(source, ix + 1, iy + 1, tx * ty, acc);
     for (int c = 0; c < 4; ++c) out[c] = toByte(acc[c]);
+}
+
+// Where a destination column or row samples along one axis: the lower neighbour and the
+// weight of the upper one.
+struct Tap {
+    std::int64_t index = 0;
+    float weight = 0;
+};
+
+Tap tapAt(double sample) {
+    const double f = sample - 0.5;
+    const std::int64_t i = floorToPixel(f);
+    return {i, float(f - double(i))};
+}
+
+// One row of the bilinear resampling; the columns' taps are shared by every row.
+PELMORA_WIDE_VECTORS void bilinearRow(const PixelPlane& source, const Tap* columns, Tap row, std::uint8_t* out,
+                                      std::int64_t count) {
+    const PixelRect& r = source.rect;
+    const bool rowsInside = row.index >= r.y && row.index + 1 < r.maxY();
+    const float ty = row.weight;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const Tap column = columns[i];
+        if (rowsInside && column.index >= r.x && column.index + 1 < r.maxX()) {
+            const std::uint8_t* lower = source.pixelAt(column.index, row.index);
+            const std::uint8_t* upper = source.pixelAt(column.index, row.index + 1);
+            const float tx = column.weight;
+            const Floats4 l0 = pixelFloats(lower), l1 = pixelFloats(lower + 4);
+            const Floats4 u0 = pixelFloats(upper), u1 = pixelFloats(upper + 4);
+            const Floats4 bottom = l0 + tx * (l1 - l0);
+            const Floats4 top = u0 + tx * (u1 - u0);
+            storePixel(out + i * 4, bottom + ty * (top - bottom));
+        } else {
+            sampleBilinearAtBorder(source, column.index, row.index, column.weight, ty, out + i * 4);
+        }
+    }
 }
 
 // Splits the destination's rows over the pool.
@@ -94,13 +118,12 @@ std::pair<double, double> quadSpan(const std::array<Point, 4>& corners, double y
 void resampleAffine(const PixelPlane& source, double scaleX, double scaleY, double dx, double dy,
                     const PixelPlane& destination) {
     const PixelRect& d = destination.rect;
+    // Every row samples the same columns, so their positions are worked out once.
+    std::vector<Tap> columns(std::size_t(std::max<std::int64_t>(d.width, 0)));
+    for (std::int64_t x = d.x; x < d.maxX(); ++x)
+        columns[std::size_t(x - d.x)] = tapAt((double(x) + 0.5 - dx) / scaleX);
     forEachRow(destination, 8, [&](std::int64_t y) {
-        std::uint8_t* row = destination.rowAt(y);
-        const double sy = (double(y) + 0.5 - dy) / scaleY;
-        for (std::int64_t x = d.x; x < d.maxX(); ++x) {
-            const double sx = (double(x) + 0.5 - dx) / scaleX;
-            sampleBilinear(source, sx, sy, row + (x - d.x) * 4);
-        }
+        bilinearRow(source, columns.data(), tapAt((double(y) + 0.5 - dy) / scaleY), destination.rowAt(y), d.width);
     });
 }
 
