@@ -82,6 +82,37 @@ void toBytes(const float* in, std::uint8_t* out, int count) {
     for (int k = 0; k < count * 4; ++k) out[k] = std::uint8_t(int(std::min(std::max(in[k] + 0.5f, 0.0f), 255.0f)));
 }
 
+typedef float Floats4 __attribute__((vector_size(16)));
+
+// `matrix` on the unpremultiplied colour of each pixel, the result premultiplied again; all
+// four components of a pixel at once, in the same order of operations as one at a time.
+void applyMatrix(const ColorMatrix& m, float* pixels, int count) {
+    const std::array<const std::array<double, 4>*, 4> vectors{&m.rVector, &m.gVector, &m.bVector, &m.aVector};
+    // column[c][r]: the weight of input component c in output component r.
+    Floats4 column[4];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) column[c][r] = float((*vectors[std::size_t(r)])[std::size_t(c)]);
+    const Floats4 zero = {}, one = zero + 1.0f;
+    for (int i = 0; i < count; ++i) {
+        float* p = pixels + i * 4;
+        Floats4 v;
+        std::memcpy(&v, p, sizeof v);
+        const float a = v[3] / 255;
+        Floats4 colour = {0, 0, 0, a};
+        if (a > 0) {
+            Floats4 c = v / 255.0f / a;
+            c = one < c ? one : c;
+            colour = Floats4{c[0], c[1], c[2], a};
+        }
+        Floats4 result = column[0] * colour[0] + column[1] * colour[1] + column[2] * colour[2] + column[3] * colour[3];
+        result = result < zero ? zero : result;
+        result = one < result ? one : result;
+        Floats4 premultiplied = result * result[3] * 255.0f;
+        premultiplied[3] = result[3] * 255;
+        std::memcpy(p, &premultiplied, sizeof premultiplied);
+    }
+}
+
 }  // namespace
 
 class FilterEvaluation::RowScratch {
@@ -332,29 +363,10 @@ void FilterEvaluation::row(const FilterNode* node, std::int64_t y, std::int64_t 
         scratch.release();
         return;
     }
-    case Kind::matrix: {
+    case Kind::matrix:
         input(0, out);
-        const ColorMatrix& m = node->matrix;
-        const std::array<const std::array<double, 4>*, 4> vectors{&m.rVector, &m.gVector, &m.bVector, &m.aVector};
-        float k[4][4];
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) k[r][c] = float((*vectors[std::size_t(r)])[std::size_t(c)]);
-        for (int i = 0; i < count; ++i) {
-            float* p = out + i * 4;
-            const float a = p[3] / 255;
-            float colour[4] = {0, 0, 0, a};
-            if (a > 0)
-                for (int c = 0; c < 3; ++c) colour[c] = std::min(p[c] / 255 / a, 1.0f);
-            float result[4];
-            for (int r = 0; r < 4; ++r) {
-                const float v = k[r][0] * colour[0] + k[r][1] * colour[1] + k[r][2] * colour[2] + k[r][3] * colour[3];
-                result[r] = std::min(std::max(v, 0.0f), 1.0f);
-            }
-            for (int c = 0; c < 3; ++c) p[c] = result[c] * result[3] * 255;
-            p[3] = result[3] * 255;
-        }
+        applyMatrix(node->matrix, out, count);
         return;
-    }
     case Kind::maskBlend: {
         input(0, out);
         float* back = scratch.take(count);
