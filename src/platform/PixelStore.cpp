@@ -45,8 +45,9 @@ PixelStore::~PixelStore() {
 }
 
 PixelStore& PixelStore::shared() {
-    // Enough for an 8000 x 8000 result and its intermediates; more goes back to the system.
-    static PixelStore* store = new PixelStore(std::size_t(512) << 20);
+    // Enough for a preview's intermediates several times over. An export's larger blocks go
+    // back to the system, since idle blocks held through it add to its peak.
+    static PixelStore* store = new PixelStore(std::size_t(256) << 20);
     return *store;
 }
 
