@@ -13,15 +13,6 @@ namespace {
 
 using namespace pelmora::platform::testing;
 
-const Pixel8 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-const Pixel8 kClear{0, 0, 0, 0};
-
-Image quadrants(int w, int h) {
-    return imageFrom(w, h, [w, h](int x, int y) {
-        const bool right = x >= w / 2, top = y >= h / 2;
-        return top ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
-    });
-}
 
 // Smooth enough that two bilinear samplers agree closely, varied enough to show misplacement.
 Pixel8 smooth(int x, int y) {

@@ -30,6 +30,17 @@ inline Image solidImage(int width, int height, Pixel8 p) {
     return imageFrom(width, height, [p](int, int) { return p; });
 }
 
+inline const Pixel8 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255},
+    kWhite{255, 255, 255, 255}, kClear{0, 0, 0, 0};
+
+// Bottom-left red, bottom-right green, top-left blue, top-right white: no flip can hide.
+inline Image quadrants(int w, int h) {
+    return imageFrom(w, h, [w, h](int x, int y) {
+        const bool right = x >= w / 2, top = y >= h / 2;
+        return top ? (right ? kWhite : kBlue) : (right ? kGreen : kRed);
+    });
+}
+
 // A rendered rectangle, read back in filter space.
 struct Rendered {
     Image image;
