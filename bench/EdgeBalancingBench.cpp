@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "render/BalanceEdges.h"
 #include "render/EdgeMatch.h"
 

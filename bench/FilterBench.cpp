@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QTransform>
 
-#include "platform/FilterContext.h"
-#include "platform/FilterImage.h"
-#include "platform/GaussianBlur.h"
-#include "platform/Image.h"
-#include "platform/RenderPool.h"
+#include "platform/filters/FilterContext.h"
+#include "platform/filters/FilterImage.h"
+#include "platform/filters/GaussianBlur.h"
+#include "platform/image/Image.h"
+#include "platform/tasks/RenderPool.h"
 
 using namespace pelmora::platform;
 

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "render/EdgeRim.h"
 #include "render/FrameRenderer.h"
 #include "render/InsetBorder.h"

@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
-#include "platform/Font.h"
-#include "platform/GraphicsContext.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/GraphicsContext.h"
 
 using namespace pelmora::platform;
 

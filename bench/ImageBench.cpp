@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/Image.h"
-#include "platform/RenderPool.h"
+#include "platform/image/Image.h"
+#include "platform/tasks/RenderPool.h"
 
 using namespace pelmora::platform;
 

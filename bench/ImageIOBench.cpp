@@ -7,8 +7,8 @@
 
 #include <png.h>
 
-#include "platform/Image.h"
-#include "platform/ImageIO.h"
+#include "platform/image/Image.h"
+#include "platform/codecs/ImageIO.h"
 
 using namespace pelmora::platform;
 

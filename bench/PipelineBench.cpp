@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "look/BeautifySettings.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "render/RenderBeautified.h"
 #include "render/RenderCache.h"
 #include "render/RenderRequest.h"

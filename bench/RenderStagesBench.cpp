@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "look/Background.h"
-#include "platform/FilterImage.h"
-#include "platform/GraphicsContext.h"
+#include "platform/filters/FilterImage.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "render/BackdropDrawing.h"
 #include "render/FocusEffect.h"
 #include "render/GlowDrawing.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 namespace pelmora {
 

@@ -1,6 +1,6 @@
 #include "look/AppDefaults.h"
 
-#include "platform/TestHost.h"
+#include "platform/store/TestHost.h"
 
 namespace pelmora {
 

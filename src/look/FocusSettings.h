@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/Point.h"
+#include "platform/geometry/Point.h"
 
 namespace pelmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Point.h"
+#include "platform/geometry/Point.h"
 
 namespace pelmora {
 

@@ -4,9 +4,9 @@
 
 #include "look/AppDefaults.h"
 #include "look/SavedLookJSON.h"
-#include "platform/Defaults.h"
-#include "platform/JSONCoding.h"
-#include "platform/Text.h"
+#include "platform/store/Defaults.h"
+#include "platform/store/JSONCoding.h"
+#include "platform/text/Text.h"
 
 namespace pelmora {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/Rounding.h"
+#include "platform/geometry/Rounding.h"
 
 namespace pelmora {
 namespace {

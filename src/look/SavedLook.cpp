@@ -1,6 +1,6 @@
 #include "look/SavedLook.h"
 
-#include "platform/Text.h"
+#include "platform/text/Text.h"
 
 namespace pelmora {
 

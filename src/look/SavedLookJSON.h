@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "look/SavedLook.h"
-#include "platform/JSONCoding.h"
+#include "platform/store/JSONCoding.h"
 
 namespace pelmora {
 

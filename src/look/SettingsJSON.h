@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "look/BeautifySettings.h"
-#include "platform/JSONCoding.h"
+#include "platform/store/JSONCoding.h"
 
 namespace pelmora {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "look/RGBAColor.h"
-#include "platform/Size.h"
+#include "platform/geometry/Size.h"
 
 namespace pelmora {
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "look/Background.h"
-#include "platform/GraphicsContext.h"
-#include "platform/Point.h"
-#include "platform/Rect.h"
-#include "platform/Size.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/geometry/Point.h"
+#include "platform/geometry/Rect.h"
+#include "platform/geometry/Size.h"
 
 namespace pelmora {
 

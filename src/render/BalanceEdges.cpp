@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/RenderPool.h"
-#include "platform/Rounding.h"
+#include "platform/tasks/RenderPool.h"
+#include "platform/geometry/Rounding.h"
 
 namespace pelmora {
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "look/RGBAColor.h"
-#include "platform/Rect.h"
+#include "platform/geometry/Rect.h"
 #include "render/EdgeAnalysis.h"
 #include "render/Pixels.h"
 

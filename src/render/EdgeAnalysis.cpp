@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Rounding.h"
+#include "platform/geometry/Rounding.h"
 #include "render/RenderFoundations.h"
 
 namespace pelmora {

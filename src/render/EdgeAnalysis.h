@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/Image.h"
-#include "platform/Rect.h"
+#include "platform/image/Image.h"
+#include "platform/geometry/Rect.h"
 
 // Helpers shared by the analyses that look at a screenshot's margins: how far an image is
 // reduced for analysis, the reduced copy itself, how analysis lines map back to source

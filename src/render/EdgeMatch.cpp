@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/Rounding.h"
+#include "platform/geometry/Rounding.h"
 #include "render/EdgeAnalysis.h"
 
 namespace pelmora::EdgeMatch {

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 // The colour of a screenshot's own edge, for continuing it outwards: read from the four
 // outermost lines of a small copy, transparent pixels ignored, with a flag for edges that

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/GraphicsContext.h"
-#include "platform/Image.h"
-#include "platform/Path.h"
-#include "platform/Rect.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/image/Image.h"
+#include "platform/graphics/Path.h"
+#include "platform/geometry/Rect.h"
 #include "render/RenderLayout.h"
 
 // The surface clipped to its outline, with a thin rim along the inside of that outline:

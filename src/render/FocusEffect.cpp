@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/GraphicsContext.h"
-#include "platform/Path.h"
-#include "platform/Rounding.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Path.h"
+#include "platform/geometry/Rounding.h"
 
 namespace pelmora {
 

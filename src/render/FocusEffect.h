@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/FilterImage.h"
+#include "platform/filters/FilterImage.h"
 #include "render/FocusLayout.h"
 #include "render/RenderLayout.h"
 

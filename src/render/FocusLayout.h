@@ -1,7 +1,7 @@
 #pragma once
 
 #include "look/FocusSettings.h"
-#include "platform/Rect.h"
+#include "platform/geometry/Rect.h"
 
 namespace pelmora {
 

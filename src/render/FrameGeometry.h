@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "look/FrameStyle.h"
-#include "platform/Rect.h"
-#include "platform/Size.h"
+#include "platform/geometry/Rect.h"
+#include "platform/geometry/Size.h"
 #include "render/RoundedRect.h"
 
 namespace pelmora {

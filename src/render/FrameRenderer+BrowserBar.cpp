@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "platform/Font.h"
-#include "platform/Path.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Path.h"
 #include "render/FrameRenderer.h"
 
 namespace pelmora::FrameRenderer {

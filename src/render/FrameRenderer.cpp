@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Path.h"
-#include "platform/Rounding.h"
+#include "platform/graphics/Path.h"
+#include "platform/geometry/Rounding.h"
 #include "render/RenderError.h"
 #include "render/ScreenshotSample.h"
 

@@ -6,12 +6,12 @@
 
 #include "look/FrameStyle.h"
 #include "look/RGBAColor.h"
-#include "platform/Color.h"
-#include "platform/Gradient.h"
-#include "platform/GraphicsContext.h"
-#include "platform/Image.h"
-#include "platform/Point.h"
-#include "platform/Rect.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/image/Image.h"
+#include "platform/geometry/Point.h"
+#include "platform/geometry/Rect.h"
 #include "render/FrameGeometry.h"
 
 // The chrome drawn around a screenshot: window and browser bars, stacked sheets and the

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "look/GlowLayout.h"
-#include "platform/Gradient.h"
-#include "platform/GraphicsContext.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/graphics/GraphicsContext.h"
 
 namespace pelmora {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/Rounding.h"
+#include "platform/geometry/Rounding.h"
 #include "render/RenderCache.h"
 
 namespace pelmora {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/GraphicsContext.h"
-#include "platform/Image.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/image/Image.h"
 #include "render/RenderLayout.h"
 
 namespace pelmora {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/FilterImage.h"
-#include "platform/ImageCrop.h"
-#include "platform/Path.h"
+#include "platform/filters/FilterImage.h"
+#include "platform/image/ImageCrop.h"
+#include "platform/graphics/Path.h"
 #include "render/EdgeMatch.h"
 #include "render/RenderFoundations.h"
 #include "render/SurfaceContext.h"

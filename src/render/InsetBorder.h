@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GraphicsContext.h"
-#include "platform/Image.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/image/Image.h"
 #include "render/RenderLayout.h"
 
 // The border around the framed shot: a band of the layout's inset width in the inset

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/RenderPool.h"
-#include "platform/Rounding.h"
+#include "platform/tasks/RenderPool.h"
+#include "platform/geometry/Rounding.h"
 
 namespace pelmora {
 

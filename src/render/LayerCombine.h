@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/Rect.h"
+#include "platform/image/Image.h"
+#include "platform/geometry/Rect.h"
 
 namespace pelmora {
 

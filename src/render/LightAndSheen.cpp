@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/GraphicsContext.h"
-#include "platform/Rounding.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/geometry/Rounding.h"
 #include "render/RenderError.h"
 
 namespace pelmora {

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "platform/Gradient.h"
-#include "platform/Image.h"
+#include "platform/graphics/Gradient.h"
+#include "platform/image/Image.h"
 #include "render/RenderLayout.h"
 
 namespace pelmora {

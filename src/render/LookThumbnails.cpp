@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "look/FrameStyle.h"
-#include "platform/GraphicsContext.h"
-#include "platform/Rect.h"
-#include "platform/Rounding.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/geometry/Rect.h"
+#include "platform/geometry/Rounding.h"
 #include "render/RenderBeautified.h"
 #include "render/RenderError.h"
 #include "render/ScreenshotSample.h"

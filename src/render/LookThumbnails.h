@@ -13,8 +13,8 @@
 #include "look/BeautifySettings.h"
 #include "look/Look.h"
 #include "look/ScreenshotColors.h"
-#include "platform/Image.h"
-#include "platform/Tasks.h"
+#include "platform/image/Image.h"
+#include "platform/tasks/Tasks.h"
 
 namespace pelmora {
 

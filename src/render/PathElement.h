@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/Point.h"
-#include "platform/Rect.h"
+#include "platform/geometry/Point.h"
+#include "platform/geometry/Rect.h"
 
 namespace pelmora {
 
@@ -64,7 +64,7 @@ PathElements transformedPoints(const PathElements& path, F&& f) {
 
 }  // namespace pelmora
 
-#include "platform/Path.h"
+#include "platform/graphics/Path.h"
 
 namespace pelmora {
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "look/TiltSettings.h"
-#include "platform/Point.h"
-#include "platform/Size.h"
+#include "platform/geometry/Point.h"
+#include "platform/geometry/Size.h"
 #include "render/PathElement.h"
 
 namespace pelmora {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "render/EdgeAnalysis.h"
 
 namespace pelmora {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 #include "render/EdgeAnalysis.h"
 
 namespace pelmora {

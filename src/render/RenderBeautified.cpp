@@ -4,8 +4,8 @@
 #include <new>
 #include <utility>
 
-#include "platform/GraphicsContext.h"
-#include "platform/Rounding.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/geometry/Rounding.h"
 #include "render/BackdropDrawing.h"
 #include "render/GlowDrawing.h"
 #include "render/Grain.h"

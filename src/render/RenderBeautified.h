@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "look/BeautifySettings.h"
-#include "platform/Image.h"
-#include "platform/Path.h"
+#include "platform/image/Image.h"
+#include "platform/graphics/Path.h"
 #include "render/RenderCache.h"
 #include "render/RenderLayout.h"
 

@@ -8,10 +8,10 @@
 #include "look/BeautifySettings.h"
 #include "look/FrameStyle.h"
 #include "look/ShadowCast.h"
-#include "platform/Image.h"
-#include "platform/Path.h"
-#include "platform/Rect.h"
-#include "platform/Size.h"
+#include "platform/image/Image.h"
+#include "platform/graphics/Path.h"
+#include "platform/geometry/Rect.h"
+#include "platform/geometry/Size.h"
 #include "render/CacheShelf.h"
 
 namespace pelmora {

@@ -1,6 +1,6 @@
 #include "render/RenderError.h"
 
-#include "platform/NumberText.h"
+#include "platform/text/NumberText.h"
 
 namespace pelmora {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Size.h"
+#include "platform/geometry/Size.h"
 
 namespace pelmora {
 

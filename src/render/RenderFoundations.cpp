@@ -1,6 +1,6 @@
 #include "render/RenderFoundations.h"
 
-#include "platform/ColorSpace.h"
+#include "platform/image/ColorSpace.h"
 
 namespace pelmora {
 

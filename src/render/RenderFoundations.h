@@ -2,7 +2,7 @@
 
 #include <QColorSpace>
 
-#include "platform/FilterContext.h"
+#include "platform/filters/FilterContext.h"
 
 // What every render stage shares: the colour space of render bitmaps and the one filter
 // context. Both are made once, on first use, safely against concurrent first use.

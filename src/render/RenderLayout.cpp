@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/Rounding.h"
+#include "platform/geometry/Rounding.h"
 #include "render/FrameGeometry.h"
 #include "render/RenderError.h"
 

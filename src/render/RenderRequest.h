@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "look/BeautifySettings.h"
-#include "platform/Image.h"
-#include "platform/Size.h"
+#include "platform/image/Image.h"
+#include "platform/geometry/Size.h"
 
 namespace pelmora {
 

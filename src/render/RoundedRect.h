@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/Rect.h"
+#include "platform/geometry/Rect.h"
 
 namespace pelmora {
 
@@ -23,7 +23,7 @@ using RoundedRects = std::vector<RoundedRect>;
 
 }  // namespace pelmora
 
-#include "platform/Path.h"
+#include "platform/graphics/Path.h"
 
 namespace pelmora {
 

@@ -5,7 +5,7 @@
 #include "look/Background.h"
 #include "look/RGBAColor.h"
 #include "look/ScreenshotColors.h"
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 // The colours of a screenshot, measured on a 32 x 32 sample of it (the whole image squeezed
 // onto the grid), so the cost does not grow with the screenshot. Each call samples anew and

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "platform/Rounding.h"
+#include "platform/geometry/Rounding.h"
 #include "render/LayerCombine.h"
 #include "render/RenderError.h"
 

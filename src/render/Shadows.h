@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "look/ShadowCast.h"
-#include "platform/GraphicsContext.h"
-#include "platform/Path.h"
-#include "platform/Rect.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/Path.h"
+#include "platform/geometry/Rect.h"
 #include "render/RenderCache.h"
 #include "render/RenderLayout.h"
 

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/GraphicsContext.h"
-#include "platform/Rect.h"
-#include "platform/Rounding.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/geometry/Rect.h"
+#include "platform/geometry/Rounding.h"
 #include "render/EdgeRim.h"
 #include "render/FocusEffect.h"
 #include "render/FrameGeometry.h"

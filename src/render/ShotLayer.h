@@ -5,8 +5,8 @@
 
 #include "look/BeautifySettings.h"
 #include "look/FrameStyle.h"
-#include "platform/FilterImage.h"
-#include "platform/Image.h"
+#include "platform/filters/FilterImage.h"
+#include "platform/image/Image.h"
 #include "render/PerspectiveProjection.h"
 #include "render/RenderCache.h"
 #include "render/RenderLayout.h"

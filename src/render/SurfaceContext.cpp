@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/Rounding.h"
+#include "platform/geometry/Rounding.h"
 #include "render/RenderError.h"
 
 namespace pelmora {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GraphicsContext.h"
-#include "platform/Size.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/geometry/Size.h"
 
 namespace pelmora {
 

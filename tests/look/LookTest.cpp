@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "look/ScreenshotColorsTestSupport.h"
-#include "platform/Defaults.h"
+#include "platform/store/Defaults.h"
 
 namespace pelmora {
 namespace {

@@ -3,8 +3,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "platform/Font.h"
-#include "platform/GraphicsTestSupport.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 #include "render/FrameRenderer.h"
 #include "render/SyntheticImages.h"
 

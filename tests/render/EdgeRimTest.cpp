@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsTestSupport.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 #include "render/FrameRenderer.h"
 #include "render/InsetBorder.h"
 #include "render/RenderError.h"

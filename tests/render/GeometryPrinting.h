@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "platform/Point.h"
-#include "platform/Rect.h"
-#include "platform/Size.h"
+#include "platform/geometry/Point.h"
+#include "platform/geometry/Rect.h"
+#include "platform/geometry/Size.h"
 
 // Readable failure messages for the geometry values.
 namespace pelmora::platform {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsTestSupport.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 #include "render/Grain.h"
 #include "render/RenderCache.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsTestSupport.h"
-#include "platform/ImageCrop.h"
+#include "platform/graphics/GraphicsTestSupport.h"
+#include "platform/image/ImageCrop.h"
 #include "render/EdgeMatch.h"
 #include "render/SyntheticImages.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsTestSupport.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 #include "render/LightAndSheen.h"
 
 namespace pelmora {

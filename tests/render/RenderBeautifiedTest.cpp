@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "look/Look.h"
-#include "platform/GraphicsTestSupport.h"
+#include "platform/graphics/GraphicsTestSupport.h"
 #include "render/RenderError.h"
 #include "render/ScreenshotSample.h"
 #include "render/ShotLayer.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/GraphicsTestSupport.h"
-#include "platform/FilterContext.h"
-#include "platform/FilterImage.h"
+#include "platform/graphics/GraphicsTestSupport.h"
+#include "platform/filters/FilterContext.h"
+#include "platform/filters/FilterImage.h"
 #include "render/RenderError.h"
 #include "render/RenderFoundations.h"
 #include "render/Shadows.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/Image.h"
+#include "platform/image/Image.h"
 
 // Small synthetic screenshots for the edge analysis tests, drawn pixel by pixel so every
 // expected value follows from the geometry.

@@ -1,0 +1,522 @@
+#include "platform/filters/GaussianBlur.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/image/PixelStore.h"
+#include "platform/tasks/RenderPool.h"
+#include "platform/filters/WideVectors.h"
+
+namespace pelmora::platform {
+
+namespace {
+
+using namespace vectors;
+
+// Below this sigma three boxes are too coarse a stand-in, so the true kernel is used.
+constexpr double kBoxSigma = 5.0;
+// Beyond this the blur would reach further than any bitmap is wide.
+constexpr double kLargestSigma = 100000.0;
+
+// How one line is filtered: taps of a Gaussian truncated at three sigma, or three box
+// passes whose variances add up to sigma squared (their cascade is close to a Gaussian).
+struct BlurPlan {
+    std::vector<float> taps;  // empty when boxes are used
+    std::array<int, 3> boxRadii{};
+    int reach = 0;
+    // Wide blurs run on a copy reduced by this factor (1: none), blurred with lowSigma.
+    int reduction = 1;
+    double lowSigma = 0;
+};
+
+// A blur this wide has no detail left that a copy reduced by `reduction` could lose, so it
+// runs there: averaged down, blurred, interpolated back up. Down- and up-sampling add the
+// variances of a box and of a tent, which the reduced blur leaves out.
+constexpr double kReducedSigma = 10.0;
+
+std::optional<BlurPlan> planFor(double sigma, bool boxes = false) {
+    if (!(sigma > 0) || !std::isfinite(sigma) || sigma > kLargestSigma) return std::nullopt;
+    BlurPlan plan;
+    if (sigma >= kReducedSigma) {
+        const int f = sigma >= 2 * kReducedSigma ? 4 : 2;
+        const double added = (f * f - 1) / 12.0 + (f * f - 1) / 6.0;
+        const double low = std::sqrt(std::max(sigma * sigma - added, 1.0)) / f;
+        // The reduced copy is blurred with boxes even where its sigma is small, which the
+        // reduction keeps at four pixels or more: the taps would cost more than all else.
+        const auto inner = planFor(low, true);
+        if (!inner) return std::nullopt;
+        plan = *inner;
+        plan.reduction = f;
+        plan.lowSigma = low;
+        // The reduced blur's reach, a neighbour for the interpolation, and a block of slack.
+        plan.reach = f * (inner->reach + 2);
+        return plan;
+    }
+    if (sigma < kBoxSigma && !boxes) {
+        const int radius = std::max(1, int(std::ceil(3 * sigma)));
+        plan.taps.resize(std::size_t(2 * radius + 1));
+        double sum = 0;
+        for (int i = -radius; i <= radius; ++i) sum += std::exp(-0.5 * (i * i) / (sigma * sigma));
+        for (int i = -radius; i <= radius; ++i)
+            plan.taps[std::size_t(i + radius)] = float(std::exp(-0.5 * (i * i) / (sigma * sigma)) / sum);
+        plan.reach = radius;
+        return plan;
+    }
+    // Widths wl and wl + 2 (both odd) in the mix whose variance comes nearest sigma^2.
+    const double variance = sigma * sigma;
+    int lower = int(std::floor(std::sqrt(12 * variance / 3 + 1)));
+    if (lower % 2 == 0) --lower;
+    const double mix = (12 * variance - 3.0 * lower * lower - 12.0 * lower - 9) / (-4.0 * lower - 4);
+    const int narrow = std::clamp(int(std::lround(mix)), 0, 3);
+    for (int i = 0; i < 3; ++i) plan.boxRadii[std::size_t(i)] = (i < narrow ? lower : lower + 2) / 2;
+    plan.reach = plan.boxRadii[0] + plan.boxRadii[1] + plan.boxRadii[2];
+    return plan;
+}
+
+// Lines are filtered several at a time: an element is E floats (E / 4 pixels of as many
+// independent lines side by side), so every step is plain vector arithmetic. `load(i, v)`
+// gives element i of the extended line (count + 2 reach elements, edges included), either
+// where it already lies or written into v, and `store(j, v)` takes output element j.
+
+// Three running box sums in one sweep. Each stage keeps a ring of its last inputs to
+// subtract them again, so the working set stays a few kilobytes however long the line;
+// the normalisation of all three stages is applied once, at the end.
+template <int E, typename Load, typename Store>
+void boxCascade(int count, const BlurPlan& plan, Load&& load, Store&& store, std::vector<float>& scratch) {
+    constexpr int N = E / 16;
+    const int w0 = 2 * plan.boxRadii[0] + 1, w1 = 2 * plan.boxRadii[1] + 1, w2 = 2 * plan.boxRadii[2] + 1;
+    scratch.assign(std::size_t(w0 + w1 + w2 + 1) * E, 0.0f);
+    float* ring0 = scratch.data();
+    float* ring1 = ring0 + std::size_t(w0) * E;
+    float* ring2 = ring1 + std::size_t(w1) * E;
+    float* value = ring2 + std::size_t(w2) * E;
+    Floats16 s0[N] = {}, s1[N] = {}, s2[N] = {};
+    const float scale = 1.0f / (float(w0) * float(w1) * float(w2));
+    const int inputs = count + (w0 - 1) + (w1 - 1) + (w2 - 1);
+    int k0 = 0, k1 = 0, k2 = 0;  // ring positions
+    for (int t = 0; t < inputs; ++t) {
+        const float* in = load(t, value);
+        float* slot0 = ring0 + k0 * E;
+        for (int n = 0; n < N; ++n) {
+            const Floats16 v = loadFloats(in + 16 * n);
+            s0[n] += v - loadFloats(slot0 + 16 * n);
+            storeFloats(slot0 + 16 * n, v);
+        }
+        if (++k0 == w0) k0 = 0;
+        const int j0 = t - (w0 - 1);
+        if (j0 < 0) continue;
+        float* slot1 = ring1 + k1 * E;
+        for (int n = 0; n < N; ++n) {
+            s1[n] += s0[n] - loadFloats(slot1 + 16 * n);
+            storeFloats(slot1 + 16 * n, s0[n]);
+        }
+        if (++k1 == w1) k1 = 0;
+        const int j1 = j0 - (w1 - 1);
+        if (j1 < 0) continue;
+        float* slot2 = ring2 + k2 * E;
+        for (int n = 0; n < N; ++n) {
+            s2[n] += s1[n] - loadFloats(slot2 + 16 * n);
+            storeFloats(slot2 + 16 * n, s1[n]);
+        }
+        if (++k2 == w2) k2 = 0;
+        const int j2 = j1 - (w2 - 1);
+        if (j2 < 0) continue;
+        for (int n = 0; n < N; ++n) storeFloats(value + 16 * n, s2[n] * scale);
+        store(j2, value);
+    }
+}
+
+// The true Gaussian: the extended line is gathered, convolved with the taps, handed out.
+template <int E, typename Load, typename Store>
+void tapLine(int count, const BlurPlan& plan, Load&& load, Store&& store, std::vector<float>& scratch) {
+    const int n = int(plan.taps.size());
+    const int length = count + n - 1;
+    scratch.resize(std::size_t(length + 1) * E);
+    float* line = scratch.data();
+    float* value = line + std::size_t(length) * E;
+    for (int t = 0; t < length; ++t) {
+        float* slot = line + std::size_t(t) * E;
+        const float* in = load(t, slot);
+        if (in != slot) std::memcpy(slot, in, sizeof(float) * E);
+    }
+    constexpr int N = E / 16;
+    for (int i = 0; i < count; ++i) {
+        Floats16 acc[N] = {};
+        for (int t = 0; t < n; ++t) {
+            const float w = plan.taps[std::size_t(t)];
+            const float* p = line + std::size_t(i + t) * E;
+            for (int k = 0; k < N; ++k) acc[k] += loadFloats(p + 16 * k) * w;
+        }
+        for (int k = 0; k < N; ++k) storeFloats(value + 16 * k, acc[k]);
+        store(i, value);
+    }
+}
+
+template <int E, typename Load, typename Store>
+void blurLine(int count, const BlurPlan& plan, Load&& load, Store&& store) {
+    thread_local std::vector<float> scratch;
+    if (plan.taps.empty())
+        boxCascade<E>(count, plan, load, store, scratch);
+    else
+        tapLine<E>(count, plan, load, store, scratch);
+}
+
+inline std::uint8_t toByte(float v) {
+    v = std::min(std::max(v + 0.5f, 0.0f), 255.0f);
+    return std::uint8_t(int(v));
+}
+
+// Index of the source position i (0 ..< size) to read for position p, or -1 for nothing.
+inline std::int64_t sourceIndex(std::int64_t p, std::int64_t size, BlurEdges edges) {
+    if (p >= 0 && p < size) return p;
+    if (edges == BlurEdges::transparent || size <= 0) return -1;
+    return p < 0 ? 0 : size - 1;
+}
+
+constexpr int kRowsTogether = 4;      // lines filtered side by side in the horizontal pass
+constexpr int kColumnsTogether = 16;  // columns of one vertical strip: one cache line
+
+// Horizontal pass: rows [rowBegin, rowEnd) (filter y) of `source` into the same rows of
+// `target`, over target's columns. The rows of a group are first interleaved, pixel by
+// pixel, into one line of bytes extended by the edge rule, so the filter reads whole
+// elements without a branch; results go back into that line behind the reading position
+// and are spread out to the rows at the end, which keeps the cache footprint small.
+PELMORA_WIDE_VECTORS void blurRows(const PixelPlane& source, const PixelPlane& target, std::int64_t rowBegin,
+                                   std::int64_t rowEnd, const BlurPlan& plan, BlurEdges edges) {
+    constexpr int E = 4 * kRowsTogether;
+    const int count = int(target.rect.width);
+    const int length = count + 2 * plan.reach;
+    const std::int64_t firstColumn = target.rect.x - plan.reach - source.rect.x;
+    // The stretch of the extended line that lies inside the source row.
+    const int inBegin = int(std::clamp<std::int64_t>(-firstColumn, 0, length));
+    const int inEnd = int(std::clamp<std::int64_t>(source.rect.width - firstColumn, inBegin, length));
+    thread_local std::vector<std::uint8_t> woven;
+    woven.resize(std::size_t(length) * E + 64);  // the last element is read 64 bytes wide
+    for (std::int64_t y0 = rowBegin; y0 < rowEnd; y0 += kRowsTogether) {
+        const int lines = int(std::min<std::int64_t>(kRowsTogether, rowEnd - y0));
+        for (int l = 0; l < kRowsTogether; ++l) {
+            const std::int64_t sy = l < lines ? sourceIndex(y0 + l - source.rect.y, source.rect.height, edges) : -1;
+            std::uint8_t* line = woven.data() + l * 4;
+            if (sy < 0) {
+                for (int t = 0; t < length; ++t) std::memset(line + t * E, 0, 4);
+                continue;
+            }
+            const std::uint8_t* row = source.rowAt(source.rect.y + sy);
+            for (int t = inBegin; t < inEnd; ++t) std::memcpy(line + t * E, row + (firstColumn + t) * 4, 4);
+            auto edge = [&](int t) {
+                const std::int64_t sx = sourceIndex(firstColumn + t, source.rect.width, edges);
+                if (sx < 0)
+                    std::memset(line + t * E, 0, 4);
+                else
+                    std::memcpy(line + t * E, row + sx * 4, 4);
+            };
+            for (int t = 0; t < inBegin; ++t) edge(t);
+            for (int t = inEnd; t < length; ++t) edge(t);
+        }
+        auto load = [&](int t, float* v) -> const float* {
+            for (int n = 0; n < E / 16; ++n)
+                storeFloats(v + 16 * n, paddedBytesToFloats(woven.data() + std::size_t(t) * E + 16 * n));
+            return v;
+        };
+        auto store = [&](int j, const float* v) {
+            for (int n = 0; n < E / 16; ++n) {
+                const Bytes16 bytes = floatsToBytes(loadFloats(v + 16 * n));
+                std::memcpy(woven.data() + std::size_t(j) * E + 16 * n, &bytes, sizeof bytes);
+            }
+        };
+        blurLine<E>(count, plan, load, store);
+        for (int l = 0; l < lines; ++l) {
+            std::uint8_t* row = target.rowAt(y0 + l);
+            const std::uint8_t* line = woven.data() + l * 4;
+            for (int j = 0; j < count; ++j) std::memcpy(row + j * 4, line + j * E, 4);
+        }
+    }
+}
+
+// Vertical pass: columns [columnBegin, columnEnd) (offsets into destination's columns)
+// from `source` (same columns, its own rows) into destination.
+PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane& destination, int columnBegin, int columnEnd,
+                 const BlurPlan& plan, BlurEdges edges) {
+    constexpr int E = 4 * kColumnsTogether;
+    const int count = int(destination.rect.height);
+    const std::int64_t firstRow = destination.rect.y - plan.reach - source.rect.y;
+    for (int x0 = columnBegin; x0 < columnEnd; x0 += kColumnsTogether) {
+        const int bytes = std::min(kColumnsTogether, columnEnd - x0) * 4;
+        auto load = [&](int t, float* v) -> const float* {
+            const std::int64_t sy = sourceIndex(firstRow + t, source.rect.height, edges);
+            if (sy < 0) {
+                for (int k = 0; k < E; ++k) v[k] = 0;
+                return v;
+            }
+            const std::uint8_t* p = source.rowAt(source.rect.y + sy) + std::size_t(x0) * 4;
+            if (bytes == E) {
+                static_assert(E == 64, "a strip is one 64-byte line of each row");
+                Floats16 q[4];
+                bytes64ToFloats(p, q);
+                for (int n = 0; n < 4; ++n) storeFloats(v + 16 * n, q[n]);
+            } else {
+                for (int k = 0; k < E; ++k) v[k] = k < bytes ? float(p[k]) : 0.0f;
+            }
+            return v;
+        };
+        auto store = [&](int j, const float* v) {
+            std::uint8_t* p = destination.rowAt(destination.rect.y + j) + std::size_t(x0) * 4;
+            if (bytes == E) {
+                for (int n = 0; n < E / 16; ++n) {
+                    const Bytes16 b = floatsToBytes(loadFloats(v + 16 * n));
+                    std::memcpy(p + 16 * n, &b, sizeof b);
+                }
+            } else {
+                for (int k = 0; k < bytes; ++k) p[k] = toByte(v[k]);
+            }
+        };
+        blurLine<E>(count, plan, load, store);
+    }
+}
+
+// Sums of pixel pairs: sixteen floats of four pixels each from a and b (eight pixels)
+// become four pixels, each the sum of two neighbours.
+[[gnu::always_inline]] inline Floats16 pairSums(Floats16 a, Floats16 b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
+           __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+}
+
+// One row of the reduced copy: the f x f blocks of full-size pixels (the edge rule
+// supplying those beyond the source) averaged into row j of `low`. Where sixteen
+// columns lie inside the source they are summed in registers, row by row, and reduced
+// by pair sums; the blocks at the edges go pixel by pixel.
+PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& low, std::int64_t j, std::int64_t gx0,
+                                    std::int64_t gy0, int f, BlurEdges edges) {
+    const int lw = int(low.rect.width);
+    const PixelRect& r = source.rect;
+    const std::uint8_t* rows[4] = {};
+    for (int k = 0; k < f; ++k) {
+        const std::int64_t sy = sourceIndex(gy0 + j * f + k - r.y, r.height, edges);
+        rows[k] = sy < 0 ? nullptr : source.rowAt(r.y + sy);
+    }
+    const float scale = 1.0f / float(f * f);
+    std::uint8_t* out = low.rowAt(j);
+    const int perBlock = 16 / f;  // reduced pixels from sixteen full-size columns
+    int i = 0;
+    while (i < lw) {
+        const std::int64_t column = gx0 + std::int64_t(i) * f - r.x;  // first source column
+        if (i + perBlock <= lw && column >= 0 && column + 16 <= r.width) {
+            Floats16 q[4] = {}, v[4];
+            for (int k = 0; k < f; ++k) {
+                if (!rows[k]) continue;
+                bytes64ToFloats(rows[k] + column * 4, v);
+                for (int n = 0; n < 4; ++n) q[n] += v[n];
+            }
+            if (f == 4) {
+                const Bytes16 bytes = floatsToBytes(pairSums(pairSums(q[0], q[1]), pairSums(q[2], q[3])) * scale);
+                std::memcpy(out + i * 4, &bytes, sizeof bytes);
+            } else {
+                const Bytes16 first = floatsToBytes(pairSums(q[0], q[1]) * scale);
+                const Bytes16 second = floatsToBytes(pairSums(q[2], q[3]) * scale);
+                std::memcpy(out + i * 4, &first, sizeof first);
+                std::memcpy(out + i * 4 + 16, &second, sizeof second);
+            }
+            i += perBlock;
+            continue;
+        }
+        Floats4 sum = {};
+        for (int k = 0; k < f; ++k) {
+            if (!rows[k]) continue;
+            for (int c = 0; c < f; ++c) {
+                const std::int64_t sx = sourceIndex(column + c, r.width, edges);
+                if (sx >= 0) sum += pixelFloats(rows[k] + sx * 4);
+            }
+        }
+        storePixel(out + i * 4, sum * scale);
+        ++i;
+    }
+}
+
+// Sixteen result bytes that nothing reads soon: past the cache when aligned, so the
+// write does not first fetch the line it replaces.
+[[gnu::always_inline]] inline void storeStreaming(std::uint8_t* p, Bytes16 b) {
+#ifdef __SSE2__
+    if (reinterpret_cast<std::uintptr_t>(p) % 16 == 0) {
+        __m128i v;
+        std::memcpy(&v, &b, sizeof v);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+        return;
+    }
+#endif
+    std::memcpy(p, &b, sizeof b);
+}
+
+// One destination row interpolated back up from the blurred reduced copy: each full-size
+// pixel centre lies between two reduced pixel centres in each direction.
+PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& destination, std::int64_t y,
+                                     std::int64_t gx0, std::int64_t gy0, int f, float* line) {
+    const int lw = int(low.rect.width);
+    const double v = (double(y - gy0) + 0.5) / f - 0.5;
+    const auto j0 = std::int64_t(std::floor(v));
+    const float ty = float(v - double(j0));
+    const std::uint8_t* below = low.rowAt(std::clamp<std::int64_t>(j0, 0, low.rect.height - 1));
+    const std::uint8_t* above = low.rowAt(std::clamp<std::int64_t>(j0 + 1, 0, low.rect.height - 1));
+    int k = 0;
+    for (; k + 64 <= lw * 4; k += 64) {
+        Floats16 b[4], a[4];
+        bytes64ToFloats(below + k, b);
+        bytes64ToFloats(above + k, a);
+        for (int n = 0; n < 4; ++n) storeFloats(line + k + 16 * n, b[n] + (a[n] - b[n]) * ty);
+    }
+    for (; k < lw * 4; ++k) line[k] = float(below[k]) + (float(above[k]) - float(below[k])) * ty;
+    // Per position within a block: the left reduced pixel and the weight of the right one.
+    int offset[4];
+    float weight[4];
+    for (int q = 0; q < f; ++q) {
+        const float u = (float(q) + 0.5f) / float(f) - 0.5f;
+        offset[q] = u < 0 ? -1 : 0;
+        weight[q] = u < 0 ? u + 1 : u;
+    }
+    const PixelRect& d = destination.rect;
+    std::uint8_t* out = destination.rowAt(y);
+    // The destination starts on a block boundary: whole blocks go sixteen floats at a time,
+    // from the four reduced pixels around them.
+    const std::int64_t firstBlock = (d.x - gx0) / f;
+    std::int64_t x = d.x;
+    if (f == 4) {
+        const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
+                            weight[2], weight[2], weight[2], weight[2], weight[3], weight[3], weight[3], weight[3]};
+        for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 2 < lw; ++i, x += 4) {
+            const Floats16 v = loadFloats(line + (i - 1) * 4);
+            const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7);
+            const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11);
+            const Bytes16 b = floatsToBytes(left + (right - left) * w);
+            storeStreaming(out + (x - d.x) * 4, b);
+        }
+    } else if (f == 2) {
+        const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
+                            weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1]};
+        for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 3 < lw; i += 2, x += 4) {
+            const Floats16 v = loadFloats(line + (i - 1) * 4);
+            const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11);
+            const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15);
+            const Bytes16 b = floatsToBytes(left + (right - left) * w);
+            storeStreaming(out + (x - d.x) * 4, b);
+        }
+    }
+    for (; x < d.maxX(); ++x) {
+        const std::int64_t rel = x - gx0;
+        const int q = int(rel % f);
+        const std::int64_t i = std::clamp<std::int64_t>(rel / f + offset[q], 0, lw - 2);
+        Floats4 left, right;
+        std::memcpy(&left, line + i * 4, sizeof left);
+        std::memcpy(&right, line + (i + 1) * 4, sizeof right);
+        storePixel(out + (x - d.x) * 4, left + (right - left) * weight[q]);
+    }
+}
+
+bool blurPlane(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& plan, BlurEdges edges);
+
+bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& plan, BlurEdges edges) {
+    const PixelRect& d = destination.rect;
+    const int f = plan.reduction;
+    // The reduced grid starts `reach` before the destination, so the blur and the
+    // interpolation find everything they read inside it.
+    const std::int64_t gx0 = d.x - plan.reach, gy0 = d.y - plan.reach;
+    const std::int64_t lw = (d.width + 2 * plan.reach + f - 1) / f, lh = (d.height + 2 * plan.reach + f - 1) / f;
+    const std::ptrdiff_t stride = std::ptrdiff_t(lw) * 4;
+    auto lease = PixelStore::shared().lease(std::size_t(stride) * std::size_t(lh));
+    if (!lease) return false;
+    const PixelPlane low{(*lease)->data, stride, {0, 0, lw, lh}};
+    auto& pool = RenderPool::shared();
+    pool.parallelFor(int(lh), 4, [&](int begin, int end) {
+        for (int j = begin; j < end; ++j) reduceRow(source, low, j, gx0, gy0, f, edges);
+    });
+    BlurPlan inner = plan;
+    inner.reduction = 1;
+    inner.reach = plan.taps.empty() ? plan.boxRadii[0] + plan.boxRadii[1] + plan.boxRadii[2]
+                                    : int(plan.taps.size() / 2);
+    blurPlane(low, low, inner, BlurEdges::transparent);
+    pool.parallelFor(int(d.height), 8, [&](int begin, int end) {
+        thread_local std::vector<float> line;
+        line.resize(std::size_t(lw) * 4);
+        for (int i = begin; i < end; ++i) enlargeRow(low, destination, d.y + i, gx0, gy0, f, line.data());
+#ifdef __SSE2__
+        _mm_sfence();  // streamed stores are visible before the job counts as done
+#endif
+    });
+    return true;
+}
+
+}  // namespace
+
+std::optional<int> gaussianBlurReach(double sigma) {
+    if (!(sigma > 0)) return 0;
+    const auto plan = planFor(sigma);
+    if (!plan) return std::nullopt;
+    return plan->reach;
+}
+
+bool gaussianBlur(const PixelPlane& source, const PixelPlane& destination, double sigma, BlurEdges edges) {
+    const auto plan = planFor(sigma);
+    if (!plan) return false;
+    return blurPlane(source, destination, *plan, edges);
+}
+
+namespace {
+
+bool blurPlane(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& given, BlurEdges edges) {
+    const BlurPlan* plan = &given;
+    if (destination.rect.isEmpty()) return true;
+    const PixelRect& d = destination.rect;
+    if (source.rect.isEmpty()) {
+        for (std::int64_t y = d.y; y < d.maxY(); ++y) std::memset(destination.rowAt(y), 0, std::size_t(d.width) * 4);
+        return true;
+    }
+    if (plan->reduction > 1) return reducedBlur(source, destination, *plan, edges);
+    // Rows the vertical pass reads; beyond the source's rows the edge rule supplies them.
+    const std::int64_t rowBegin = std::max(d.y - plan->reach, source.rect.y);
+    const std::int64_t rowEnd = std::min(d.maxY() + plan->reach, source.rect.maxY());
+    if (rowEnd <= rowBegin && edges == BlurEdges::transparent) {
+        for (std::int64_t y = d.y; y < d.maxY(); ++y) std::memset(destination.rowAt(y), 0, std::size_t(d.width) * 4);
+        return true;
+    }
+    const std::int64_t firstRow = rowEnd > rowBegin ? rowBegin : std::clamp(d.y, source.rect.y, source.rect.maxY() - 1);
+    const std::int64_t lastRow = rowEnd > rowBegin ? rowEnd : firstRow + 1;
+    // The horizontal pass writes in place when its rows are exactly the destination's.
+    PixelPlane middle = destination;
+    std::optional<PixelStore::Lease> lease;
+    if (firstRow != d.y || lastRow != d.maxY()) {
+        const std::ptrdiff_t stride = std::ptrdiff_t(d.width) * 4;
+        lease = PixelStore::shared().lease(std::size_t(stride) * std::size_t(lastRow - firstRow));
+        if (!lease) return false;
+        middle = {(*lease)->data, stride, {d.x, firstRow, d.width, lastRow - firstRow}};
+    }
+    auto& pool = RenderPool::shared();
+    const int rows = int(lastRow - firstRow);
+    pool.parallelFor((rows + kRowsTogether - 1) / kRowsTogether, 4, [&](int begin, int end) {
+        blurRows(source, middle, firstRow + std::int64_t(begin) * kRowsTogether,
+                 std::min<std::int64_t>(lastRow, firstRow + std::int64_t(end) * kRowsTogether), *plan, edges);
+    });
+    const int strips = int((d.width + kColumnsTogether - 1) / kColumnsTogether);
+    pool.parallelFor(strips, 2, [&](int begin, int end) {
+        blurColumns(middle, destination, begin * kColumnsTogether,
+                    int(std::min<std::int64_t>(d.width, std::int64_t(end) * kColumnsTogether)), *plan, edges);
+    });
+    return true;
+}
+
+}  // namespace
+
+void gaussianBlur(ImageBuffer& buffer, double sigma, BlurEdges edges) {
+    if (!(sigma > 0) || !std::isfinite(sigma)) return;
+    // Only 8-bit pixels are understood here; a deeper buffer is left alone, never misread.
+    if (buffer.qImage().format() != QImage::Format_RGBA8888_Premultiplied) return;
+    const PixelPlane plane{buffer.row(0), std::ptrdiff_t(buffer.bytesPerLine()),
+                           {0, 0, buffer.width(), buffer.height()}};
+    gaussianBlur(plane, plane, sigma, edges);
+}
+
+}  // namespace pelmora::platform

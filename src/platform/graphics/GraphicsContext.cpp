@@ -1,0 +1,360 @@
+#include "platform/graphics/GraphicsContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include "platform/filters/GaussianBlur.h"
+#include "platform/tasks/RenderPool.h"
+#include "platform/geometry/Rounding.h"
+
+namespace pelmora::platform {
+
+namespace {
+
+QColor qtColor(const Color& c) {
+    auto unit = [](double v) { return float(clampedFinite(v, 0, 1)); };
+    return QColor::fromRgbF(unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
+}
+
+QPainter::CompositionMode qtMode(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::normal: return QPainter::CompositionMode_SourceOver;
+        case BlendMode::sourceAtop: return QPainter::CompositionMode_SourceAtop;
+        case BlendMode::copy: return QPainter::CompositionMode_Source;
+        case BlendMode::clear: return QPainter::CompositionMode_Clear;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+QGradientStops qtStops(const Gradient& gradient) {
+    QGradientStops stops;
+    for (const Gradient::Stop& stop : gradient.stops)
+        stops.append({clampedFinite(stop.location, 0, 1), qtColor(stop.color)});
+    // Qt takes its stops in order of location.
+    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return stops;
+}
+
+// Qt interpolates premultiplied colours unless told otherwise; ours vary each component.
+void prepare(QGradient& gradient, const Gradient& ramp) {
+    gradient.setStops(qtStops(ramp));
+    gradient.setSpread(QGradient::PadSpread);
+    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
+}
+
+// The image averaged down when it is to shrink by more than half on a side, so that the
+// linear interpolation that QPainter applies afterwards no longer skips pixels.
+QImage prefiltered(const QImage& image, double deviceWidth, double deviceHeight) {
+    const bool shrinkX = deviceWidth * 2 < image.width();
+    const bool shrinkY = deviceHeight * 2 < image.height();
+    if (!shrinkX && !shrinkY) return image;
+    const int width = shrinkX ? std::max(1, int(std::ceil(deviceWidth))) : image.width();
+    const int height = shrinkY ? std::max(1, int(std::ceil(deviceHeight))) : image.height();
+    QImage shrunk = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return shrunk.isNull() ? image : shrunk;
+}
+
+QRect outwardRect(const QRectF& r) {
+    // Callers pass rectangles already cut to the bitmap; a NaN coordinate gives nothing.
+    for (double v : {r.left(), r.top(), r.right(), r.bottom()})
+        if (!std::isfinite(v) || std::abs(v) > 1e9) return QRect();
+    const int left = int(std::floor(r.left())), top = int(std::floor(r.top()));
+    const int right = int(std::ceil(r.right())), bottom = int(std::ceil(r.bottom()));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+}  // namespace
+
+struct GraphicsContext::Impl {
+    struct State {
+        Color fill{0, 0, 0, 1};
+        Color stroke{0, 0, 0, 1};
+        double lineWidth = 1;
+        LineCap cap = LineCap::butt;
+        LineJoin join = LineJoin::miter;
+        double miterLimit = 10;
+        double alpha = 1;
+        BlendMode blend = BlendMode::normal;
+        std::optional<Shadow> shadow;
+        InterpolationQuality quality = InterpolationQuality::medium;
+    };
+
+    explicit Impl(ImageBuffer b) : buffer(std::move(b)), painter(&buffer.qImage()) {
+        // For fills, strokes and clips alike: without the hint Qt's clip edges are hard.
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(Qt::NoPen);
+        // Device rows run top first; user space has its origin at the bottom-left.
+        painter.setWorldTransform(QTransform(1, 0, 0, -1, 0, buffer.height()));
+    }
+
+    ImageBuffer buffer;
+    QPainter painter;
+    State state;
+    std::vector<State> saved;
+
+    QRectF deviceRect() const { return QRectF(0, 0, buffer.width(), buffer.height()); }
+
+    // Where drawing can land, in device pixels: the bitmap, narrowed by the clip.
+    QRectF drawableDeviceRect() const {
+        if (!painter.hasClipping()) return deviceRect();
+        return painter.worldTransform().mapRect(painter.clipBoundingRect()).intersected(deviceRect());
+    }
+
+    // The user-space rectangle that covers every device pixel.
+    QRectF userRectCoveringDevice() const {
+        return painter.worldTransform().inverted().mapRect(drawableDeviceRect());
+    }
+
+    void applyCompositing() {
+        painter.setOpacity(clampedFinite(state.alpha, 0, 1));
+        painter.setCompositionMode(qtMode(state.blend));
+    }
+
+    void paint(const QPainterPath& path, const QBrush& brush) {
+        applyCompositing();
+        painter.fillPath(path, brush);
+    }
+
+    void fill(const QPainterPath& path, const Color& color) {
+        if (state.shadow) castShadow(path, *state.shadow);
+        paint(path, qtColor(color));
+    }
+
+    // The coverage of `path` (user space), moved by the shadow's device offset and blurred,
+    // painted in the shadow's colour. The coverage is rasterised into its own buffer that
+    // reaches a blur radius beyond the visible area, so shapes partly or wholly outside the
+    // bitmap still cast their shadow into it and nothing is cut at the bitmap's edge.
+    void castShadow(const QPainterPath& path, const Shadow& shadow) {
+        const double blur = clampedFinite(shadow.blur, 0, 1e5);
+        const double dx = clampedFinite(shadow.offset.width, -1e6, 1e6);
+        const double dy = -clampedFinite(shadow.offset.height, -1e6, 1e6);  // device rows grow down
+        const int reach = int(std::ceil(blur)) + 1;
+        const QTransform ctm = painter.worldTransform();
+        const QRectF shadowBounds =
+            ctm.map(path).boundingRect().translated(dx, dy).adjusted(-reach, -reach, reach, reach);
+        const QRect visible = outwardRect(shadowBounds.intersected(drawableDeviceRect()));
+        if (visible.isEmpty() || !(clampedFinite(shadow.color.alpha, 0, 1) > 0)) return;
+
+        const QRect area = visible.adjusted(-reach, -reach, reach, reach);
+        auto coverage = ImageBuffer::make(area.width(), area.height());
+        if (!coverage) return;
+        {
+            QPainter p(&coverage->qImage());
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setTransform(ctm * QTransform::fromTranslate(dx - area.x(), dy - area.y()));
+            p.fillPath(path, Qt::white);
+        }
+        gaussianBlur(*coverage, blur / 3, BlurEdges::transparent);
+        tint(*coverage, shadow.color);
+
+        applyCompositing();
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(visible.topLeft(), coverage->qImage(),
+                          QRect(visible.x() - area.x(), visible.y() - area.y(), visible.width(), visible.height()));
+        painter.restore();
+    }
+
+    // Turns white coverage into the premultiplied colour at that coverage.
+    static void tint(ImageBuffer& coverage, const Color& color) {
+        const double alpha = clampedFinite(color.alpha, 0, 1);
+        const float premultiplied[4] = {float(clampedFinite(color.red, 0, 1) * alpha * 255),
+                                        float(clampedFinite(color.green, 0, 1) * alpha * 255),
+                                        float(clampedFinite(color.blue, 0, 1) * alpha * 255),
+                                        float(alpha * 255)};
+        const int width = coverage.width();
+        RenderPool::shared().parallelFor(coverage.height(), 32, [&](int begin, int end) {
+            for (int y = begin; y < end; ++y) {
+                std::uint8_t* px = coverage.row(y);
+                for (int x = 0; x < width; ++x, px += 4) {
+                    const float cover = px[3] / 255.0f;
+                    for (int c = 0; c < 4; ++c) px[c] = std::uint8_t(premultiplied[c] * cover + 0.5f);
+                }
+            }
+        });
+    }
+
+    // The user-space area a gradient paints: everything the device shows, less what lies
+    // before the start or after the end of a linear gradient that is not extended there.
+    QPainterPath linearGradientArea(QPointF start, QPointF end, GradientExtension extension) const {
+        const QRectF cover = userRectCoveringDevice();
+        QPainterPath area;
+        if (extension.beforeStart && extension.afterEnd) {
+            area.addRect(cover);
+            return area;
+        }
+        const QPointF d = end - start;
+        const double length = std::hypot(d.x(), d.y());
+        if (!(length > 0) || !std::isfinite(length)) return area;
+        const QPointF along = d / length, across(-along.y(), along.x());
+        const double reach = 2 * (std::hypot(cover.width(), cover.height()) +
+                                  QLineF(cover.center(), start).length() + QLineF(cover.center(), end).length());
+        const QPointF from = extension.beforeStart ? start - along * reach : start;
+        const QPointF to = extension.afterEnd ? end + along * reach : end;
+        area.addPolygon(QPolygonF({from + across * reach, to + across * reach, to - across * reach,
+                                   from - across * reach}));
+        area.closeSubpath();
+        return area;
+    }
+};
+
+GraphicsContext::GraphicsContext(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GraphicsContext::GraphicsContext(GraphicsContext&&) noexcept = default;
+GraphicsContext& GraphicsContext::operator=(GraphicsContext&&) noexcept = default;
+GraphicsContext::~GraphicsContext() = default;
+
+std::optional<GraphicsContext> GraphicsContext::make(int width, int height) {
+    auto buffer = ImageBuffer::make(width, height);
+    if (!buffer) return std::nullopt;
+    return make(std::move(*buffer));
+}
+
+std::optional<GraphicsContext> GraphicsContext::make(ImageBuffer buffer) {
+    if (buffer.width() <= 0 || buffer.height() <= 0) return std::nullopt;
+    if (buffer.qImage().format() != QImage::Format_RGBA8888_Premultiplied) return std::nullopt;
+    auto impl = std::make_unique<Impl>(std::move(buffer));
+    if (!impl->painter.isActive()) return std::nullopt;
+    return GraphicsContext(std::move(impl));
+}
+
+int GraphicsContext::width() const { return impl_->buffer.width(); }
+int GraphicsContext::height() const { return impl_->buffer.height(); }
+
+void GraphicsContext::saveState() {
+    impl_->saved.push_back(impl_->state);
+    impl_->painter.save();
+}
+
+void GraphicsContext::restoreState() {
+    if (impl_->saved.empty()) return;
+    impl_->state = impl_->saved.back();
+    impl_->saved.pop_back();
+    impl_->painter.restore();
+}
+
+void GraphicsContext::translate(double dx, double dy) { impl_->painter.translate(dx, dy); }
+void GraphicsContext::scale(double sx, double sy) { impl_->painter.scale(sx, sy); }
+
+void GraphicsContext::setFillColor(const Color& color) { impl_->state.fill = color; }
+void GraphicsContext::setStrokeColor(const Color& color) { impl_->state.stroke = color; }
+void GraphicsContext::setLineWidth(double width) { impl_->state.lineWidth = width; }
+void GraphicsContext::setLineCap(LineCap cap) { impl_->state.cap = cap; }
+void GraphicsContext::setLineJoin(LineJoin join) { impl_->state.join = join; }
+void GraphicsContext::setMiterLimit(double limit) { impl_->state.miterLimit = limit; }
+void GraphicsContext::setAlpha(double alpha) { impl_->state.alpha = alpha; }
+void GraphicsContext::setBlendMode(BlendMode mode) { impl_->state.blend = mode; }
+void GraphicsContext::setShadow(const Shadow& shadow) { impl_->state.shadow = shadow; }
+void GraphicsContext::clearShadow() { impl_->state.shadow.reset(); }
+void GraphicsContext::setInterpolationQuality(InterpolationQuality quality) { impl_->state.quality = quality; }
+InterpolationQuality GraphicsContext::interpolationQuality() const { return impl_->state.quality; }
+
+void GraphicsContext::fillPath(const Path& path, FillRule rule) {
+    impl_->fill(path.toQPainterPath(rule), impl_->state.fill);
+}
+
+void GraphicsContext::fillRect(const Rect& rect) { fillPath(Path::rect(rect)); }
+
+void GraphicsContext::strokePath(const Path& path) {
+    const auto& s = impl_->state;
+    if (!(s.lineWidth > 0) || !std::isfinite(s.lineWidth)) return;
+    impl_->fill(path.stroked(s.lineWidth, s.cap, s.join, s.miterLimit).toQPainterPath(), s.stroke);
+}
+
+void GraphicsContext::clearRect(const Rect& rect) {
+    QPainter& p = impl_->painter;
+    p.save();
+    p.setOpacity(1);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.fillPath(Path::rect(rect).toQPainterPath(), Qt::black);
+    p.restore();
+}
+
+void GraphicsContext::clip(const Path& path, FillRule rule) {
+    impl_->painter.setClipPath(path.toQPainterPath(rule), Qt::IntersectClip);
+}
+
+void GraphicsContext::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
+
+void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, Point end,
+                                         GradientExtension extension) {
+    if (gradient.stops.empty()) return;
+    const QPointF from(start.x, start.y), to(end.x, end.y);
+    QLinearGradient ramp(from, to);
+    prepare(ramp, gradient);
+    impl_->paint(impl_->linearGradientArea(from, to, extension), ramp);
+}
+
+void GraphicsContext::drawRadialGradient(const Gradient& gradient, Point startCenter, double startRadius,
+                                         Point endCenter, double endRadius, GradientExtension extension) {
+    if (gradient.stops.empty()) return;
+    if (!std::isfinite(startRadius) || !std::isfinite(endRadius)) return;
+    const QPointF c0(startCenter.x, startCenter.y), c1(endCenter.x, endCenter.y);
+    const double r0 = std::max(0.0, startRadius), r1 = std::max(0.0, endRadius);
+    // Qt's extended radial gradient runs from its focal circle (0) to its centre circle (1).
+    QRadialGradient ramp(c1, r1, c0, r0);
+    prepare(ramp, gradient);
+    QPainterPath area;
+    area.setFillRule(Qt::OddEvenFill);
+    if (extension.afterEnd) area.addRect(impl_->userRectCoveringDevice());
+    else area.addEllipse(c1, r1, r1);
+    // Inside the start circle nothing is reached unless the gradient extends before it.
+    if (!extension.beforeStart && r0 > 0) area.addEllipse(c0, r0, r0);
+    impl_->paint(area, ramp);
+}
+
+void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
+    if (image.isNull() || rect.isEmpty()) return;
+    QPainter& p = impl_->painter;
+    const InterpolationQuality quality = impl_->state.quality;
+    QImage source = image.qImage();
+    if (quality >= InterpolationQuality::medium) {
+        const QRectF device = p.worldTransform().mapRect(QRectF(rect.minX(), rect.minY(), rect.width(), rect.height()));
+        source = prefiltered(source, device.width(), device.height());
+    }
+    impl_->applyCompositing();
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, quality != InterpolationQuality::none);
+    // The image's top row goes to the rectangle's top edge.
+    p.translate(rect.minX(), rect.maxY());
+    p.scale(1, -1);
+    p.drawImage(QRectF(0, 0, rect.width(), rect.height()), source, QRectF(0, 0, source.width(), source.height()));
+    p.restore();
+}
+
+void GraphicsContext::drawTiledImage(const Image& image, const Rect& tile) {
+    if (image.isNull() || tile.isEmpty()) return;
+    QPainter& p = impl_->painter;
+    const InterpolationQuality quality = impl_->state.quality;
+    QImage source = image.qImage();
+    if (quality >= InterpolationQuality::medium) {
+        const QRectF device = p.worldTransform().mapRect(QRectF(tile.minX(), tile.minY(), tile.width(), tile.height()));
+        source = prefiltered(source, device.width(), device.height());
+    }
+    QBrush brush(source);
+    // Texture pixels run top row first; each copy stands upright in its tile.
+    brush.setTransform(QTransform(tile.width() / source.width(), 0, 0, -tile.height() / source.height(),
+                                  tile.minX(), tile.maxY()));
+    impl_->applyCompositing();
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, quality != InterpolationQuality::none);
+    p.fillRect(impl_->userRectCoveringDevice(), brush);
+    p.restore();
+}
+
+std::optional<Image> GraphicsContext::makeImage() const {
+    QImage copy = impl_->buffer.qImage().copy();
+    if (copy.isNull()) return std::nullopt;
+    return Image::fromQImage(copy);
+}
+
+Image GraphicsContext::takeImage() && {
+    impl_->painter.end();
+    return std::move(impl_->buffer).freeze();
+}
+
+}  // namespace pelmora::platform

@@ -1,0 +1,102 @@
+#include "platform/image/Image.h"
+
+#include <cstring>
+#include <new>
+
+#include "platform/image/ColorSpace.h"
+#include "platform/image/PixelStore.h"
+#include "platform/tasks/RenderPool.h"
+
+namespace pelmora::platform {
+
+namespace {
+
+QImage::Format formatFor(PixelDepth depth) {
+    return depth == PixelDepth::eight ? QImage::Format_RGBA8888_Premultiplied
+                                      : QImage::Format_RGBA64_Premultiplied;
+}
+
+}  // namespace
+
+std::optional<Image> Image::fromQImage(const QImage& image, PixelDepth depth) {
+    if (image.isNull()) return std::nullopt;
+    QImage converted = image;
+    const QColorSpace& srgb = sRGBColorSpace();
+    if (converted.colorSpace().isValid() && converted.colorSpace() != srgb) {
+        // Colour conversion needs a non-premultiplied or float format for accuracy.
+        converted = converted.convertToFormat(QImage::Format_RGBA64);
+        if (converted.isNull()) return std::nullopt;
+        converted.convertToColorSpace(srgb);
+    }
+    converted = converted.convertToFormat(formatFor(depth));
+    if (converted.isNull()) return std::nullopt;
+    converted.setColorSpace(srgb);
+    return Image(std::make_shared<const QImage>(std::move(converted)));
+}
+
+PixelDepth Image::depth() const {
+    return storage_ && storage_->format() == QImage::Format_RGBA64_Premultiplied
+               ? PixelDepth::sixteen
+               : PixelDepth::eight;
+}
+
+Pixel8 Image::pixel(int x, int y) const {
+    const std::uint8_t* line = row(y);
+    if (depth() == PixelDepth::eight) {
+        const std::uint8_t* p = line + 4 * x;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    std::uint16_t c[4];
+    std::memcpy(c, line + 8 * x, sizeof c);
+    auto reduce = [](std::uint16_t v) { return std::uint8_t((v * 255u + 32767u) / 65535u); };
+    return {reduce(c[0]), reduce(c[1]), reduce(c[2]), reduce(c[3])};
+}
+
+std::optional<Image> Image::toEightBit() const {
+    if (isNull()) return std::nullopt;
+    if (depth() == PixelDepth::eight) return *this;
+    return fromQImage(*storage_, PixelDepth::eight);
+}
+
+const QImage& Image::qImage() const {
+    static const QImage null;
+    return storage_ ? *storage_ : null;
+}
+
+std::optional<ImageBuffer> ImageBuffer::make(int width, int height, PixelDepth depth,
+                                             Initial initial) {
+    if (width <= 0 || height <= 0) return std::nullopt;
+    const std::size_t bytesPerPixel = depth == PixelDepth::eight ? 4 : 8;
+    const std::size_t bytesPerLine = bytesPerPixel * std::size_t(width);
+    // QImage keeps a row's byte count in an int; with int sides the total fits 64 bits.
+    if (bytesPerLine > std::size_t(INT32_MAX)) return std::nullopt;
+    const std::size_t bytes = bytesPerLine * std::size_t(height);
+
+    auto lease = PixelStore::shared().lease(bytes);
+    if (!lease) return std::nullopt;
+    std::uint8_t* data = (*lease)->data;
+    // The QImage owns the lease; the block goes back to the store with its last copy.
+    auto* keeper = new (std::nothrow) PixelStore::Lease(std::move(*lease));
+    if (!keeper) return std::nullopt;
+    QImage image(data, width, height, qsizetype(bytesPerLine), formatFor(depth),
+                 [](void* info) { delete static_cast<PixelStore::Lease*>(info); }, keeper);
+    if (image.isNull()) {
+        delete keeper;
+        return std::nullopt;
+    }
+    image.setColorSpace(sRGBColorSpace());
+    if (initial == Initial::transparent) {
+        std::uint8_t* base = data;
+        RenderPool::shared().parallelFor(height, 64, [&](int begin, int end) {
+            std::memset(base + std::size_t(begin) * bytesPerLine, 0,
+                        std::size_t(end - begin) * bytesPerLine);
+        });
+    }
+    return ImageBuffer(std::move(image));
+}
+
+Image ImageBuffer::freeze() && {
+    return Image(std::make_shared<const QImage>(std::move(image_)));
+}
+
+}  // namespace pelmora::platform

@@ -1,0 +1,108 @@
+#include "platform/tasks/Tasks.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+namespace pelmora::platform {
+
+namespace {
+
+class PoolRunner final : public TaskRunner {
+public:
+    PoolRunner() {
+        const int cores = std::max(1, QThread::idealThreadCount());
+        userInitiated_.setMaxThreadCount(cores);
+        utility_.setMaxThreadCount(std::max(1, cores / 2));
+        utility_.setThreadPriority(QThread::LowPriority);
+    }
+
+    void detached(TaskPriority priority, std::function<void()> job) override {
+        auto& pool = priority == TaskPriority::userInitiated ? userInitiated_ : utility_;
+        pool.start(std::move(job));
+    }
+
+    void onMain(QObject* context, std::function<void()> job) override {
+        // A queued call to a receiver that has been destroyed is dropped by Qt.
+        QObject* receiver = context ? context : QCoreApplication::instance();
+        if (!receiver) return;
+        QMetaObject::invokeMethod(receiver, std::move(job), Qt::QueuedConnection);
+    }
+
+private:
+    QThreadPool userInitiated_;
+    QThreadPool utility_;
+};
+
+}  // namespace
+
+TaskRunner& TaskRunner::shared() {
+    // Never destroyed: jobs may still be finishing while the process exits.
+    static auto* runner = new PoolRunner;
+    return *runner;
+}
+
+void ManualTaskRunner::detached(TaskPriority priority, std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    detached_.push_back({priority, std::move(job)});
+}
+
+void ManualTaskRunner::onMain(QObject* context, std::function<void()> job) {
+    QPointer<QObject> guard(context);
+    const bool guarded = context != nullptr;
+    std::lock_guard lock(mutex_);
+    main_.push_back([guard, guarded, job = std::move(job)] {
+        if (guarded && !guard) return;
+        job();
+    });
+}
+
+bool ManualTaskRunner::runDetached() {
+    std::function<void()> job;
+    {
+        std::lock_guard lock(mutex_);
+        if (detached_.empty()) return false;
+        job = std::move(detached_.front().job);
+        detached_.pop_front();
+    }
+    job();
+    return true;
+}
+
+bool ManualTaskRunner::runMain() {
+    std::deque<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(mutex_);
+        jobs.swap(main_);
+    }
+    for (auto& job : jobs) job();
+    return !jobs.empty();
+}
+
+void ManualTaskRunner::runAll() {
+    while (runDetached() || runMain()) {
+    }
+}
+
+std::size_t ManualTaskRunner::waitingDetached() const {
+    std::lock_guard lock(mutex_);
+    return detached_.size();
+}
+
+std::size_t ManualTaskRunner::waitingMain() const {
+    std::lock_guard lock(mutex_);
+    return main_.size();
+}
+
+std::deque<TaskPriority> ManualTaskRunner::waitingPriorities() const {
+    std::lock_guard lock(mutex_);
+    std::deque<TaskPriority> priorities;
+    for (const auto& d : detached_) priorities.push_back(d.priority);
+    return priorities;
+}
+
+}  // namespace pelmora::platform

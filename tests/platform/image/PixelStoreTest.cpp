@@ -1,0 +1,64 @@
+#include "platform/image/PixelStore.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace pelmora::platform {
+namespace {
+
+constexpr std::size_t kBig = std::size_t(8) << 20;  // kept after release (and mapped)
+
+TEST(PixelStore, ReleasedBlocksServeTheNextLeaseOfASimilarSize) {
+    PixelStore store(std::size_t(64) << 20);
+    std::uint8_t* first = nullptr;
+    {
+        auto lease = store.lease(kBig);
+        ASSERT_TRUE(lease);
+        first = (*lease)->data;
+        std::memset(first, 7, kBig);  // the whole block is usable
+        EXPECT_EQ(store.retainedBytes(), 0u);
+    }
+    EXPECT_EQ(store.retainedBytes(), kBig);
+    // Much smaller requests do not take the big block; a similar one does.
+    auto small = store.lease(kBig / 4);
+    ASSERT_TRUE(small);
+    EXPECT_NE((*small)->data, first);
+    auto similar = store.lease(kBig - 4096);
+    ASSERT_TRUE(similar);
+    EXPECT_EQ((*similar)->data, first);
+    EXPECT_EQ(store.retainedBytes(), 0u);
+}
+
+TEST(PixelStore, KeepsNoMoreThanItsLimitAndNothingSmall) {
+    PixelStore store(2 * kBig);
+    {
+        auto a = store.lease(kBig), b = store.lease(kBig), c = store.lease(kBig);
+        auto tiny = store.lease(1000);
+        ASSERT_TRUE(a && b && c && tiny);
+    }
+    EXPECT_EQ(store.retainedBytes(), 2 * kBig);
+}
+
+TEST(PixelStore, AnImageOverALeaseHoldsItUntilTheLastCopyGoes) {
+    PixelStore& store = PixelStore::shared();
+    const int w = 1024, h = 1024;  // 4 MiB: kept by the store once released
+    auto lease = store.lease(std::size_t(w) * h * 4);
+    ASSERT_TRUE(lease);
+    std::uint8_t* data = (*lease)->data;
+    for (int i = 0; i < w * h; ++i) std::memcpy(data + i * 4, "\x10\x20\x30\x40", 4);
+    std::optional<Image> image = PixelStore::imageOver(std::move(*lease), w, h, w * 4);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->qImage().constBits(), data) << "no copy was made";
+    EXPECT_EQ(image->pixel(1023, 1023), (Pixel8{0x10, 0x20, 0x30, 0x40}));
+    const std::size_t before = store.retainedBytes();
+    Image copy = *image;
+    image.reset();
+    EXPECT_EQ(store.retainedBytes(), before) << "a copy still uses the pixels";
+    EXPECT_EQ(copy.pixel(0, 0), (Pixel8{0x10, 0x20, 0x30, 0x40}));
+    copy = Image();
+    EXPECT_GE(store.retainedBytes(), before + std::size_t(w) * h * 4);
+}
+
+}  // namespace
+}  // namespace pelmora::platform

@@ -1,0 +1,73 @@
+#include "platform/tasks/RenderPool.h"
+
+#include <atomic>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace pelmora::platform {
+namespace {
+
+TEST(RenderPool, CoversEveryIndexExactlyOnce) {
+    RenderPool pool(3);
+    for (int count : {0, 1, 2, 7, 64, 1001}) {
+        std::vector<std::atomic<int>> hits(count);
+        pool.parallelFor(count, 1, [&](int begin, int end) {
+            EXPECT_LT(begin, end);
+            for (int i = begin; i < end; ++i) hits[i]++;
+        });
+        for (int i = 0; i < count; ++i) EXPECT_EQ(hits[i].load(), 1) << count << " at " << i;
+    }
+}
+
+TEST(RenderPool, ChunksAreAtLeastTheGrain) {
+    RenderPool pool(4);
+    std::atomic<int> shortChunks = 0;
+    pool.parallelFor(100, 30, [&](int begin, int end) {
+        if (end - begin < 30 && end != 100) shortChunks++;
+    });
+    EXPECT_EQ(shortChunks.load(), 0);
+}
+
+TEST(RenderPool, NestedAndConcurrentJobsFinish) {
+    RenderPool pool(2);
+    std::atomic<long> total = 0;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&] {
+            pool.parallelFor(16, 1, [&](int begin, int end) {
+                for (int i = begin; i < end; ++i) {
+                    pool.parallelFor(10, 1, [&](int b, int e) { total += e - b; });
+                }
+            });
+        });
+    }
+    for (auto& c : callers) c.join();
+    EXPECT_EQ(total.load(), 4 * 16 * 10);
+}
+
+TEST(RenderPool, RethrowsTheFirstErrorAfterEveryChunkRan) {
+    RenderPool pool(3);
+    std::atomic<int> ran = 0;
+    EXPECT_THROW(pool.parallelFor(40, 1,
+                                  [&](int begin, int end) {
+                                      ran += end - begin;
+                                      if (begin == 0) throw std::runtime_error("boom");
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 40);
+}
+
+TEST(RenderPool, WorksWithoutThreads) {
+    RenderPool pool(0);
+    int sum = 0;
+    pool.parallelFor(10, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) sum += i;
+    });
+    EXPECT_EQ(sum, 45);
+}
+
+}  // namespace
+}  // namespace pelmora::platform
