@@ -1,0 +1,295 @@
+#include "intake/ScreenshotWatcher.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <unordered_set>
+
+#include <QObject>
+#include <QThread>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/desktop/FolderEvents.h"
+#include "platform/desktop/ScreenCaptureDomain.h"
+#include "platform/desktop/ScreenCaptureMark.h"
+
+namespace pelmora {
+namespace {
+
+using platform::FolderEvents;
+using platform::ScreenCaptureDomain;
+
+bool isAcceptedExtension(std::string_view name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return false;
+    std::string extension(name.substr(dot + 1));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    // "tif" is left out on purpose: the screenshot tool never writes it.
+    static const std::unordered_set<std::string> accepted{"png", "jpg", "jpeg", "heic", "tiff"};
+    return accepted.contains(extension);
+}
+
+double secondsSinceEpoch(const timespec& time) { return double(time.tv_sec) + double(time.tv_nsec) / 1e9; }
+
+double secondsSinceEpoch(std::chrono::system_clock::time_point time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+bool isFolder(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Closes a listed folder however the listing ends.
+struct FolderListing {
+    explicit FolderListing(const std::filesystem::path& folder) : handle(::opendir(folder.c_str())) {}
+    ~FolderListing() {
+        if (handle) ::closedir(handle);
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    DIR* handle;
+};
+
+}  // namespace
+
+// The watcher's state, living on its queue's thread; only `release` is called from the
+// owner's thread.
+class ScreenshotWatcher::Queue : public QObject {
+public:
+    Queue(std::filesystem::path directory, ScreenshotHandler onScreenshot, FailureHandler onFailure,
+          ReadyHandler onReady, bool catchingUp, Timing timing)
+        : directory_(std::move(directory)), onScreenshot_(std::move(onScreenshot)),
+          onFailure_(std::move(onFailure)), onReady_(std::move(onReady)), catchingUp_(catchingUp),
+          timing_(std::move(timing)) {}
+
+    void attach();
+    void detach() { source_.reset(); }
+    void release();
+
+private:
+    void rescan(const FolderEvents::Batch* batch);
+    bool pause(std::chrono::milliseconds interval);
+    void fail();
+
+    const std::filesystem::path directory_;
+    const ScreenshotHandler onScreenshot_;
+    const FailureHandler onFailure_;
+    const ReadyHandler onReady_;
+    const bool catchingUp_;
+    const Timing timing_;
+
+    std::unique_ptr<FolderEvents> source_;
+    std::unordered_set<std::string> seen_;
+
+    std::atomic<bool> released_ = false;
+    std::mutex pauseMutex_;  // with `woken_`, cuts a settling pause short on release
+    std::condition_variable woken_;
+};
+
+void ScreenshotWatcher::Queue::attach() {
+    if (source_ || released_) return;
+    if (!candidates(directory_)) return fail();
+
+    // Events start before the folder is remembered, so a file finished in between is
+    // either remembered or announced.
+    std::error_code error;
+    auto events = FolderEvents::watch(directory_, [this](const FolderEvents::Batch& batch) { rescan(&batch); }, error);
+    if (!events) return fail();
+
+    const double now = secondsSinceEpoch(timing_.now());
+    for (const Candidate& candidate : candidates(directory_).value_or(std::vector<Candidate>{})) {
+        // Catching up, what was saved while the folder could not be read is looked at below.
+        if (catchingUp_ && candidate.modified && now - *candidate.modified < recencyWindow) continue;
+        seen_.insert(candidate.name);
+    }
+    source_ = std::move(events);
+    if (onReady_) onReady_();
+    if (catchingUp_) rescan(nullptr);
+}
+
+void ScreenshotWatcher::Queue::release() {
+    {
+        std::lock_guard lock(pauseMutex_);
+        released_ = true;
+    }
+    woken_.notify_all();
+}
+
+void ScreenshotWatcher::Queue::fail() {
+    if (onFailure_) onFailure_(unreadableMessage(directory_));
+}
+
+void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
+    if (released_) return;
+    if (batch && batch->folderGone) return fail();
+
+    // Without a batch (catching up) or after lost events every new name is looked at;
+    // otherwise only names whose writing finished, so a file still being written waits
+    // for its own close.
+    const bool everyNewName = !batch || batch->overflowed;
+    std::unordered_set<std::string> arrived;
+    if (batch) {
+        for (const auto& event : batch->events) {
+            using Kind = FolderEvents::Event::Kind;
+            if (event.kind == Kind::written || event.kind == Kind::movedIn) arrived.insert(event.name);
+        }
+    }
+    if (!everyNewName && arrived.empty()) return;
+
+    const auto listed = candidates(directory_);
+    if (!listed) return;
+    for (const Candidate& candidate : *listed) {
+        if (released_) return;
+        if (seen_.contains(candidate.name)) continue;
+        if (!everyNewName && !arrived.contains(candidate.name)) continue;
+        // Remembered before any test: a file that fails one now is never looked at again.
+        seen_.insert(candidate.name);
+        if (!isRecent(candidate.file, timing_.now())) continue;
+        waitUntilStable(candidate.file, settlingReads, [this](auto interval) { return pause(interval); });
+        if (released_) return;
+        if (!hasScreenCaptureFlag(candidate.file)) continue;
+        if (onScreenshot_) onScreenshot_(candidate.file);
+    }
+}
+
+bool ScreenshotWatcher::Queue::pause(std::chrono::milliseconds interval) {
+    if (timing_.pause) return timing_.pause(interval) && !released_;
+    std::unique_lock lock(pauseMutex_);
+    woken_.wait_for(lock, interval, [this] { return released_.load(); });
+    return !released_;
+}
+
+ScreenshotWatcher::Timing ScreenshotWatcher::Timing::system() {
+    return {[] { return std::chrono::system_clock::now(); }, {}};
+}
+
+ScreenshotWatcher::ScreenshotWatcher(std::filesystem::path directory, ScreenshotHandler onScreenshot,
+                                     FailureHandler onFailure, ReadyHandler onReady, bool catchingUp,
+                                     Timing timing)
+    : directory_(std::move(directory)), catchingUp_(catchingUp), thread_(std::make_unique<QThread>()) {
+    if (!timing.now) timing.now = Timing::system().now;
+    queue_ = std::make_unique<Queue>(directory_, std::move(onScreenshot), std::move(onFailure), std::move(onReady),
+                                     catchingUp, std::move(timing));
+    thread_->setObjectName(QString::fromUtf8(queueLabel.data(), qsizetype(queueLabel.size())));
+    queue_->moveToThread(thread_.get());
+    thread_->start(QThread::LowPriority);
+}
+
+ScreenshotWatcher::~ScreenshotWatcher() {
+    queue_->release();
+    // The folder's events end on their own thread; then the thread ends, and with it any
+    // work still scheduled.
+    QMetaObject::invokeMethod(
+        queue_.get(),
+        [queue = queue_.get()] {
+            queue->detach();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    thread_->wait();
+    queue_.reset();
+}
+
+void ScreenshotWatcher::start() {
+    QMetaObject::invokeMethod(queue_.get(), [queue = queue_.get()] { queue->attach(); }, Qt::QueuedConnection);
+}
+
+void ScreenshotWatcher::stop() {
+    QMetaObject::invokeMethod(queue_.get(), [queue = queue_.get()] { queue->detach(); }, Qt::QueuedConnection);
+}
+
+std::filesystem::path ScreenshotWatcher::screenshotFolder() {
+    return screenshotFolder(ScreenCaptureDomain::current());
+}
+
+std::filesystem::path ScreenshotWatcher::screenshotFolder(const ScreenCaptureDomain& domain) {
+    if (const auto location = domain.location(); location && !location->empty()) {
+        auto folder = domain.expandingTilde(*location);
+        if (isFolder(folder)) return folder;
+    }
+    if (const auto pictures = domain.picturesFolder()) {
+        auto folder = *pictures / "Screenshots";
+        if (isFolder(folder)) return folder;
+    }
+    return domain.desktopFolder();
+}
+
+std::optional<std::string> ScreenshotWatcher::captureDestination() {
+    return captureDestination(ScreenCaptureDomain::current());
+}
+
+std::optional<std::string> ScreenshotWatcher::captureDestination(const ScreenCaptureDomain& domain) {
+    return destinationName(domain.target());
+}
+
+std::optional<std::string> ScreenshotWatcher::destinationName(const std::optional<std::string>& target) {
+    if (!target || target->empty() || *target == "file") return std::nullopt;
+    if (*target == "clipboard") return "the clipboard";
+    if (*target == "mail") return "Mail";
+    if (*target == "messages") return "Messages";
+    if (*target == "preview") return "Preview";
+    return "another app";
+}
+
+std::string ScreenshotWatcher::unreadableMessage(const std::filesystem::path& folder) {
+    return unreadableMessage(folder, ScreenCaptureDomain::current());
+}
+
+std::string ScreenshotWatcher::unreadableMessage(const std::filesystem::path& folder,
+                                                 const ScreenCaptureDomain& domain) {
+    return "Pelmora can't read " + domain.abbreviatingTilde(folder) + ", so it can't see new screenshots. " +
+           "Check that the folder exists and that you have permission to read it.";
+}
+
+std::optional<std::vector<ScreenshotWatcher::Candidate>> ScreenshotWatcher::candidates(
+    const std::filesystem::path& directory) {
+    FolderListing listing(directory);
+    if (!listing.handle) return std::nullopt;
+    std::vector<Candidate> found;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(listing.handle);
+        if (!entry) {
+            if (errno != 0) return std::nullopt;
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name.starts_with('.') || !isAcceptedExtension(name)) continue;
+        struct stat status {};
+        const bool statusRead = ::fstatat(::dirfd(listing.handle), entry->d_name, &status, 0) == 0;
+        // A FIFO or a device named like an image would hang whoever reads it.
+        if (statusRead && !S_ISREG(status.st_mode)) continue;
+        found.push_back({directory / entry->d_name, std::string(name),
+                         statusRead ? std::optional(secondsSinceEpoch(status.st_mtim)) : std::nullopt});
+    }
+    return found;
+}
+
+bool ScreenshotWatcher::isRecent(const std::filesystem::path& file, std::chrono::system_clock::time_point now) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return false;
+    return secondsSinceEpoch(now) - secondsSinceEpoch(status.st_mtim) < recencyWindow;
+}
+
+void ScreenshotWatcher::waitUntilStable(const std::filesystem::path& file, int tries,
+                                        const std::function<bool(std::chrono::milliseconds)>& pause) {
+    long long previous = -1;
+    for (int read = 0; read < tries; ++read) {
+        struct stat status {};
+        const long long size = ::stat(file.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+        if (size > 0 && size == previous) return;
+        previous = size;
+        if (!pause(settlingInterval)) return;
+    }
+}
+
+bool ScreenshotWatcher::hasScreenCaptureFlag(const std::filesystem::path& file) {
+    return platform::ScreenCaptureMark::isMarked(file);
+}
+
+}  // namespace pelmora

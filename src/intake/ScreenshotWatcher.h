@@ -1,0 +1,121 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QThread;
+
+namespace pelmora {
+
+namespace platform {
+struct ScreenCaptureDomain;
+}
+
+// Watches the folder the screenshot tool saves into and reports each new screenshot file
+// once. A watcher watches one folder for its whole life; a different folder, or another
+// try after a failure, takes a new watcher.
+//
+// Every folder operation runs on the watcher's own serial queue: a thread named
+// `queueLabel` at low priority, where the folder's events arrive, the folder is listed,
+// sizes are polled and the screen-capture mark is tested. The three callbacks are called
+// on that thread; the owner hops to its own thread itself.
+//
+// A file is considered once, when a finished write or a move into the folder first names
+// it (every new file after a lost-events overflow, and recent ones when catching up): its
+// name is remembered before any test, so a file that fails a test then is never reported.
+// The tests: modified less than 15 seconds ago, size settled (up to 12 reads 50 ms apart),
+// marked as a screen capture. Files already there at attach are never reported. Hidden
+// files, subfolders and anything but regular files (a FIFO, a device) are never
+// considered. When the folder is deleted or moved away while watched, `onFailure` is
+// called with the unreadable text and the watcher goes quiet.
+//
+// Releasing a watcher ends its queue: work not yet started never runs, and a rescan in
+// progress stops before its next file or size read. Destroy it on the thread that made it.
+class ScreenshotWatcher final {
+public:
+    using ScreenshotHandler = std::function<void(const std::filesystem::path& file)>;
+    using FailureHandler = std::function<void(const std::string& text)>;
+    using ReadyHandler = std::function<void()>;
+
+    // Wall time for file dates, and the pause between size reads. A pause returns false
+    // when waiting should stop; the system's pause is cut short by releasing the watcher.
+    struct Timing {
+        std::function<std::chrono::system_clock::time_point()> now;
+        std::function<bool(std::chrono::milliseconds)> pause;  // empty: the system's
+        static Timing system();
+    };
+
+    // A file of the folder that may be a screenshot, as listed.
+    struct Candidate {
+        std::filesystem::path file;
+        std::string name;                // the last path component, exact bytes
+        std::optional<double> modified;  // seconds since the Unix epoch; none when unreadable
+    };
+
+    static constexpr std::string_view queueLabel = "com.dellowyn.korvane.watch";
+    static constexpr double recencyWindow = 15.0;  // seconds
+    static constexpr int settlingReads = 12;
+    static constexpr std::chrono::milliseconds settlingInterval{50};
+
+    ScreenshotWatcher(std::filesystem::path directory, ScreenshotHandler onScreenshot, FailureHandler onFailure,
+                      ReadyHandler onReady, bool catchingUp, Timing timing = Timing::system());
+    ~ScreenshotWatcher();
+    ScreenshotWatcher(const ScreenshotWatcher&) = delete;
+    ScreenshotWatcher& operator=(const ScreenshotWatcher&) = delete;
+
+    const std::filesystem::path& directory() const { return directory_; }
+    bool catchingUp() const { return catchingUp_; }
+
+    // Schedules attaching on the queue and returns at once. Attaching reads the folder
+    // (`onFailure` when it cannot), remembers what is in it, starts its events and calls
+    // `onReady`; catching up, files modified in the last 15 seconds are left out of what
+    // is remembered and looked at at once.
+    void start();
+    // Schedules the end of the folder's events on the queue and returns at once; a rescan
+    // already running completes.
+    void stop();
+
+    // Type-level operations, callable on any thread.
+
+    // The domain's "location" when it names a folder, else <pictures>/Screenshots when
+    // that is a folder, else the desktop folder. No link is resolved.
+    static std::filesystem::path screenshotFolder();
+    static std::filesystem::path screenshotFolder(const platform::ScreenCaptureDomain& domain);
+    // The place name of the screenshot tool's "target" when it does not save to a file.
+    static std::optional<std::string> captureDestination();
+    static std::optional<std::string> captureDestination(const platform::ScreenCaptureDomain& domain);
+    static std::optional<std::string> destinationName(const std::optional<std::string>& target);
+    // The text shown when `folder` cannot be read, the home folder written as "~".
+    static std::string unreadableMessage(const std::filesystem::path& folder);
+    static std::string unreadableMessage(const std::filesystem::path& folder,
+                                         const platform::ScreenCaptureDomain& domain);
+
+    // The files of `directory` with an accepted extension ("png", "jpg", "jpeg", "heic",
+    // "tiff", in any case), in listing order; no hidden files, subfolders or other
+    // non-regular files. None when the folder cannot be listed.
+    static std::optional<std::vector<Candidate>> candidates(const std::filesystem::path& directory);
+    // Modified less than 15 seconds before `now` (a date in the future counts as recent);
+    // false when the date cannot be read.
+    static bool isRecent(const std::filesystem::path& file, std::chrono::system_clock::time_point now);
+    // Reads the size up to `tries` times, pausing between reads, until two reads in a row
+    // agree on a size above zero or `pause` says stop. The outcome is not reported.
+    static void waitUntilStable(const std::filesystem::path& file, int tries,
+                                const std::function<bool(std::chrono::milliseconds)>& pause);
+    static bool hasScreenCaptureFlag(const std::filesystem::path& file);
+
+private:
+    class Queue;
+
+    const std::filesystem::path directory_;
+    const bool catchingUp_;
+    std::unique_ptr<QThread> thread_;
+    std::unique_ptr<Queue> queue_;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,435 @@
+// The watcher on real temporary folders with real folder events. Waiting here is only ever
+// for the operating system to deliver an event, with a bounded time-out; file dates are
+// judged against a fixed clock and settling pauses return at once.
+#include "intake/ScreenshotWatcher.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/desktop/ScreenCaptureMark.h"
+
+namespace pelmora {
+namespace {
+
+using Clock = std::chrono::system_clock;
+using namespace std::chrono_literals;
+
+constexpr int eventTimeoutMs = 5000;
+
+// The folder's candidates; a test folder can always be listed.
+std::vector<ScreenshotWatcher::Candidate> listed(const std::filesystem::path& folder) {
+    return ScreenshotWatcher::candidates(folder).value_or(std::vector<ScreenshotWatcher::Candidate>{});
+}
+
+void write(const std::filesystem::path& file, const std::string& bytes = "pixels") {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+void setModified(const std::filesystem::path& file, Clock::time_point when) {
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
+    const timespec times[2] = {{0, UTIME_OMIT}, {since / 1'000'000'000, since % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// What the watcher told, from its own thread.
+class Recorder {
+public:
+    void screenshot(const std::filesystem::path& file, int pausesSoFar) {
+        std::lock_guard lock(mutex_);
+        screenshots_.push_back(file.filename().string());
+        order_.push_back(file.filename().string());
+        pausesAtReport_[file.filename().string()] = pausesSoFar;
+        noteThread();
+    }
+    void failure(const std::string& text) {
+        std::lock_guard lock(mutex_);
+        failures_.push_back(text);
+        noteThread();
+    }
+    void ready() {
+        std::lock_guard lock(mutex_);
+        ++readies_;
+        order_.push_back("ready");
+        noteThread();
+    }
+
+    std::vector<std::string> screenshots() const {
+        std::lock_guard lock(mutex_);
+        return screenshots_;
+    }
+    std::vector<std::string> failures() const {
+        std::lock_guard lock(mutex_);
+        return failures_;
+    }
+    int readies() const {
+        std::lock_guard lock(mutex_);
+        return readies_;
+    }
+    std::set<std::string> threadNames() const {
+        std::lock_guard lock(mutex_);
+        return threadNames_;
+    }
+    int pausesAtReport(const std::string& name) const {
+        std::lock_guard lock(mutex_);
+        return pausesAtReport_.at(name);
+    }
+    // Readies and screenshots, as they came.
+    std::vector<std::string> order() const {
+        std::lock_guard lock(mutex_);
+        return order_;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        screenshots_.clear();
+        failures_.clear();
+        order_.clear();
+        pausesAtReport_.clear();
+        threadNames_.clear();
+        readies_ = 0;
+    }
+
+private:
+    void noteThread() { threadNames_.insert(QThread::currentThread()->objectName().toStdString()); }
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> screenshots_;
+    std::vector<std::string> failures_;
+    std::vector<std::string> order_;
+    std::map<std::string, int> pausesAtReport_;
+    std::set<std::string> threadNames_;
+    int readies_ = 0;
+};
+
+class ScreenshotWatcherWatchingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(temporary.isValid());
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(staging);
+    }
+
+    std::unique_ptr<ScreenshotWatcher> makeWatcher(bool catchingUp = false,
+                                                   const std::filesystem::path& directory = {}) {
+        ScreenshotWatcher::Timing timing{[now = now] { return now; }, [this](std::chrono::milliseconds) {
+                                             ++pauses;
+                                             return true;
+                                         }};
+        return std::make_unique<ScreenshotWatcher>(
+            directory.empty() ? folder : directory,
+            [this](const std::filesystem::path& file) { recorder.screenshot(file, pauses.load()); },
+            [this](const std::string& text) { recorder.failure(text); }, [this] { recorder.ready(); }, catchingUp,
+            timing);
+    }
+
+    std::unique_ptr<ScreenshotWatcher> startWatching(bool catchingUp = false) {
+        auto watcher = makeWatcher(catchingUp);
+        watcher->start();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.readies() == 1; }, eventTimeoutMs));
+        return watcher;
+    }
+
+    bool waitForReport(const std::string& name) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto all = recorder.screenshots();
+                return std::find(all.begin(), all.end(), name) != all.end();
+            },
+            eventTimeoutMs);
+    }
+
+    // Returns once the watcher has handled everything that happened in the folder before:
+    // a first marked file is reported by the rescan of those events or a later one, and a
+    // second, written after that report, only by a rescan after it.
+    void settle() {
+        for (int round = 0; round < 2; ++round) {
+            const std::string name = "Screenshot_20000101_0000" + std::to_string(10 + sentinels++) + ".png";
+            write(folder / name);
+            ASSERT_TRUE(waitForReport(name)) << name;
+        }
+    }
+
+    std::vector<std::string> reported() const {
+        std::vector<std::string> names;
+        for (const auto& name : recorder.screenshots()) {
+            if (!name.starts_with("Screenshot_20000101_")) names.push_back(name);
+        }
+        return names;
+    }
+
+    QTemporaryDir temporary;
+    std::filesystem::path root = temporary.path().toStdString();
+    std::filesystem::path folder = root / "Screenshots";
+    std::filesystem::path staging = root / "staging";
+    const Clock::time_point now = Clock::now();
+    std::atomic<int> pauses = 0;
+    int sentinels = 0;
+    Recorder recorder;
+};
+
+const std::string shot = "Screenshot from 2024-01-01 12-34-56.png";
+
+TEST_F(ScreenshotWatcherWatchingTest, ANewScreenshotIsReportedOnceOnTheWatchQueue) {
+    auto watcher = startWatching();
+    write(folder / shot);
+    ASSERT_TRUE(waitForReport(shot));
+
+    write(folder / shot, "written again");
+    settle();
+    EXPECT_EQ(reported(), std::vector<std::string>{shot});
+    EXPECT_EQ(recorder.threadNames(), std::set<std::string>{std::string(ScreenshotWatcher::queueLabel)});
+    EXPECT_TRUE(recorder.failures().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, FilesAlreadyInTheFolderAtAttachAreNeverReported) {
+    write(folder / shot);
+    auto watcher = startWatching();
+    write(folder / shot, "touched after attach");
+    settle();
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AHalfWrittenFileIsReportedOnlyAfterItsWriterClosesIt) {
+    auto watcher = startWatching();
+    const int descriptor = ::open((folder / shot).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::write(descriptor, "half", 4), 4);
+    settle();
+    EXPECT_TRUE(reported().empty());
+
+    ASSERT_EQ(::write(descriptor, " and the rest", 13), 13);
+    ::close(descriptor);
+    ASSERT_TRUE(waitForReport(shot));
+    EXPECT_EQ(reported(), std::vector<std::string>{shot});
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AScreenshotRenamedInIsReported) {
+    auto watcher = startWatching();
+    write(staging / ".goutputstream-1234");
+    std::filesystem::rename(staging / ".goutputstream-1234", folder / shot);
+    ASSERT_TRUE(waitForReport(shot));
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AnOldScreenshotCopiedInWithItsDateKeptIsNotReported) {
+    auto watcher = startWatching();
+    write(staging / shot);
+    setModified(staging / shot, now - 20s);
+    std::filesystem::rename(staging / shot, folder / shot);
+    settle();
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AFileDeletedAndSavedAgainUnderTheSameNameIsNotReportedTwice) {
+    auto watcher = startWatching();
+    write(folder / shot);
+    ASSERT_TRUE(waitForReport(shot));
+    std::filesystem::remove(folder / shot);
+    write(folder / shot);
+    settle();
+    EXPECT_EQ(reported(), std::vector<std::string>{shot});
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, HiddenFilesSubfoldersAndOtherExtensionsAreNotConsidered) {
+    auto watcher = startWatching();
+    std::filesystem::create_directories(folder / "inner");
+    write(folder / ("." + shot));
+    write(folder / "Screenshot from 2024-01-01 12-34-56.tif");
+    write(folder / "inner" / shot);
+    write(folder / "Screenshot from 2024-01-01 12-34-57.PNG");
+    settle();
+    EXPECT_EQ(reported(), std::vector<std::string>{"Screenshot from 2024-01-01 12-34-57.PNG"});
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AFifoOrLinkLoopNamedLikeAScreenshotIsNeitherReportedNorWaitedOn) {
+    auto watcher = startWatching();
+    ASSERT_EQ(::mkfifo((staging / "pipe").c_str(), 0600), 0);
+    std::filesystem::rename(staging / "pipe", folder / shot);
+    const std::string loop = "Screenshot from 2024-01-01 12-34-57.png";
+    std::filesystem::create_symlink(folder / loop, staging / "loop");
+    std::filesystem::rename(staging / "loop", folder / loop);
+    settle();
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AThousandScreenshotsAtOnceAreEachReportedOnce) {
+    auto watcher = startWatching();
+    std::set<std::string> written;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string name = "Screenshot from 2024-01-01 12-34-56 (" + std::to_string(i) + ").png";
+        write(folder / name);
+        written.insert(name);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported().size() >= 1000; }, 4 * eventTimeoutMs));
+    settle();
+    const auto all = reported();
+    EXPECT_EQ(all.size(), 1000u);
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), written);
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AFileThatNeverSettlesIsPolledTwelveTimesThenReported) {
+    auto watcher = startWatching();
+    const int before = pauses.load();
+    write(folder / shot, "");
+    ASSERT_TRUE(waitForReport(shot));
+    EXPECT_EQ(recorder.pausesAtReport(shot) - before, 12);
+
+    const std::string settled = "Screenshot from 2024-01-01 12-34-57.png";
+    const int beforeSettled = pauses.load();
+    write(folder / settled);
+    ASSERT_TRUE(waitForReport(settled));
+    EXPECT_EQ(recorder.pausesAtReport(settled) - beforeSettled, 1);
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, CatchingUpReportsWhatWasSavedInTheLastFifteenSecondsRightAfterReady) {
+    const std::string older = "Screenshot from 2024-01-01 12-00-00.png";
+    const std::string recent = "Screenshot from 2024-01-01 12-00-10.png";
+    write(folder / older);
+    write(folder / recent);
+    setModified(folder / older, now - 20s);
+    setModified(folder / recent, now - 10s);
+
+    auto watcher = startWatching(true);
+    ASSERT_TRUE(waitForReport(recent));
+    settle();
+    EXPECT_EQ(reported(), std::vector<std::string>{recent});
+    EXPECT_EQ(recorder.order().front(), "ready");
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, WithoutCatchingUpNothingAlreadyThereIsReported) {
+    write(folder / shot);
+    setModified(folder / shot, now - 10s);
+    auto watcher = startWatching(false);
+    settle();
+    EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, CatchingUpReportsInListingOrder) {
+    for (int i = 0; i < 5; ++i) write(folder / ("Screenshot from 2024-01-01 12-00-0" + std::to_string(i) + ".png"));
+    std::vector<std::string> names;
+    for (const auto& candidate : listed(folder)) names.push_back(candidate.name);
+
+    auto watcher = startWatching(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reported().size() == 5; }, eventTimeoutMs));
+    EXPECT_EQ(reported(), names);
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, ReleasingAWatcherBeforeItsQueueRunsLeavesNothingBehind) {
+    auto watcher = makeWatcher();
+    watcher->start();
+    watcher.reset();
+    EXPECT_EQ(recorder.readies(), 0);
+    EXPECT_TRUE(recorder.failures().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, StoppingThenReleasingAWatchingWatcherIsQuiet) {
+    auto watcher = startWatching();
+    watcher->stop();
+    watcher.reset();
+    write(folder / shot);
+    EXPECT_TRUE(recorder.screenshots().empty());
+    EXPECT_TRUE(recorder.failures().empty());
+}
+
+class ScreenshotMarkWatchingTest : public ScreenshotWatcherWatchingTest {
+protected:
+    void SetUp() override {
+        ScreenshotWatcherWatchingTest::SetUp();
+        write(staging / "probe");
+        if (::setxattr((staging / "probe").c_str(), platform::ScreenCaptureMark::attributeName, "", 0, 0) != 0) {
+            GTEST_SKIP() << "this file system refuses user attributes";
+        }
+    }
+};
+
+TEST_F(ScreenshotMarkWatchingTest, AFileCarryingTheMarkIsReportedWhateverItsName) {
+    auto watcher = startWatching();
+    std::filesystem::rename(staging / "probe", folder / "photo.png");
+    ASSERT_TRUE(waitForReport("photo.png"));
+}
+
+TEST_F(ScreenshotMarkWatchingTest, AnUnmarkedFileIsNeverReportedEvenOnceItIsMarked) {
+    auto watcher = startWatching();
+    write(folder / "photo.png");
+    settle();
+    ASSERT_EQ(::setxattr((folder / "photo.png").c_str(), platform::ScreenCaptureMark::attributeName, "", 0, 0), 0);
+    write(folder / "photo.png", "written again");
+    settle();
+    EXPECT_TRUE(reported().empty());
+}
+
+// Loses the right to read root-owned private folders while it lives; none when the
+// process cannot switch users.
+class AsAnotherUser {
+public:
+    AsAnotherUser() : switched_(::geteuid() == 0 && ::seteuid(65534) == 0) {}
+    ~AsAnotherUser() {
+        if (switched_) (void)::seteuid(0);
+    }
+    AsAnotherUser(const AsAnotherUser&) = delete;
+    AsAnotherUser& operator=(const AsAnotherUser&) = delete;
+
+private:
+    bool switched_;
+};
+
+TEST_F(ScreenshotWatcherWatchingTest, AFolderThatCannotBeReadFailsWithTheUnreadableTextAndNeverGetsReady) {
+    write(root / "plain");
+    ASSERT_EQ(::chmod(folder.c_str(), 0), 0);
+    const std::filesystem::path cases[] = {root / "missing", root / "plain", folder};
+    for (const auto& directory : cases) {
+        recorder.clear();
+        {
+            AsAnotherUser other;
+            if (directory == folder && ::access(folder.c_str(), R_OK) == 0) continue;  // permissions not enforced
+            auto watcher = makeWatcher(false, directory);
+            watcher->start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.failures().empty(); }, eventTimeoutMs)) << directory;
+        }
+        EXPECT_EQ(recorder.failures(), std::vector<std::string>{ScreenshotWatcher::unreadableMessage(directory)});
+        EXPECT_EQ(recorder.readies(), 0);
+    }
+    ::chmod(folder.c_str(), 0700);
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AFolderDeletedMovedOrReplacedWhileWatchedIsReportedUnreadable) {
+    enum class Loss { deleted, moved, replacedByAFile };
+    for (const Loss loss : {Loss::deleted, Loss::moved, Loss::replacedByAFile}) {
+        std::filesystem::remove_all(root / "moved");
+        std::filesystem::create_directories(folder);
+        recorder.clear();
+        auto watcher = startWatching();
+        switch (loss) {
+        case Loss::deleted:
+            std::filesystem::remove_all(folder);
+            break;
+        case Loss::moved:
+            std::filesystem::rename(folder, root / "moved");
+            break;
+        case Loss::replacedByAFile:
+            std::filesystem::remove_all(folder);
+            write(folder);
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.failures().empty(); }, eventTimeoutMs)) << int(loss);
+        EXPECT_EQ(recorder.failures(), std::vector<std::string>{ScreenshotWatcher::unreadableMessage(folder)});
+        watcher.reset();
+        std::filesystem::remove_all(folder);
+    }
+}
+
+}  // namespace
+}  // namespace pelmora
