@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <unordered_set>
@@ -33,10 +34,22 @@ bool isAcceptedExtension(std::string_view name) {
     return accepted.contains(extension);
 }
 
-double secondsSinceEpoch(const timespec& time) { return double(time.tv_sec) + double(time.tv_nsec) / 1e9; }
+using TimePoint = std::chrono::system_clock::time_point;
 
-double secondsSinceEpoch(std::chrono::system_clock::time_point time) {
-    return std::chrono::duration<double>(time.time_since_epoch()).count();
+// A file date as a time point, exact to the nanosecond. Dates beyond about 146 years from
+// 1970 are held at that limit, so differences between two of them never overflow.
+TimePoint timePoint(const timespec& time) {
+    using std::chrono::nanoseconds;
+    constexpr std::int64_t limit = std::int64_t(1) << 62;
+    constexpr std::int64_t limitSeconds = limit / 1'000'000'000 - 1;
+    const std::int64_t wholeSeconds = std::clamp<std::int64_t>(time.tv_sec, -limitSeconds, limitSeconds);
+    const std::int64_t since = wholeSeconds * 1'000'000'000 + std::clamp<std::int64_t>(time.tv_nsec, 0, 999'999'999);
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(nanoseconds(since)));
+}
+
+// A date in the future is recent too.
+bool isWithinRecency(TimePoint now, TimePoint modified) {
+    return now - modified < std::chrono::duration<double>(ScreenshotWatcher::recencyWindow);
 }
 
 bool isFolder(const std::filesystem::path& path) {
@@ -101,10 +114,10 @@ void ScreenshotWatcher::Queue::attach() {
     auto events = FolderEvents::watch(directory_, [this](const FolderEvents::Batch& batch) { rescan(&batch); }, error);
     if (!events) return fail();
 
-    const double now = secondsSinceEpoch(timing_.now());
+    const auto now = timing_.now();
     for (const Candidate& candidate : candidates(directory_).value_or(std::vector<Candidate>{})) {
         // Catching up, what was saved while the folder could not be read is looked at below.
-        if (catchingUp_ && candidate.modified && now - *candidate.modified < recencyWindow) continue;
+        if (catchingUp_ && candidate.modified && isWithinRecency(now, *candidate.modified)) continue;
         seen_.insert(candidate.name);
     }
     source_ = std::move(events);
@@ -265,7 +278,7 @@ std::optional<std::vector<ScreenshotWatcher::Candidate>> ScreenshotWatcher::cand
         // A FIFO or a device named like an image would hang whoever reads it.
         if (statusRead && !S_ISREG(status.st_mode)) continue;
         found.push_back({directory / entry->d_name, std::string(name),
-                         statusRead ? std::optional(secondsSinceEpoch(status.st_mtim)) : std::nullopt});
+                         statusRead ? std::optional(timePoint(status.st_mtim)) : std::nullopt});
     }
     return found;
 }
@@ -273,7 +286,7 @@ std::optional<std::vector<ScreenshotWatcher::Candidate>> ScreenshotWatcher::cand
 bool ScreenshotWatcher::isRecent(const std::filesystem::path& file, std::chrono::system_clock::time_point now) {
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0) return false;
-    return secondsSinceEpoch(now) - secondsSinceEpoch(status.st_mtim) < recencyWindow;
+    return isWithinRecency(now, timePoint(status.st_mtim));
 }
 
 void ScreenshotWatcher::waitUntilStable(const std::filesystem::path& file, int tries,

@@ -55,7 +55,7 @@ public:
     struct Candidate {
         std::filesystem::path file;
         std::string name;                // the last path component, exact bytes
-        std::optional<double> modified;  // seconds since the Unix epoch; none when unreadable
+        std::optional<std::chrono::system_clock::time_point> modified;  // none when unreadable
     };
 
     static constexpr std::string_view queueLabel = "com.dellowyn.korvane.watch";

@@ -179,6 +179,17 @@ TEST_F(ScreenshotCandidatesTest, RecentMeansModifiedLessThanFifteenSecondsBefore
         EXPECT_EQ(ScreenshotWatcher::isRecent(file, now), c.recent) << c.age.count();
     }
     EXPECT_FALSE(ScreenshotWatcher::isRecent(folder / "missing.png", now));
+
+    // Dates at the far ends of what a file system keeps.
+    struct Extreme {
+        time_t seconds;
+        bool recent;
+    };
+    for (const Extreme& e : {Extreme{0, false}, Extreme{-2'000'000'000, false}, Extreme{13'569'465'600, true}}) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {e.seconds, 0}};
+        if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) continue;
+        EXPECT_EQ(ScreenshotWatcher::isRecent(file, now), e.recent) << e.seconds;
+    }
 }
 
 TEST_F(ScreenshotCandidatesTest, SettlingStopsAtTheFirstRepeatedSizeAboveZero) {
