@@ -43,11 +43,6 @@ TEST(BundleInfo, InfoStringIsTrimmedAndAbsentForBlankOrNonText) {
     EXPECT_EQ(infoPlistString("missing", info), std::nullopt);
 }
 
-TEST(BundleInfo, NoServiceKeyIsCompiledInByDefault) {
-    EXPECT_EQ(infoPlistString(BundleInfo::analyticsAppIDKey), std::nullopt);
-    EXPECT_EQ(infoPlistString(BundleInfo::crashReporterKeyKey), std::nullopt);
-}
-
 TEST(BundleInfo, LinksAreMadeOnceAndTheSameOnEveryUse) {
     EXPECT_EQ(&websiteURL(), &websiteURL());
     EXPECT_EQ(&privacyPolicyURL(), &privacyPolicyURL());

@@ -1,3 +1,4 @@
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
 
@@ -77,10 +78,11 @@ private:
 
 TEST(ExportDateText, WritesAMomentInTheCurrentTimeZoneWhateverTheLocale) {
     const TimeZone zone("UTC+2");  // POSIX sign: two hours behind UTC
+    const std::string oldLocale = setlocale(LC_TIME, nullptr);
     setlocale(LC_TIME, "de_DE.UTF-8");
     const auto moment = std::chrono::system_clock::from_time_t(1735689600);  // 2025-01-01 00:00 UTC
     EXPECT_EQ(exportDateText(moment), "2024-12-31 at 10.00.00 PM");
-    setlocale(LC_TIME, "C");
+    setlocale(LC_TIME, oldLocale.c_str());
 }
 
 TEST(ShortcutDisplayText, NamesModifierSymbolsTheWayThisDesktopWritesThem) {
