@@ -1,0 +1,127 @@
+#include "platform/desktop/Alerts.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace pelmora::platform {
+namespace {
+
+QMessageBox::Icon iconFor(Alert::Style style) {
+    switch (style) {
+        case Alert::Style::informational: return QMessageBox::Information;
+        case Alert::Style::warning: return QMessageBox::Warning;
+        case Alert::Style::critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::Warning;
+}
+
+QMessageBox::ButtonRole roleFor(const Alert::Button& button) {
+    if (button.isDestructive) return QMessageBox::DestructiveRole;
+    if (button.isEscape) return QMessageBox::RejectRole;
+    if (button.isDefault) return QMessageBox::AcceptRole;
+    return QMessageBox::ActionRole;
+}
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The index of the clicked button in the order given.
+std::optional<std::size_t> indexOf(const std::vector<QAbstractButton*>& buttons, QAbstractButton* clicked) {
+    const auto found = std::find(buttons.begin(), buttons.end(), clicked);
+    if (!clicked || found == buttons.end()) return std::nullopt;
+    return std::size_t(found - buttons.begin());
+}
+
+AlertAnswer runMessageBox(const Alert& alert) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setIcon(iconFor(alert.style));
+    box.setText(qs(alert.message));
+    box.setInformativeText(qs(alert.informativeText));
+    std::vector<QAbstractButton*> buttons;
+    for (const Alert::Button& button : alert.buttons) {
+        QPushButton* added = box.addButton(qs(button.title), roleFor(button));
+        if (button.isDefault) box.setDefaultButton(added);
+        if (button.isEscape) box.setEscapeButton(added);
+        buttons.push_back(added);
+    }
+    box.exec();
+    return {indexOf(buttons, box.clickedButton()), {}};
+}
+
+// A message box has no place for a text field, so an alert that asks for text is a small
+// dialog of its own.
+AlertAnswer runTextDialog(const Alert& alert) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* message = new QLabel(qs(alert.message), &dialog);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    message->setWordWrap(true);
+    layout->addWidget(message);
+    if (!alert.informativeText.empty()) {
+        auto* informative = new QLabel(qs(alert.informativeText), &dialog);
+        informative->setWordWrap(true);
+        layout->addWidget(informative);
+    }
+    auto* field = new QLineEdit(&dialog);
+    field->setPlaceholderText(qs(alert.textField->placeholder));
+    field->setText(qs(alert.textField->text));
+    layout->addWidget(field);
+    auto* box = new QDialogButtonBox(&dialog);
+    std::vector<QAbstractButton*> buttons;
+    QAbstractButton* clicked = nullptr;
+    QAbstractButton* escape = nullptr;
+    for (const Alert::Button& button : alert.buttons) {
+        QPushButton* added = box->addButton(qs(button.title), QDialogButtonBox::ActionRole);
+        added->setDefault(button.isDefault);
+        added->setAutoDefault(button.isDefault);
+        if (button.isEscape) escape = added;
+        buttons.push_back(added);
+    }
+    QObject::connect(box, &QDialogButtonBox::clicked, &dialog, [&](QAbstractButton* button) {
+        clicked = button;
+        dialog.accept();
+    });
+    // Escape closes the dialog; it then answers as the escape button.
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&] {
+        if (!clicked) clicked = escape;
+    });
+    layout->addWidget(box);
+    field->setFocus();
+    dialog.exec();
+    return {indexOf(buttons, clicked), field->text().toStdString()};
+}
+
+class MessageBoxAlerts final : public Alerts {
+public:
+    AlertAnswer run(const Alert& alert) override {
+        return alert.textField ? runTextDialog(alert) : runMessageBox(alert);
+    }
+};
+
+}  // namespace
+
+Alerts& Alerts::shared() {
+    static MessageBoxAlerts alerts;
+    return alerts;
+}
+
+AlertAnswer ScriptedAlerts::run(const Alert& alert) {
+    shown_.push_back(alert);
+    if (answers_.empty()) return {};
+    AlertAnswer answer = std::move(answers_.front());
+    answers_.pop_front();
+    return answer;
+}
+
+}  // namespace pelmora::platform

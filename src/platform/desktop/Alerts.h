@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelmora::platform {
+
+// One alert: a message, a longer informative text and buttons in the order given. At most
+// one button is the default (Return) and one the escape button; a destructive button looks
+// the part. With `textField` set the alert asks for one line of text as well.
+struct Alert {
+    enum class Style { informational, warning, critical };
+    struct Button {
+        std::string title;
+        bool isDefault = false;
+        bool isEscape = false;
+        bool isDestructive = false;
+        bool operator==(const Button&) const = default;
+    };
+    struct TextField {
+        std::string placeholder;
+        std::string text;
+        bool operator==(const TextField&) const = default;
+    };
+
+    Style style = Style::warning;
+    std::string message;
+    std::string informativeText;
+    std::vector<Button> buttons;
+    std::optional<TextField> textField;
+
+    bool operator==(const Alert&) const = default;
+};
+
+// The user's answer: the index of the chosen button in the order given (none when the
+// alert was closed some other way) and the text typed, when the alert asked for one.
+struct AlertAnswer {
+    std::optional<std::size_t> button;
+    std::string text;
+    bool operator==(const AlertAnswer&) const = default;
+};
+
+// Shows alerts modally for the whole application and waits for the answer. Call it only
+// from a queued main-thread call (never from an event filter or a drop handler), and check
+// the model's state again after it returns: the event loop runs meanwhile.
+class Alerts {
+public:
+    virtual ~Alerts() = default;
+    virtual AlertAnswer run(const Alert& alert) = 0;
+
+    // Message boxes over the active window.
+    static Alerts& shared();
+};
+
+// Alerts for tests: answers are scripted in advance and handed out in order (a closed
+// alert once they run out); every alert shown is kept.
+class ScriptedAlerts : public Alerts {
+public:
+    AlertAnswer run(const Alert& alert) override;
+
+    void answer(std::size_t button, std::string text = {}) { answers_.push_back({button, std::move(text)}); }
+    void answerClosed() { answers_.push_back({}); }
+
+    const std::vector<Alert>& shown() const { return shown_; }
+
+private:
+    std::deque<AlertAnswer> answers_;
+    std::vector<Alert> shown_;
+};
+
+}  // namespace pelmora::platform

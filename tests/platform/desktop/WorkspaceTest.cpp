@@ -1,0 +1,166 @@
+#include <fstream>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include "platform/desktop/Workspace.h"
+
+namespace pelmora::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every URL handed to the desktop, instead of opening anything.
+struct OpenedURLs {
+    std::vector<QUrl> urls;
+    DesktopWorkspace::Opener opener() {
+        return [this](const QUrl& url) {
+            urls.push_back(url);
+            return true;
+        };
+    }
+};
+
+// Runs the event loop until `done` holds; IPC answers arrive through it.
+template <class Condition>
+bool processEventsUntil(Condition done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+TEST(Workspace, OnlyWebAndMailAddressesCanBeOpened) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://example.com/pelmora", true},
+        {"http://example.com", true},
+        {"mailto:help@example.com", true},
+        {"HTTPS://EXAMPLE.COM", true},
+        {"file:///usr/bin/xterm", false},
+        {"file:///home/ann/evil.desktop", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/x", false},
+        {"smb://server/share", false},
+        {"https://", false},
+        {"mailto:", false},
+        {"", false},
+    };
+    for (const auto& [url, openable] : cases) {
+        EXPECT_EQ(Workspace::isOpenableURL(QUrl(QString::fromUtf8(url))), openable) << url;
+    }
+}
+
+TEST(DesktopWorkspace, HandsOnlyOpenableAddressesAndRealFoldersToTheDesktop) {
+    QTemporaryDir folder;
+    const fs::path root = folder.path().toStdString();
+    std::ofstream(root / "file.txt") << "x";
+    OpenedURLs opened;
+    DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no such bus")), opened.opener());
+    EXPECT_TRUE(workspace.openURL(QUrl(QStringLiteral("https://example.com/pelmora"))));
+    EXPECT_FALSE(workspace.openURL(QUrl(QStringLiteral("file:///usr/bin/xterm"))));
+    EXPECT_TRUE(workspace.openFolder(root));
+    EXPECT_FALSE(workspace.openFolder(root / "file.txt"));
+    EXPECT_FALSE(workspace.openFolder(root / "missing"));
+    EXPECT_EQ(opened.urls, (std::vector<QUrl>{QUrl(QStringLiteral("https://example.com/pelmora")),
+                                             QUrl::fromLocalFile(folder.path())}));
+}
+
+TEST(DesktopWorkspace, WithoutASessionBusRevealOpensTheFilesFolder) {
+    QTemporaryDir folder;
+    OpenedURLs opened;
+    DesktopWorkspace workspace(QDBusConnection(QStringLiteral("no such bus")), opened.opener());
+    workspace.revealFile(fs::path(folder.path().toStdString()) / "shot.png");
+    EXPECT_EQ(opened.urls, std::vector<QUrl>{QUrl::fromLocalFile(folder.path())});
+}
+
+// A file manager on a private bus, answering ShowItems.
+class FakeFileManager : public QDBusVirtualObject {
+public:
+    QStringList shown;
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != QLatin1String("org.freedesktop.FileManager1") ||
+            message.member() != QLatin1String("ShowItems") || message.arguments().size() != 2)
+            return false;
+        shown += message.arguments().front().toStringList();
+        connection.send(message.createReply());
+        return true;
+    }
+};
+
+// A session bus of the test's own; skipped where dbus-daemon is not installed.
+class PrivateBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty()) GTEST_SKIP() << "no dbus-daemon here";
+        bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address=1")});
+        if (!bus_.waitForStarted() || !bus_.waitForReadyRead(10000)) GTEST_SKIP() << "dbus-daemon did not start";
+        address_ = QString::fromUtf8(bus_.readLine().trimmed());
+    }
+
+    void TearDown() override {
+        QDBusConnection::disconnectFromBus(QStringLiteral("file manager"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("application"));
+        if (bus_.state() != QProcess::NotRunning) {
+            bus_.kill();
+            bus_.waitForFinished();
+        }
+    }
+
+    QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address_, name); }
+
+private:
+    QProcess bus_;
+    QString address_;
+};
+
+TEST_F(PrivateBusTest, RevealAsksTheFileManagerToShowTheFile) {
+    FakeFileManager manager;
+    QDBusConnection managerBus = connect(QStringLiteral("file manager"));
+    ASSERT_TRUE(managerBus.isConnected());
+    ASSERT_TRUE(managerBus.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), &manager));
+    ASSERT_TRUE(managerBus.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+
+    OpenedURLs opened;
+    DesktopWorkspace workspace(connect(QStringLiteral("application")), opened.opener());
+    workspace.revealFile("/home/ann/My Shots/shot 1.png");
+    ASSERT_TRUE(processEventsUntil([&] { return !manager.shown.isEmpty(); }));
+    EXPECT_EQ(manager.shown, QStringList{QStringLiteral("file:///home/ann/My%20Shots/shot%201.png")});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.urls.empty());
+}
+
+TEST_F(PrivateBusTest, RevealOpensTheFolderWhenNoFileManagerAnswers) {
+    QTemporaryDir folder;
+    OpenedURLs opened;
+    DesktopWorkspace workspace(connect(QStringLiteral("application")), opened.opener());
+    workspace.revealFile(fs::path(folder.path().toStdString()) / "shot.png");
+    ASSERT_TRUE(processEventsUntil([&] { return !opened.urls.empty(); }));
+    EXPECT_EQ(opened.urls, std::vector<QUrl>{QUrl::fromLocalFile(folder.path())});
+}
+
+TEST(RecordingWorkspace, RecordsEveryRequestInOrder) {
+    RecordingWorkspace workspace;
+    workspace.revealFile("/tmp/a.png");
+    workspace.openFolder("/tmp");
+    EXPECT_FALSE(workspace.openURL(QUrl(QStringLiteral("file:///etc/passwd"))));
+    using Kind = RecordingWorkspace::Request::Kind;
+    EXPECT_EQ(workspace.requests(), (std::vector<RecordingWorkspace::Request>{
+                                        {Kind::revealFile, "/tmp/a.png"},
+                                        {Kind::openFolder, "/tmp"},
+                                        {Kind::openURL, "file:///etc/passwd"},
+                                    }));
+}
+
+}  // namespace
+}  // namespace pelmora::platform
