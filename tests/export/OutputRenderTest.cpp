@@ -7,6 +7,7 @@
 
 #include "platform/codecs/ImageIO.h"
 #include "platform/graphics/GraphicsTestSupport.h"
+#include "render/BareSettings.h"
 #include "render/RenderBeautified.h"
 #include "render/RenderError.h"
 #include "render/RenderLayout.h"
@@ -29,23 +30,8 @@ constexpr Pixel8 blue{0, 0, 255, 255};
 constexpr Pixel8 white{255, 255, 255, 255};
 constexpr Pixel8 clear{0, 0, 0, 0};
 
-// A composition that adds nothing around the shot but padding: flat, square corners, no
-// shadow, border, focus, light, sheen, grain or glow.
 BeautifySettings bare(Background backdrop = Background::solid({0, 0, 1, 1})) {
-    BeautifySettings s;
-    s.padding = 0.25;
-    s.cornerRadius = 0;
-    s.shadow = {0, 0, 0};
-    s.background = std::move(backdrop);
-    s.tilt = {0, 0, 0, 2.2};
-    s.focus.strength = 0;
-    s.light = {0};
-    s.inset = {0, {1, 1, 1, 1}, false};
-    s.edge = {0};
-    s.grain = {0};
-    s.glow = {0};
-    s.sheen = {0};
-    return s;
+    return testing::bareSettings(std::move(backdrop));
 }
 
 Size sizeOf(const Image& image) { return image.size(); }
