@@ -11,6 +11,7 @@
 
 #include "look/Look.h"
 #include "platform/graphics/GraphicsTestSupport.h"
+#include "render/BareSettings.h"
 #include "render/RenderError.h"
 #include "render/ScreenshotSample.h"
 #include "render/ShotLayer.h"
@@ -38,23 +39,9 @@ void purgeShared() {
     cache.purge();
 }
 
-// A composition that adds nothing around the shot: flat, square corners, no shadow, rim,
-// focus, light, sheen, grain or glow, on a solid backdrop.
+// The bare composition on a solid backdrop.
 BeautifySettings bare(RGBAColor backdrop = {0, 0, 1, 1}) {
-    BeautifySettings s;
-    s.padding = 0.25;
-    s.cornerRadius = 0;
-    s.shadow = {0, 0, 0};
-    s.background = Background::solid(backdrop);
-    s.tilt = {0, 0, 0, 2.2};
-    s.focus.strength = 0;
-    s.light = {0};
-    s.inset = {0, {1, 1, 1, 1}, false};
-    s.edge = {0};
-    s.grain = {0};
-    s.glow = {0};
-    s.sheen = {0};
-    return s;
+    return testing::bareSettings(Background::solid(backdrop));
 }
 
 bool sameBytes(const Image& a, const Image& b) {

@@ -1,0 +1,100 @@
+#include "export/OutputFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelmora {
+namespace {
+
+constexpr mode_t newFileMode = 0644;
+
+std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
+
+std::string folderName(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.parent_path();
+    if (folder.empty()) return ".";
+    return folder.filename().empty() ? folder.string() : folder.filename().string();
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        bytes = bytes.subspan(std::size_t(written));
+    }
+    return true;
+}
+
+// The mode the new file takes: the replaced file's, or that of a new file.
+mode_t modeFor(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return info.st_mode & 07777;
+    return newFileMode;
+}
+
+// Makes the rename durable; a folder that cannot be synced does not undo a finished write.
+void syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+OutputFileError OutputFileError::fromErrno(int error, const std::filesystem::path& file) {
+    const std::string name = quoted(file.filename().string());
+    const std::string folder = quoted(folderName(file));
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return OutputFileError("Couldn't save " + name + " because the folder " + folder +
+                               " doesn't exist.");
+    case EACCES:
+    case EPERM:
+        return OutputFileError("Couldn't save " + name +
+                               " because you don't have permission to write in " + folder + ".");
+    case EROFS:
+        return OutputFileError("Couldn't save " + name + " because " + folder + " is read-only.");
+    case ENOSPC:
+    case EDQUOT:
+        return OutputFileError("Couldn't save " + name + " because there isn't enough space.");
+    case EISDIR:
+        return OutputFileError("Couldn't save " + name + " because a folder has that name.");
+    default:
+        return OutputFileError("Couldn't save " + name + ": " + std::strerror(error) + ".");
+    }
+}
+
+void writeOutputFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    // A hidden name beside the target keeps the rename within one file system; mkostemp
+    // creates it exclusively, so nothing planted there is followed.
+    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) throw OutputFileError::fromErrno(errno, file);
+
+    int error = 0;
+    if (::fchmod(fd, modeFor(file)) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        throw OutputFileError::fromErrno(error, file);
+    }
+    syncFolder(folder);
+}
+
+}  // namespace pelmora

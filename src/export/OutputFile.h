@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace pelmora {
+
+// A file that could not be written; what() is a sentence fit to show the user as it is.
+class OutputFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+
+    std::string description() const { return what(); }
+
+    // The sentence for a write of `file` that failed with the system error `error`.
+    static OutputFileError fromErrno(int error, const std::filesystem::path& file);
+};
+
+// Replaces `file` whole with `bytes`: they go to a new, hidden file in the same folder,
+// which is synced and renamed over the target, so the target holds either its previous
+// contents or all of the new bytes. A missing folder is not made. A new file gets mode
+// 0644; a replaced file keeps its mode. Throws OutputFileError; on failure no temporary
+// file is left behind and any file at the target is untouched. Any thread.
+void writeOutputFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
+
+}  // namespace pelmora
