@@ -23,33 +23,29 @@ void EditorModel::recordHistory(const BeautifySettings& old, const BeautifySetti
     lastHistoryRecord_ = now;
 }
 
-void EditorModel::undo() {
-    if (undoStack_.empty()) {
-        showToast(EditorToast::plain("Nothing to undo"));
-        return;
-    }
-    auto steps = undoStack_;
-    const EditorSnapshot step = steps.back();
-    steps.pop_back();
-    setUndoStack(std::move(steps));
-    auto redoSteps = redoStack_;
-    redoSteps.push_back({settings_, pins()});
-    setRedoStack(std::move(redoSteps));
-    applySnapshot(step);
-}
+void EditorModel::undo() { travelHistory(true); }
 
-void EditorModel::redo() {
-    if (redoStack_.empty()) {
-        showToast(EditorToast::plain("Nothing to redo"));
+void EditorModel::redo() { travelHistory(false); }
+
+// Takes the newest step off one stack, keeps the current state on the other and applies
+// the step. Undo and redo mirror each other exactly.
+void EditorModel::travelHistory(bool backward) {
+    auto from = backward ? undoStack_ : redoStack_;
+    if (from.empty()) {
+        showToast(EditorToast::plain(backward ? "Nothing to undo" : "Nothing to redo"));
         return;
     }
-    auto steps = redoStack_;
-    const EditorSnapshot step = steps.back();
-    steps.pop_back();
-    setRedoStack(std::move(steps));
-    auto undoSteps = undoStack_;
-    undoSteps.push_back({settings_, pins()});
-    setUndoStack(std::move(undoSteps));
+    const EditorSnapshot step = from.back();
+    from.pop_back();
+    auto to = backward ? redoStack_ : undoStack_;
+    to.push_back({settings_, pins()});
+    if (backward) {
+        setUndoStack(std::move(from));
+        setRedoStack(std::move(to));
+    } else {
+        setRedoStack(std::move(from));
+        setUndoStack(std::move(to));
+    }
     applySnapshot(step);
 }
 

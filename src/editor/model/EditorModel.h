@@ -367,6 +367,7 @@ private:
     RenderLane& lane(Lane which);
     void changeLane(Lane which, const std::function<void(RenderLane&)>& change);
     void startRenderJob(const RenderRequest& request, Lane lane);
+    void travelHistory(bool backward);
 
     Services services_;
 
