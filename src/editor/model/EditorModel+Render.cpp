@@ -1,0 +1,116 @@
+// Preview render scheduling: a fast lane that shows every change at once and a settled
+// lane that renders it once more, larger, when the changes stop. Generations keep the stage
+// from stepping back to an older image.
+#include <cmath>
+#include <limits>
+
+#include "editor/model/EditorModel.h"
+#include "platform/tasks/Observation.h"
+#include "platform/tasks/Tasks.h"
+
+namespace pelmora {
+
+using platform::assignProperty;
+using platform::Image;
+
+namespace {
+
+constexpr double quickWidth = 800;        // fast renders while tilting by hand
+constexpr double settledMinimumWidth = 2600;
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+RenderLane& EditorModel::lane(Lane which) { return which == Lane::fast ? fastLane_ : settledLane_; }
+
+void EditorModel::changeLane(Lane which, const std::function<void(RenderLane&)>& change) {
+    change(lane(which));
+    if (which == Lane::fast) {
+        emit fastLaneChanged();
+    } else {
+        emit settledLaneChanged();
+    }
+}
+
+void EditorModel::scheduleRender(bool settleLater, bool quick) {
+    if (!source_) return;
+    ++renderGeneration_;
+    emit renderGenerationChanged();
+
+    RenderRequest fast{*source_, settings_, {}, renderGeneration_, false};
+    RenderRequest settled = fast;
+    if (quick) {
+        fast.bounds = {quickWidth, unbounded};
+    } else {
+        fast.bounds = stageSize_;
+        fast.keepsShotSize = true;
+    }
+    launchRender(fast, Lane::fast);
+
+    if (settleTask_) settleTask_->cancel();
+    settled.bounds = {std::max(stageSize_.width, settledMinimumWidth), unbounded};
+    if (settleLater) {
+        settleTask_ = services_.scheduler->after(settleDelay, [this, settled = std::move(settled)] {
+            launchRender(settled, Lane::settled);
+        });
+    } else {
+        launchRender(settled, Lane::settled);
+    }
+}
+
+void EditorModel::launchRender(const RenderRequest& request, Lane which) {
+    if (which == Lane::settled && request.generation != renderGeneration_) return;
+    RenderLane& target = lane(which);
+    if (target.inFlight < target.capacity) {
+        changeLane(which, [](RenderLane& l) { ++l.inFlight; });
+        setIsRendering(true);
+        startRenderJob(request, which);
+    } else {
+        // Only the newest request waits; an older one is simply replaced.
+        changeLane(which, [&request](RenderLane& l) { l.waiting = request; });
+    }
+}
+
+void EditorModel::startRenderJob(const RenderRequest& request, Lane which) {
+    const double scale = request.scale();
+    platform::runInBackground(
+        *services_.runner, platform::TaskPriority::userInitiated, this,
+        [render = services_.render, source = request.source, settings = request.settings,
+         scale]() -> std::optional<Image> {
+            // A failed render is no image; nothing escapes the worker.
+            try {
+                return render(source, settings, scale);
+            } catch (...) {
+                return std::nullopt;
+            }
+        },
+        [this, request, which](std::optional<Image> image) {
+            finishRender(request, which, std::move(image));
+        });
+}
+
+void EditorModel::finishRender(const RenderRequest& request, Lane which, std::optional<Image> image) {
+    const bool current = which == Lane::settled ? request.generation == renderGeneration_
+                                                : request.generation > shownGeneration_;
+    if (image && current && source_ && source_->isSameObject(request.source)) {
+        setPreview(std::move(image));
+        setShownGeneration(request.generation);
+    }
+    changeLane(which, [](RenderLane& l) { --l.inFlight; });
+    if (auto waiting = lane(which).waiting) {
+        changeLane(which, [](RenderLane& l) { l.waiting.reset(); });
+        launchRender(*waiting, which);
+    }
+    setIsRendering(fastLane_.inFlight > 0 || settledLane_.inFlight > 0);
+}
+
+void EditorModel::stageSizeChanged(platform::Size size) {
+    if (!std::isfinite(size.width) || !std::isfinite(size.height)) return;
+    if (size.width <= 0 || size.height <= 0) return;
+    if (std::abs(size.width - stageSize_.width) < 1 && std::abs(size.height - stageSize_.height) < 1) return;
+    assignProperty(this, stageSize_, platform::Size{std::ceil(size.width), std::ceil(size.height)},
+                   &EditorModel::stageSizeValueChanged);
+    scheduleRender(true, isEngaged_);
+}
+
+}  // namespace pelmora

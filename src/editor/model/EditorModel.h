@@ -1,0 +1,435 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QMetaObject>
+#include <QObject>
+
+#include "editor/model/BackgroundWork.h"
+#include "editor/model/EditorGuidance.h"
+#include "editor/model/EditorPins.h"
+#include "editor/model/EditorSnapshot.h"
+#include "editor/model/EditorToast.h"
+#include "editor/model/EditorTool.h"
+#include "export/ExportFormat.h"
+#include "export/ExportPreset.h"
+#include "look/AngleMode.h"
+#include "look/BeautifySettings.h"
+#include "look/ScreenshotColors.h"
+#include "platform/geometry/Size.h"
+#include "platform/image/Image.h"
+#include "platform/tasks/Clock.h"
+#include "platform/tasks/Scheduler.h"
+#include "render/LookThumbnails.h"
+#include "render/RenderLane.h"
+#include "render/RenderRequest.h"
+
+namespace pelmora {
+
+namespace platform {
+class Defaults;
+class TaskRunner;
+}  // namespace platform
+class MyLooks;
+
+// The one state object behind the editor window: the shot on stage, the composition being
+// edited and its baseline, the chosen tool, the pins, undo and redo, the toast, the output
+// choices and the two preview render lanes. Views read its properties, redraw on their
+// change signals and change it through its operations.
+//
+// Main thread only. Every property signals only on a real change (images and job handles by
+// identity, everything else by value); the toast, the background bookkeeping and the lanes,
+// which have no equality, signal on every write. Renders run as background jobs on the task
+// runner and come back to the main thread; the settle delay and toast lifetimes are calls of
+// the scheduler, cancelled when the model goes.
+//
+// The operations are spread by concern over EditorModel+<Concern>.cpp.
+class EditorModel : public QObject {
+    Q_OBJECT
+
+    Q_PROPERTY(std::optional<platform::Image> source READ source NOTIFY sourceChanged)
+    Q_PROPERTY(std::optional<platform::Image> original READ original NOTIFY originalChanged)
+    Q_PROPERTY(std::optional<platform::Image> preview READ preview NOTIFY previewChanged)
+    Q_PROPERTY(bool isRendering READ isRendering NOTIFY isRenderingChanged)
+    Q_PROPERTY(std::optional<pelmora::EditorToast> toast READ toast NOTIFY toastChanged)
+    Q_PROPERTY(pelmora::EditorGuidance guidance READ guidance NOTIFY guidanceChanged)
+    Q_PROPERTY(bool appliedLooksIn3D READ appliedLooksIn3D NOTIFY appliedLooksIn3DChanged)
+    Q_PROPERTY(std::optional<pelmora::TiltSettings> tiltBeforeFlat READ tiltBeforeFlat NOTIFY tiltBeforeFlatChanged)
+    Q_PROPERTY(bool smallShotTilted READ smallShotTilted NOTIFY smallShotTiltedChanged)
+    Q_PROPERTY(pelmora::BeautifySettings settings READ settings NOTIFY settingsChanged)
+    Q_PROPERTY(std::optional<pelmora::BeautifySettings> savedSettings READ savedSettings NOTIFY savedSettingsChanged)
+    Q_PROPERTY(pelmora::EditorPins savedPins READ savedPins NOTIFY savedPinsChanged)
+    Q_PROPERTY(bool hasUnsavedWork READ hasUnsavedWork NOTIFY hasUnsavedWorkChanged)
+    Q_PROPERTY(std::optional<pelmora::EditorTool> tool READ tool NOTIFY toolChanged)
+    Q_PROPERTY(bool isFocusArmed READ isFocusArmed NOTIFY isFocusArmedChanged)
+    Q_PROPERTY(pelmora::AngleMode mode READ mode NOTIFY modeChanged)
+    Q_PROPERTY(qint64 lookIndex READ lookIndex NOTIFY lookIndexChanged)
+    Q_PROPERTY(qint64 lookListVersion READ lookListVersion NOTIFY lookListVersionChanged)
+    Q_PROPERTY(std::optional<std::string> defaultLookID READ defaultLookID NOTIFY defaultLookIDChanged)
+    Q_PROPERTY(bool showsSaveLook READ showsSaveLook NOTIFY showsSaveLookChanged)
+    Q_PROPERTY(bool isEngaged READ isEngaged NOTIFY isEngagedChanged)
+    Q_PROPERTY(bool isSnapped READ isSnapped NOTIFY isSnappedChanged)
+    Q_PROPERTY(bool anglePinned READ anglePinned NOTIFY anglePinnedChanged)
+    Q_PROPERTY(bool backgroundPinned READ backgroundPinned NOTIFY backgroundPinnedChanged)
+    Q_PROPERTY(qint64 anglePresetIndex READ anglePresetIndex NOTIFY anglePresetIndexChanged)
+    Q_PROPERTY(bool anglesMirrored READ anglesMirrored NOTIFY anglesMirroredChanged)
+    Q_PROPERTY(qint64 backgroundPresetIndex READ backgroundPresetIndex NOTIFY backgroundPresetIndexChanged)
+    Q_PROPERTY(bool isEditingValue READ isEditingValue NOTIFY isEditingValueChanged)
+    Q_PROPERTY(bool showsBorderPalette READ showsBorderPalette NOTIFY showsBorderPaletteChanged)
+    Q_PROPERTY(bool showsBackdropPalette READ showsBackdropPalette NOTIFY showsBackdropPaletteChanged)
+    Q_PROPERTY(bool showsOriginal READ showsOriginal NOTIFY showsOriginalChanged)
+    Q_PROPERTY(std::optional<std::string> sourceName READ sourceName NOTIFY sourceNameChanged)
+    Q_PROPERTY(pelmora::ExportPreset preset READ preset NOTIFY presetChanged)
+    Q_PROPERTY(pelmora::ExportFormat format READ format NOTIFY formatChanged)
+    Q_PROPERTY(pelmora::TiltSettings rawTilt READ rawTilt NOTIFY rawTiltChanged)
+    Q_PROPERTY(pelmora::TiltSettings tiltBeforeEngaging READ tiltBeforeEngaging NOTIFY tiltBeforeEngagingChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY canUndoChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY canRedoChanged)
+    Q_PROPERTY(pelmora::EditorPins committedPins READ committedPins NOTIFY committedPinsChanged)
+    Q_PROPERTY(bool isGestureHeld READ isGestureHeld NOTIFY isGestureHeldChanged)
+    Q_PROPERTY(double scrolledSinceStep READ scrolledSinceStep NOTIFY scrolledSinceStepChanged)
+    Q_PROPERTY(qint64 renderGeneration READ renderGeneration NOTIFY renderGenerationChanged)
+    Q_PROPERTY(qint64 shownGeneration READ shownGeneration NOTIFY shownGenerationChanged)
+    Q_PROPERTY(pelmora::platform::Size stageSize READ stageSize NOTIFY stageSizeValueChanged)
+
+public:
+    using SteadyTime = platform::Clock::SteadyTime;
+
+    // Renders one preview: the shot, its composition and the scale; nothing when the render
+    // fails. Called on worker threads, several at once.
+    using PreviewRenderer = std::function<std::optional<platform::Image>(
+        const platform::Image& source, const BeautifySettings& settings, double scale)>;
+
+    // What the model talks to. application() gives the real ones: the shared task runner and
+    // scheduler, the system clock, the standard and application defaults, the saved looks and
+    // the real renders.
+    struct Services {
+        platform::TaskRunner* runner = nullptr;
+        platform::TaskRunner* thumbnailRunner = nullptr;
+        platform::Scheduler* scheduler = nullptr;
+        platform::Clock* clock = nullptr;
+        platform::Defaults* standardDefaults = nullptr;
+        platform::Defaults* appDefaults = nullptr;
+        MyLooks* myLooks = nullptr;
+        PreviewRenderer render;
+        LookThumbnails::Renderer thumbnailRender;
+
+        static Services application();
+    };
+
+    // The two preview lanes.
+    enum class Lane { fast, settled };
+
+    // Every field takes its initial value; three are read from the defaults: the 3D
+    // preference, the default look and the export format. Renders and shows nothing.
+    explicit EditorModel(QObject* parent = nullptr);
+    explicit EditorModel(Services services, QObject* parent = nullptr);
+    ~EditorModel() override;
+
+    static constexpr double smallShotWidth = 400;   // narrower shots open flat
+    static constexpr std::size_t historyLimit = 60;
+    static constexpr auto settleDelay = std::chrono::milliseconds(140);
+    static constexpr auto coalescingWindow = std::chrono::milliseconds(500);
+    static constexpr auto plainToastLifetime = std::chrono::milliseconds(1600);
+    static constexpr auto actionToastLifetime = std::chrono::milliseconds(6000);
+
+    // ---- Fields, in the order of the design ----
+    const std::optional<platform::Image>& source() const { return source_; }
+    const std::optional<platform::Image>& original() const { return original_; }
+    const std::optional<platform::Image>& preview() const { return preview_; }
+    LookThumbnails& lookThumbnails() const { return *lookThumbnails_; }
+    bool isRendering() const { return isRendering_; }
+    const std::optional<EditorToast>& toast() const { return toast_; }
+    const EditorGuidance& guidance() const { return guidance_; }
+    bool appliedLooksIn3D() const { return appliedLooksIn3D_; }
+    const std::optional<TiltSettings>& tiltBeforeFlat() const { return tiltBeforeFlat_; }
+    bool smallShotTilted() const { return smallShotTilted_; }
+    const BeautifySettings& settings() const { return settings_; }
+    const std::optional<BeautifySettings>& savedSettings() const { return savedSettings_; }
+    const EditorPins& savedPins() const { return savedPins_; }
+    bool hasUnsavedWork() const { return hasUnsavedWork_; }
+    std::optional<EditorTool> tool() const { return tool_; }
+    bool isFocusArmed() const { return isFocusArmed_; }
+    AngleMode mode() const { return mode_; }
+    qint64 lookIndex() const { return lookIndex_; }
+    qint64 lookListVersion() const { return lookListVersion_; }
+    const std::optional<std::string>& defaultLookID() const { return defaultLookID_; }
+    bool showsSaveLook() const { return showsSaveLook_; }
+    bool isEngaged() const { return isEngaged_; }
+    bool isSnapped() const { return isSnapped_; }
+    bool anglePinned() const { return anglePinned_; }
+    bool backgroundPinned() const { return backgroundPinned_; }
+    qint64 anglePresetIndex() const { return anglePresetIndex_; }
+    bool anglesMirrored() const { return anglesMirrored_; }
+    qint64 backgroundPresetIndex() const { return backgroundPresetIndex_; }
+    bool isEditingValue() const { return isEditingValue_; }
+    bool showsBorderPalette() const { return showsBorderPalette_; }
+    bool showsBackdropPalette() const { return showsBackdropPalette_; }
+    bool showsOriginal() const { return showsOriginal_; }
+    const std::optional<std::string>& sourceName() const { return sourceName_; }
+    const ExportPreset& preset() const { return preset_; }
+    const BackgroundWork& background() const { return background_; }
+    ExportFormat format() const { return format_; }
+    const TiltSettings& rawTilt() const { return rawTilt_; }
+    const TiltSettings& tiltBeforeEngaging() const { return tiltBeforeEngaging_; }
+    const std::vector<EditorSnapshot>& undoStack() const { return undoStack_; }
+    const std::vector<EditorSnapshot>& redoStack() const { return redoStack_; }
+    bool canUndo() const { return canUndo_; }
+    bool canRedo() const { return canRedo_; }
+    const EditorPins& committedPins() const { return committedPins_; }
+    // None stands for the distant past: the history step is closed.
+    const std::optional<SteadyTime>& lastHistoryRecord() const { return lastHistoryRecord_; }
+    bool isGestureHeld() const { return isGestureHeld_; }
+    bool isApplyingHistory() const { return isApplyingHistory_; }
+    double scrolledSinceStep() const { return scrolledSinceStep_; }
+    const std::optional<SteadyTime>& lastScrollAt() const { return lastScrollAt_; }
+    const RenderLane& fastLane() const { return fastLane_; }
+    const RenderLane& settledLane() const { return settledLane_; }
+    qint64 renderGeneration() const { return renderGeneration_; }
+    qint64 shownGeneration() const { return shownGeneration_; }
+    platform::Size stageSize() const { return stageSize_; }
+    // Whether the settle call is still to come.
+    bool isSettlePending() const { return settleTask_ && settleTask_->isPending(); }
+
+    // ---- Setters of the plain fields: each signals only on a real change ----
+    void setGuidance(const EditorGuidance& value);
+    void setAppliedLooksIn3D(bool value);
+    void setTiltBeforeFlat(const std::optional<TiltSettings>& value);
+    void setSmallShotTilted(bool value);
+    // Passes the history hook first and brings hasUnsavedWork up to date after.
+    void setSettings(const BeautifySettings& value);
+    void setSavedSettings(const std::optional<BeautifySettings>& value);
+    void setSavedPins(const EditorPins& value);
+    void setIsFocusArmed(bool value);
+    void setMode(AngleMode value);
+    void setLookListVersion(qint64 value);
+    void setDefaultLookID(const std::optional<std::string>& value);
+    void setShowsSaveLook(bool value);
+    void setIsEngaged(bool value);
+    void setIsSnapped(bool value);
+    void setAnglePinned(bool value);
+    void setBackgroundPinned(bool value);
+    void setAnglePresetIndex(qint64 value);
+    void setAnglesMirrored(bool value);
+    void setBackgroundPresetIndex(qint64 value);
+    void setIsEditingValue(bool value);
+    void setShowsBorderPalette(bool value);
+    void setShowsBackdropPalette(bool value);
+    void setShowsOriginal(bool value);
+    void setSourceName(const std::optional<std::string>& value);
+    void setPreset(const ExportPreset& value);
+    // Also stores the choice as the standard default "exportFormat", even when unchanged.
+    void setFormat(ExportFormat value);
+    void setRawTilt(const TiltSettings& value);
+    void setTiltBeforeEngaging(const TiltSettings& value);
+    void setScrolledSinceStep(double value);
+    void setLastScrollAt(const std::optional<SteadyTime>& value);
+    // Changes the background bookkeeping in place; always signals.
+    void changeBackground(const std::function<void(BackgroundWork&)>& change);
+
+    // ---- The model as a whole (EditorModel.cpp) ----
+    // Puts a shot on the stage with its opening look, as the new baseline with no history.
+    void loadShot(const platform::Image& original, const platform::Image& source, bool showsToast);
+    // Takes the shot off the stage; renders still running are refused when they finish.
+    void clear();
+    // Chooses a tool; choosing the chosen tool again, or none, closes its panel.
+    void selectTool(std::optional<EditorTool> tool);
+    void dismissPopovers();
+    // Stores the index held within Look::all().
+    void setLookIndex(qint64 index);
+    void updateUnsavedWork();
+
+    // ---- Preview render scheduling (EditorModel+Render.cpp) ----
+    // Renders the current composition at once on the fast lane and, at once or after the
+    // settle delay, at a larger size on the settled lane.
+    void scheduleRender(bool settleLater, bool quick);
+    // The stage's size in device pixels; a real change re-renders.
+    void stageSizeChanged(platform::Size size);
+    void launchRender(const RenderRequest& request, Lane lane);
+    void finishRender(const RenderRequest& request, Lane lane, std::optional<platform::Image> image);
+
+    // ---- Toasts (EditorModel+Toast.cpp) ----
+    // Replaces any toast on screen; it goes by itself after 1.6 s, or 6 s with an action.
+    void showToast(EditorToast toast);
+    // A toast of the text, unless a toast with an action is on screen.
+    void showPlainToast(std::string text);
+    void dismissToast();
+
+    // ---- Undo and redo (EditorModel+History.cpp) ----
+    // Runs before every write of the settings: opens a step or joins the current one.
+    void recordHistory(const BeautifySettings& old, const BeautifySettings& next);
+    void undo();
+    void redo();
+    // Closes the current step, so the next change opens a new one.
+    void commitHistoryStep();
+    // Until the next commit, all changes make one step.
+    void beginGesture();
+    void clearHistory();
+    void updateHistoryFlags();
+    void applySnapshot(const EditorSnapshot& step);
+
+    // ---- 3D and flat looks (EditorModel+Depth.cpp) ----
+    // The standard default "looksIn3D"; true when absent or not a Boolean.
+    bool storedLooksIn3D() const;
+    bool looksShownFlat() const;
+    void turnOn3DForTilt(const TiltSettings& tilt);
+    void syncLooksIn3D();
+
+    // ---- Looks and pins (EditorModel+Looks.cpp) ----
+    EditorPins pins() const;
+    void setPins(const EditorPins& value);
+    void unpin();
+    void applyLook(qint64 index, bool announce);
+
+    // ---- Habits (EditorModel+Habits.cpp) ----
+    std::optional<std::string> lookHabit() const;
+    void applyFrameHabit(qint64 index);
+    void announceHabits(qint64 index, bool fromHabit);
+
+    // ---- Tips (EditorModel+Tips.cpp) ----
+    void startTips();
+
+    // ---- Tilt (EditorModel+Tilt.cpp) ----
+    void disengageTilt(bool keep);
+
+signals:
+    void sourceChanged();
+    void originalChanged();
+    void previewChanged();
+    void isRenderingChanged();
+    void toastChanged();
+    void guidanceChanged();
+    void appliedLooksIn3DChanged();
+    void tiltBeforeFlatChanged();
+    void smallShotTiltedChanged();
+    void settingsChanged();
+    void savedSettingsChanged();
+    void savedPinsChanged();
+    void hasUnsavedWorkChanged();
+    void toolChanged();
+    void isFocusArmedChanged();
+    void modeChanged();
+    void lookIndexChanged();
+    void lookListVersionChanged();
+    void defaultLookIDChanged();
+    void showsSaveLookChanged();
+    void isEngagedChanged();
+    void isSnappedChanged();
+    void anglePinnedChanged();
+    void backgroundPinnedChanged();
+    void anglePresetIndexChanged();
+    void anglesMirroredChanged();
+    void backgroundPresetIndexChanged();
+    void isEditingValueChanged();
+    void showsBorderPaletteChanged();
+    void showsBackdropPaletteChanged();
+    void showsOriginalChanged();
+    void sourceNameChanged();
+    void presetChanged();
+    void backgroundChanged();
+    void formatChanged();
+    void rawTiltChanged();
+    void tiltBeforeEngagingChanged();
+    void undoStackChanged();
+    void redoStackChanged();
+    void canUndoChanged();
+    void canRedoChanged();
+    void committedPinsChanged();
+    void isGestureHeldChanged();
+    void scrolledSinceStepChanged();
+    void fastLaneChanged();
+    void settledLaneChanged();
+    void renderGenerationChanged();
+    void shownGenerationChanged();
+    // The stored stage size changed (stageSizeChanged() is the stage's report to the model).
+    void stageSizeValueChanged();
+
+private:
+    void setSource(const std::optional<platform::Image>& value);
+    void setOriginal(const std::optional<platform::Image>& value);
+    void setPreview(const std::optional<platform::Image>& value);
+    void setIsRendering(bool value);
+    void setToast(std::optional<EditorToast> value);
+    void setHasUnsavedWork(bool value);
+    void setTool(std::optional<EditorTool> value);
+    void setLookIndexValue(qint64 value);
+    void setUndoStack(std::vector<EditorSnapshot> value);
+    void setRedoStack(std::vector<EditorSnapshot> value);
+    void setCommittedPins(const EditorPins& value);
+    void setIsGestureHeld(bool value);
+    void setShownGeneration(qint64 value);
+    void purgeRenderCache();
+    RenderLane& lane(Lane which);
+    void changeLane(Lane which, const std::function<void(RenderLane&)>& change);
+    void startRenderJob(const RenderRequest& request, Lane lane);
+    void travelHistory(bool backward);
+
+    Services services_;
+
+    std::optional<platform::Image> source_;
+    std::optional<platform::Image> original_;
+    std::optional<platform::Image> preview_;
+    LookThumbnails* lookThumbnails_ = nullptr;   // a child, made with the model
+    bool isRendering_ = false;
+    std::optional<EditorToast> toast_;
+    EditorGuidance guidance_;
+    bool appliedLooksIn3D_ = true;
+    std::optional<TiltSettings> tiltBeforeFlat_;
+    bool smallShotTilted_ = false;
+    QMetaObject::Connection defaultsObserver_;
+    BeautifySettings settings_ = BeautifySettings::standard();
+    std::optional<BeautifySettings> savedSettings_;
+    EditorPins savedPins_;
+    bool hasUnsavedWork_ = false;
+    std::optional<EditorTool> tool_;
+    bool isFocusArmed_ = false;
+    AngleMode mode_ = AngleMode::automatic;
+    qint64 lookIndex_ = 0;
+    qint64 lookListVersion_ = 0;
+    std::optional<std::string> defaultLookID_;
+    bool showsSaveLook_ = false;
+    bool isEngaged_ = false;
+    bool isSnapped_ = false;
+    bool anglePinned_ = false;
+    bool backgroundPinned_ = false;
+    qint64 anglePresetIndex_ = 0;
+    bool anglesMirrored_ = false;
+    qint64 backgroundPresetIndex_ = 0;
+    bool isEditingValue_ = false;
+    bool showsBorderPalette_ = false;
+    bool showsBackdropPalette_ = false;
+    bool showsOriginal_ = false;
+    std::optional<std::string> sourceName_;
+    ExportPreset preset_;
+    BackgroundWork background_;
+    ExportFormat format_ = ExportFormat::png;
+    TiltSettings rawTilt_;
+    TiltSettings tiltBeforeEngaging_;
+    std::optional<platform::ScheduledCall> messageTask_;
+    std::vector<EditorSnapshot> undoStack_;
+    std::vector<EditorSnapshot> redoStack_;
+    bool canUndo_ = false;
+    bool canRedo_ = false;
+    EditorPins committedPins_;
+    std::optional<SteadyTime> lastHistoryRecord_;
+    bool isGestureHeld_ = false;
+    bool isApplyingHistory_ = false;
+    double scrolledSinceStep_ = 0;
+    std::optional<SteadyTime> lastScrollAt_;
+    std::optional<platform::ScheduledCall> settleTask_;
+    RenderLane fastLane_{2, 0, std::nullopt};
+    RenderLane settledLane_{1, 0, std::nullopt};
+    qint64 renderGeneration_ = 0;
+    qint64 shownGeneration_ = 0;
+    platform::Size stageSize_{1600, 1000};
+
+    // The colours of the shot on stage, measured once when it is loaded, for the looks.
+    std::optional<ScreenshotColors> sourceColors_;
+};
+
+}  // namespace pelmora
