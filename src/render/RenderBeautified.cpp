@@ -1,6 +1,5 @@
 #include "render/RenderBeautified.h"
 
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -60,15 +59,11 @@ Image drawCanvas(const Image& source, const BeautifySettings& clamped, double sc
     std::optional<RenderCache::LayerKey> key;
     if (cache) {
         key = shotLayerKey(source, clamped, scale, aspect);
-        std::lock_guard lock(cache->lock);
-        layer = cache->layers.value(*key);
+        layer = cache->layer(*key);
     }
     if (!layer) {
         layer = composeLayer(source, clamped, scale, aspect, layout, cache);
-        if (cache) {
-            std::lock_guard lock(cache->lock);
-            cache->layers.insert(*layer, std::move(*key));
-        }
+        if (cache) cache->storeLayer(std::move(*key), *layer);
     }
 
     drawShadows(layout.shadowCasts, layer->outline, canvas, layout, cache);

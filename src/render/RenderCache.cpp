@@ -15,22 +15,30 @@ std::optional<platform::Image> RenderCache::grainTile(double strength) const {
 }
 
 void RenderCache::storeGrainTile(double strength, platform::Image tile) {
-    if (grainTiles.size() >= grainTileLimit) grainTiles.clear();
-    for (auto& [key, stored] : grainTiles) {
+    std::lock_guard lock(mutex_);
+    if (grainTiles_.size() >= grainTileLimit) grainTiles_.clear();
+    for (auto& [key, stored] : grainTiles_) {
         if (key == strength) {
             stored = std::move(tile);
             return;
         }
     }
-    grainTiles.emplace_back(strength, std::move(tile));
+    grainTiles_.emplace_back(strength, std::move(tile));
 }
 
 void RenderCache::purge() {
-    shots.removeAll();
-    layers.removeAll();
-    shadows.removeAll();
-    surfaces.removeAll();
-    grainTiles.clear();
+    std::lock_guard lock(mutex_);
+    shots_.removeAll();
+    layers_.removeAll();
+    shadows_.removeAll();
+    surfaces_.removeAll();
+    grainTiles_.clear();
+}
+
+RenderCache::Counts RenderCache::counts() const {
+    std::lock_guard lock(mutex_);
+    return {shots_.entries().size(), layers_.entries().size(), surfaces_.entries().size(),
+            shadows_.entries().size(), grainTiles_.size()};
 }
 
 }  // namespace pelmora

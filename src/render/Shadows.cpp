@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "platform/geometry/Rounding.h"
 #include "render/LayerCombine.h"
@@ -32,13 +31,9 @@ double reductionFor(double blur) {
 template <typename Make>
 RenderCache::ShadowLayer cached(RenderCache* cache, const RenderCache::ShadowKey& key, Make make) {
     if (!cache) return make();
-    {
-        std::lock_guard guard(cache->lock);
-        if (auto hit = cache->shadows.value(key)) return *hit;
-    }
+    if (auto hit = cache->shadow(key)) return std::move(*hit);
     RenderCache::ShadowLayer made = make();
-    std::lock_guard guard(cache->lock);
-    cache->shadows.insert(made, key);
+    cache->storeShadow(key, made);
     return made;
 }
 

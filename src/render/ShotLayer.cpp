@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <utility>
 
 #include "platform/graphics/GraphicsContext.h"
@@ -70,20 +69,12 @@ Image fittedTo(const Image& framed, Size target) {
 Image shotSurface(const Image& source, const RenderLayout& layout, FrameStyle frame,
                   const std::optional<SurfaceSlot>& slot) {
     if (slot) {
-        std::optional<Image> hit;
-        {
-            std::lock_guard lock(slot->cache.lock);
-            hit = slot->cache.surfaces.value(slot->key);
-        }
-        if (hit) return std::move(*hit);
+        if (auto hit = slot->cache.surface(slot->key)) return std::move(*hit);
     }
     const Image framed = framedShot(source, layout, frame);
     const Image bordered = drawInset(framed, layout);
     Image surface = drawEdge(bordered, layout);
-    if (slot) {
-        std::lock_guard lock(slot->cache.lock);
-        slot->cache.surfaces.insert(surface, slot->key);
-    }
+    if (slot) slot->cache.storeSurface(slot->key, surface);
     return surface;
 }
 
@@ -303,17 +294,11 @@ Image framedShot(const Image& source, const RenderLayout& layout, FrameStyle fra
     // every render of the same shot at the same size draws the same one.
     RenderCache& cache = RenderCache::shared();
     RenderCache::ShotKey key{source, frame, target, plain ? 0 : radius, plain ? 0 : layout.edgeWidth};
-    {
-        std::lock_guard lock(cache.lock);
-        if (auto hit = cache.shots.value(key)) return std::move(*hit);
-    }
+    if (auto hit = cache.shot(key)) return std::move(*hit);
 
     const Image framed = FrameRenderer::framed(frame, source, chromeScale, radius, layout.edgeWidth);
     Image fitted = fittedTo(framed, target);
-    {
-        std::lock_guard lock(cache.lock);
-        cache.shots.insert(fitted, std::move(key));
-    }
+    cache.storeShot(std::move(key), fitted);
     return fitted;
 }
 

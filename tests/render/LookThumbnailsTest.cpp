@@ -333,9 +333,8 @@ TEST(LookThumbnailsRender, EveryBuiltInLookGetsAThumbnailWithoutTheLayerCache) {
         EXPECT_GE(image.width(), 220) << look.id;
         EXPECT_GE(image.height(), 132) << look.id;
     }
-    std::lock_guard lock(RenderCache::shared().lock);
-    EXPECT_TRUE(RenderCache::shared().layers.entries().empty());
-    EXPECT_TRUE(RenderCache::shared().surfaces.entries().empty());
+    EXPECT_EQ(RenderCache::shared().counts().layers, 0u);
+    EXPECT_EQ(RenderCache::shared().counts().surfaces, 0u);
 }
 
 }  // namespace
