@@ -59,10 +59,11 @@ Path surfaceOutline(const RenderLayout& layout) {
 
 Image drawEdge(const Image& image, const RenderLayout& layout) {
     GraphicsContext ctx = surfaceContext(layout.sourcePixelSize);
-    ctx.saveState();
-    ctx.clip(surfaceOutline(layout));
-    ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
-    ctx.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(ctx);
+        ctx.clip(surfaceOutline(layout));
+        ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
+    }
     strokeEdgeRim(ctx, layout, ctx.width(), ctx.height());
     return std::move(ctx).takeImage();
 }
@@ -80,17 +81,15 @@ void strokeEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double W, d
     if (!(R.width() > 0) || !(R.height() > 0)) return;
     const double q = std::max(layout.cornerRadius - w / 2, 0.0);
 
-    ctx.saveState();
+    const platform::GraphicsStateGuard saved(ctx);
     // The ring runs from the bitmap's edge w pixels inward; its outer corners have the
     // surface's radius.
     ctx.clip(Path::roundedRect(R, q, q).stroked(w));
     for (const Rect& strip : edgeStrips(W, H, std::ceil(q + w) + 1)) {
-        ctx.saveState();
+        const platform::GraphicsStateGuard savedStrip(ctx);
         ctx.clipToRect(strip);
         paintRim(ctx, s, H);
-        ctx.restoreState();
     }
-    ctx.restoreState();
 }
 
 void stackEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double H) {

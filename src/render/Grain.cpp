@@ -59,10 +59,9 @@ void drawGrain(platform::GraphicsContext& context, const RenderLayout& layout) {
     if (!tile) return;
     const double cell = grainTileSide * layout.grainScale;
     if (!(cell > 0) || !std::isfinite(cell)) return;
-    context.saveState();
+    const platform::GraphicsStateGuard saved(context);
     context.setBlendMode(platform::BlendMode::sourceAtop);
     context.drawTiledImage(*tile, platform::Rect(0, 0, cell, cell));
-    context.restoreState();
 }
 
 }  // namespace pelmora

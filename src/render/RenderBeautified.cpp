@@ -67,10 +67,11 @@ Image drawCanvas(const Image& source, const BeautifySettings& clamped, double sc
     }
 
     drawShadows(layout.shadowCasts, layer->outline, canvas, layout, cache);
-    canvas.saveState();
-    canvas.setBlendMode(platform::BlendMode::normal);
-    canvas.drawImage(layer->image, layout.shotRect);
-    canvas.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(canvas);
+        canvas.setBlendMode(platform::BlendMode::normal);
+        canvas.drawImage(layer->image, layout.shotRect);
+    }
     drawGrain(canvas, layout);
     return std::move(canvas).takeImage();
 }

@@ -120,11 +120,10 @@ void drawShadows(const std::vector<ShadowCast>& casts, const Path& outline, plat
     const double x = platform::roundHalfAway(layer.frame.minX() * sx + layout.shotRect.minX());
     const double y = platform::roundHalfAway(layer.frame.minY() * sy + layout.shotRect.minY());
 
-    context.saveState();
+    const platform::GraphicsStateGuard saved(context);
     context.setInterpolationQuality(platform::InterpolationQuality::none);
     context.setBlendMode(platform::BlendMode::normal);
     context.drawImage(layer.image, Rect(x, y, layer.frame.width(), layer.frame.height()));
-    context.restoreState();
 }
 
 }  // namespace pelmora
