@@ -4,9 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include <QPainterPath>
-#include <QTransform>
-
 #include "render/FrameGeometry.h"
 #include "render/RoundedRect.h"
 #include "render/SurfaceContext.h"
@@ -28,16 +25,6 @@ platform::Gradient rimGradient(double strength) {
 
 void paintRim(GraphicsContext& ctx, double strength, double height) {
     ctx.drawLinearGradient(rimGradient(strength), {0, 0}, {0, height}, platform::GradientExtension::both());
-}
-
-// The outer boundary of the outline's rounded rectangles as one path, so that stroking it
-// follows only the outline: stroking the sheets one by one would also draw their edges where
-// they pass under the shot. Merging turns the corners into polygons; it is done at 16 times
-// the size so they stay within a small fraction of a pixel of the arcs.
-Path outerBoundary(const Path& outline) {
-    constexpr double fine = 16;
-    const QPainterPath merged = QTransform::fromScale(fine, fine).map(outline.toQPainterPath()).simplified();
-    return Path::fromQPainterPath(QTransform::fromScale(1 / fine, 1 / fine).map(merged));
 }
 
 // The stacked sheets and the shot, when the frame stacks them.
@@ -94,13 +81,13 @@ void strokeEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double W, d
 
 void stackEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double H) {
     const Path outline = surfaceOutline(layout);
-    ctx.saveState();
+    const platform::GraphicsStateGuard saved(ctx);
     // Half of a stroke twice as wide along the outer boundary, kept inside the outline: a
-    // band w wide.
+    // band w wide. The boundary is the sheets and the shot merged, so the stroke follows only
+    // the outline, not the sheets' edges where they pass under the shot.
     ctx.clip(outline);
-    ctx.clip(outerBoundary(outline).stroked(2 * layout.edgeWidth));
+    ctx.clip(outline.unitedOutline().stroked(2 * layout.edgeWidth));
     paintRim(ctx, layout.edgeStrength, H);
-    ctx.restoreState();
 }
 
 std::vector<Rect> edgeStrips(double W, double H, double b) {
