@@ -80,13 +80,7 @@ Image drawCanvas(const Image& source, const BeautifySettings& clamped, double sc
 
 RenderCache::LayerKey shotLayerKey(const Image& source, const BeautifySettings& clamped, double scale,
                                    std::optional<double> aspect) {
-    BeautifySettings neutral = clamped;
-    neutral.padding = 0;
-    neutral.shadow = ShadowSettings{0, 0, 0};
-    neutral.background = Background::transparent();
-    neutral.grain = GrainSettings{0};
-    neutral.glow = GlowSettings{0};
-    return {source, std::move(neutral), scale, 1, aspect};
+    return {source, RenderCache::neutralised(clamped, RenderCache::Part::shotLayer), scale, 1, aspect};
 }
 
 platform::Path shotLayerOutline(const RenderLayout& layout) {

@@ -101,17 +101,32 @@ public:
 
     static RenderCache& shared();
 
-    // Guards every field below; take it around each shelf call and each grain-tile access.
-    std::mutex lock;
+    // The parts of a render kept under settings: the shot layer and its surface.
+    enum class Part { shotLayer, surface };
 
-    CacheShelf<ShotKey, platform::Image> shots{3};
-    CacheShelf<LayerKey, ShotLayer> layers{2};
-    CacheShelf<LayerKey, platform::Image> surfaces{2};
-    CacheShelf<ShadowKey, ShadowLayer> shadows{6};
-    // Grain tiles by exact strength; emptied wholesale when full (see drawGrain).
-    std::vector<std::pair<double, platform::Image>> grainTiles;
+    // The settings with everything `part` does not depend on set to a fixed neutral value,
+    // so that changing any of that finds the same entry. The shot layer ignores the canvas
+    // around the shot (padding, shadow, backdrop, grain, glow); the surface also ignores what
+    // lies over it or turns it (tilt, focus, light, sheen).
+    static BeautifySettings neutralised(const BeautifySettings& settings, Part part);
 
-    // The tile stored for this strength, if any.
+    // Framed shots.
+    std::optional<platform::Image> shot(const ShotKey& key);
+    void storeShot(ShotKey key, platform::Image shot);
+
+    // Finished shot layers.
+    std::optional<ShotLayer> layer(const LayerKey& key);
+    void storeLayer(LayerKey key, ShotLayer layer);
+
+    // Shot surfaces.
+    std::optional<platform::Image> surface(const LayerKey& key);
+    void storeSurface(LayerKey key, platform::Image surface);
+
+    // Rasterised shadows.
+    std::optional<ShadowLayer> shadow(const ShadowKey& key);
+    void storeShadow(ShadowKey key, ShadowLayer shadow);
+
+    // The grain tile stored for this strength, if any.
     std::optional<platform::Image> grainTile(double strength) const;
     // Stores a tile, emptying the tiles first when the limit is reached.
     void storeGrainTile(double strength, platform::Image tile);

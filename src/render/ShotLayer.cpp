@@ -35,8 +35,6 @@ std::optional<int> bitmapSide(double length) {
     return int(*n);
 }
 
-bool isFlat(const TiltSettings& tilt) { return tilt.pan == 0 && tilt.tilt == 0 && tilt.roll == 0; }
-
 // The framed image at the target size: drawn stretched into a new bitmap, or taken as it is
 // when it already has that size, which the stretch would copy unchanged.
 Image fittedTo(const Image& framed, Size target) {
@@ -226,17 +224,7 @@ Image renderLayerRect(const FilterImage& image, Size size, double bandPixels) {
 }
 
 BeautifySettings surfaceSettings(const BeautifySettings& settings) {
-    BeautifySettings neutral = settings;
-    neutral.padding = 0;
-    neutral.shadow = ShadowSettings{0, 0, 0};
-    neutral.background = Background::transparent();
-    neutral.tilt = TiltSettings{0, 0, 0, 2.2};
-    neutral.focus = FocusSettings{0, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle};
-    neutral.light = LightSettings{0};
-    neutral.grain = GrainSettings{0};
-    neutral.glow = GlowSettings{0};
-    neutral.sheen = SheenSettings{0};
-    return neutral;
+    return RenderCache::neutralised(settings, RenderCache::Part::surface);
 }
 
 Image renderShotLayer(const Image& source, const BeautifySettings& settings, double scale,
@@ -247,7 +235,7 @@ Image renderShotLayer(const Image& source, const BeautifySettings& settings, dou
 
     RenderCache::LayerKey key{source, surfaceSettings(clamped), scale, 1, aspect};
 
-    if (!isFlat(clamped.tilt)) {
+    if (!clamped.tilt.isFlat()) {
         RenderCache::LayerKey doubledKey = key;
         doubledKey.detail = 2;
         if (auto layer = doubledPass(source, clamped, scale, aspect, layout, cache, doubledKey, bandPixels)) {

@@ -185,7 +185,7 @@ TEST_F(LookThumbnailsTest, PassesTheFlatFlagAndNoFrameToEveryLook) {
         ASSERT_EQ(renderer.calls.size(), 2u);
         const TiltSettings& tilt = renderer.calls[0].settings.tilt;
         if (flat) {
-            EXPECT_EQ(tilt, (TiltSettings{0, 0, 0, 2.2}));
+            EXPECT_EQ(tilt, TiltSettings::flat());
         } else {
             EXPECT_EQ(tilt, (TiltSettings{-10, 8, 0.6, 2.2}));
         }
