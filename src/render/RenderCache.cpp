@@ -23,44 +23,30 @@ BeautifySettings RenderCache::neutralised(const BeautifySettings& settings, Part
     return neutral;
 }
 
-std::optional<platform::Image> RenderCache::shot(const ShotKey& key) {
+// A lookup and a store on one shelf, each under the cache's lock.
+template <typename Key, typename Value>
+std::optional<Value> RenderCache::lookUp(CacheShelf<Key, Value>& shelf, const Key& key) {
     std::lock_guard lock(mutex_);
-    return shots_.value(key);
+    return shelf.value(key);
 }
 
-void RenderCache::storeShot(ShotKey key, platform::Image shot) {
+template <typename Key, typename Value>
+void RenderCache::store(CacheShelf<Key, Value>& shelf, Key key, Value value) {
     std::lock_guard lock(mutex_);
-    shots_.insert(std::move(shot), std::move(key));
+    shelf.insert(std::move(value), std::move(key));
 }
 
-std::optional<RenderCache::ShotLayer> RenderCache::layer(const LayerKey& key) {
-    std::lock_guard lock(mutex_);
-    return layers_.value(key);
-}
-
-void RenderCache::storeLayer(LayerKey key, ShotLayer layer) {
-    std::lock_guard lock(mutex_);
-    layers_.insert(std::move(layer), std::move(key));
-}
-
-std::optional<platform::Image> RenderCache::surface(const LayerKey& key) {
-    std::lock_guard lock(mutex_);
-    return surfaces_.value(key);
-}
-
+std::optional<platform::Image> RenderCache::shot(const ShotKey& key) { return lookUp(shots_, key); }
+void RenderCache::storeShot(ShotKey key, platform::Image shot) { store(shots_, std::move(key), std::move(shot)); }
+std::optional<RenderCache::ShotLayer> RenderCache::layer(const LayerKey& key) { return lookUp(layers_, key); }
+void RenderCache::storeLayer(LayerKey key, ShotLayer layer) { store(layers_, std::move(key), std::move(layer)); }
+std::optional<platform::Image> RenderCache::surface(const LayerKey& key) { return lookUp(surfaces_, key); }
 void RenderCache::storeSurface(LayerKey key, platform::Image surface) {
-    std::lock_guard lock(mutex_);
-    surfaces_.insert(std::move(surface), std::move(key));
+    store(surfaces_, std::move(key), std::move(surface));
 }
-
-std::optional<RenderCache::ShadowLayer> RenderCache::shadow(const ShadowKey& key) {
-    std::lock_guard lock(mutex_);
-    return shadows_.value(key);
-}
-
+std::optional<RenderCache::ShadowLayer> RenderCache::shadow(const ShadowKey& key) { return lookUp(shadows_, key); }
 void RenderCache::storeShadow(ShadowKey key, ShadowLayer shadow) {
-    std::lock_guard lock(mutex_);
-    shadows_.insert(std::move(shadow), std::move(key));
+    store(shadows_, std::move(key), std::move(shadow));
 }
 
 std::optional<platform::Image> RenderCache::grainTile(double strength) const {

@@ -137,6 +137,11 @@ public:
     Counts counts() const;
 
 private:
+    template <typename Key, typename Value>
+    std::optional<Value> lookUp(CacheShelf<Key, Value>& shelf, const Key& key);
+    template <typename Key, typename Value>
+    void store(CacheShelf<Key, Value>& shelf, Key key, Value value);
+
     mutable std::mutex mutex_;
     CacheShelf<ShotKey, platform::Image> shots_{shotCapacity};
     CacheShelf<LayerKey, ShotLayer> layers_{layerCapacity};
