@@ -20,11 +20,7 @@ using pelmora::bench::screenshot;
 
 namespace {
 
-void purgeCache() {
-    RenderCache& cache = RenderCache::shared();
-    std::lock_guard lock(cache.lock);
-    cache.purge();
-}
+void purgeCache() { RenderCache::shared().purge(); }
 
 // The scale the editor's lanes choose for a stage: the fast lane keeps the shot's size at
 // the stage width, the settled lane fits the whole canvas into at least 2600 pixels.

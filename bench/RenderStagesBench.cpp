@@ -43,7 +43,7 @@ static void setCounters(benchmark::State& state, Size size) {
 // whose shadow margin makes the canvas 1.204 times the box.
 static RenderLayout shotLayout(Size size) {
     BeautifySettings settings;
-    settings.tilt = {0, 0, 0, 2.2};
+    settings.tilt = TiltSettings::flat();
     const double boxWidth = std::round(size.width / 1.204), boxHeight = std::round(boxWidth * 1800 / 2880);
     RenderLayout layout;
     layout.canvasSize = size;

@@ -8,7 +8,7 @@ namespace pelmora {
 
 const std::vector<AnglePreset>& AnglePreset::all() {
     static const std::vector<AnglePreset> presets{
-        {"flat", "Flat", {0, 0, 0, 2.2}},
+        {"flat", "Flat", TiltSettings::flat()},
         {"quarter", "Three-quarter", {19, 8, 0, 1.7}},
         {"lean-back", "Lean back", {0, -8, 0, 1.85}},
         {"close", "Close turn", {-11.5, -8, -0.5, 1.4}},

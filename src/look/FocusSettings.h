@@ -58,6 +58,9 @@ struct FocusSettings {
 
     bool operator==(const FocusSettings&) const = default;
 
+    // No focus effect, on the untouched area: centred, 0.5 x 0.4, a rectangle.
+    static constexpr FocusSettings off() { return {0, 0.5, 0.5, 0.5, 0.4, Shape::rectangle}; }
+
     double left() const { return x - width / 2; }
     double right() const { return x + width / 2; }
     double top() const { return y - height / 2; }

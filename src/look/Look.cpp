@@ -16,8 +16,7 @@ MeshBlob blob(std::uint32_t rgb, double x, double y, double radius) { return {he
 
 // What every built-in look shares: no focus effect on a centred area, a half-strength edge
 // rim, no border and no frame of its own.
-const FocusSettings idleFocus{0, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle};
-constexpr double standardDistance = 2.2;
+constexpr double standardDistance = TiltSettings::flat().distance;
 
 struct Row {
     const char* id;
@@ -43,7 +42,7 @@ Look lookOf(const Row& row) {
     look.shadow = row.shadow;
     look.background = row.background;
     look.tilt = {row.pan, row.tilt, row.roll, standardDistance};
-    look.focus = idleFocus;
+    look.focus = FocusSettings::off();
     look.light = {row.light};
     look.inset = row.inset;
     look.edge = {0.5};
@@ -118,10 +117,9 @@ Background resolvedBackground(const Look& look, const std::optional<ScreenshotCo
 }
 
 TiltSettings resolvedTilt(const TiltSettings& tilt, bool flat) {
-    const TiltSettings untilted{0, 0, 0, standardDistance};
-    if (flat) return untilted;
+    if (flat) return TiltSettings::flat();
     // Flat looks shown in 3D get a gentle angle instead of none.
-    if (tilt == untilted) return {-10, 8, 0.6, standardDistance};
+    if (tilt == TiltSettings::flat()) return {-10, 8, 0.6, standardDistance};
     return tilt;
 }
 
@@ -219,7 +217,7 @@ Look Look::fromSaved(const SavedLook& saved) {
     look.shadow = s.shadow;
     look.tilt = saved.angleFollowsLook ? base.tilt : s.tilt;
     // The focus area is kept per screenshot, never in a look.
-    look.focus = idleFocus;
+    look.focus = FocusSettings::off();
     look.light = s.light;
     look.inset = s.inset;
     look.edge = s.edge;

@@ -12,6 +12,12 @@ struct TiltSettings {
 
     bool operator==(const TiltSettings&) const = default;
 
+    // The untilted shot at the standard distance.
+    static constexpr TiltSettings flat() { return {0, 0, 0, 2.2}; }
+
+    // Whether every angle is 0, whatever the distance: the shot is not turned at all.
+    bool isFlat() const { return pan == 0 && tilt == 0 && roll == 0; }
+
     // The limits every render applies: pan -45..45, tilt -35..35, roll -20..20 (a number that
     // is not finite becomes the low end) and distance 1..4 (not finite: 2.2).
     TiltSettings clamped() const;

@@ -59,11 +59,10 @@ void drawMesh(GraphicsContext& context, const Background::Mesh& mesh, const Rect
                                     GradientExtension::none());
     }
     const platform::Image image = std::move(*texture).takeImage();
-    context.saveState();
+    const platform::GraphicsStateGuard saved(context);
     context.setInterpolationQuality(platform::InterpolationQuality::high);
     context.setBlendMode(platform::BlendMode::normal);
     context.drawImage(image, rect);
-    context.restoreState();
 }
 
 }  // namespace

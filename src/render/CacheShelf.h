@@ -9,8 +9,8 @@ namespace pelmora {
 
 // A bounded list of key and value pairs, most recently used first. Lookups are linear
 // scans with the key's full equality: shelves hold a handful of entries. Not safe against
-// other threads on its own: every caller holds the render cache's lock around each call,
-// a lookup included, since a hit moves the entry to the front.
+// other threads on its own: the render cache holds its lock around each call, a lookup
+// included, since a hit moves the entry to the front.
 template <typename Key, typename Value>
 class CacheShelf {
 public:

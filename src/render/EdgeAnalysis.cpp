@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/geometry/Rounding.h"
+#include "platform/image/ImageScaling.h"
 #include "render/RenderFoundations.h"
 
 namespace pelmora {
@@ -46,12 +47,7 @@ std::optional<Image> renderAnalysisCopy(const Image& image, int width, int heigh
     if (width == image.width() && height == image.height()) return image.toEightBit();
     // Area-averaging reduction: at least as good as the bilinear filtering the thresholds
     // of the analyses were tuned on.
-    const QImage scaled = image.qImage().scaled(width, height, Qt::IgnoreAspectRatio,
-                                                Qt::SmoothTransformation);
-    if (scaled.isNull()) return std::nullopt;
-    QImage tagged = scaled;
-    if (!tagged.colorSpace().isValid()) tagged.setColorSpace(renderColorSpace());
-    return Image::fromQImage(tagged, PixelDepth::eight);
+    return platform::smoothlyScaled(image, width, height);
 }
 
 int sourceLines(int analysisLines, double scale) {

@@ -4,9 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include <QPainterPath>
-#include <QTransform>
-
 #include "render/FrameGeometry.h"
 #include "render/RoundedRect.h"
 #include "render/SurfaceContext.h"
@@ -30,16 +27,6 @@ void paintRim(GraphicsContext& ctx, double strength, double height) {
     ctx.drawLinearGradient(rimGradient(strength), {0, 0}, {0, height}, platform::GradientExtension::both());
 }
 
-// The outer boundary of the outline's rounded rectangles as one path, so that stroking it
-// follows only the outline: stroking the sheets one by one would also draw their edges where
-// they pass under the shot. Merging turns the corners into polygons; it is done at 16 times
-// the size so they stay within a small fraction of a pixel of the arcs.
-Path outerBoundary(const Path& outline) {
-    constexpr double fine = 16;
-    const QPainterPath merged = QTransform::fromScale(fine, fine).map(outline.toQPainterPath()).simplified();
-    return Path::fromQPainterPath(QTransform::fromScale(1 / fine, 1 / fine).map(merged));
-}
-
 // The stacked sheets and the shot, when the frame stacks them.
 std::optional<RoundedRects> stackedOutline(const RenderLayout& layout) {
     const FrameGeometry g = FrameRenderer::geometry(layout.frameSource, layout.frame);
@@ -59,10 +46,11 @@ Path surfaceOutline(const RenderLayout& layout) {
 
 Image drawEdge(const Image& image, const RenderLayout& layout) {
     GraphicsContext ctx = surfaceContext(layout.sourcePixelSize);
-    ctx.saveState();
-    ctx.clip(surfaceOutline(layout));
-    ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
-    ctx.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(ctx);
+        ctx.clip(surfaceOutline(layout));
+        ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
+    }
     strokeEdgeRim(ctx, layout, ctx.width(), ctx.height());
     return std::move(ctx).takeImage();
 }
@@ -80,28 +68,26 @@ void strokeEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double W, d
     if (!(R.width() > 0) || !(R.height() > 0)) return;
     const double q = std::max(layout.cornerRadius - w / 2, 0.0);
 
-    ctx.saveState();
+    const platform::GraphicsStateGuard saved(ctx);
     // The ring runs from the bitmap's edge w pixels inward; its outer corners have the
     // surface's radius.
     ctx.clip(Path::roundedRect(R, q, q).stroked(w));
     for (const Rect& strip : edgeStrips(W, H, std::ceil(q + w) + 1)) {
-        ctx.saveState();
+        const platform::GraphicsStateGuard savedStrip(ctx);
         ctx.clipToRect(strip);
         paintRim(ctx, s, H);
-        ctx.restoreState();
     }
-    ctx.restoreState();
 }
 
 void stackEdgeRim(GraphicsContext& ctx, const RenderLayout& layout, double H) {
     const Path outline = surfaceOutline(layout);
-    ctx.saveState();
+    const platform::GraphicsStateGuard saved(ctx);
     // Half of a stroke twice as wide along the outer boundary, kept inside the outline: a
-    // band w wide.
+    // band w wide. The boundary is the sheets and the shot merged, so the stroke follows only
+    // the outline, not the sheets' edges where they pass under the shot.
     ctx.clip(outline);
-    ctx.clip(outerBoundary(outline).stroked(2 * layout.edgeWidth));
+    ctx.clip(outline.unitedOutline().stroked(2 * layout.edgeWidth));
     paintRim(ctx, layout.edgeStrength, H);
-    ctx.restoreState();
 }
 
 std::vector<Rect> edgeStrips(double W, double H, double b) {

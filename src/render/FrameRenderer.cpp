@@ -46,11 +46,10 @@ Path rounded(const Rect& r, double radius) {
 void strokeInside(GraphicsContext& ctx, const Rect& r, double radius, double line, double depth,
                   const RGBAColor& color) {
     const double d = depth * line;
-    ctx.saveState();
+    const platform::GraphicsStateGuard saved(ctx);
     ctx.setLineWidth(line);
     ctx.setStrokeColor(drawingColor(color));
     ctx.strokePath(rounded(inset(r, d), radius - d));
-    ctx.restoreState();
 }
 
 // Clips to the path and paints the gradient from the top of its bounding box (first colour)
@@ -59,11 +58,10 @@ void fillGradient(GraphicsContext& ctx, const Path& path, const std::vector<RGBA
     const auto ramp = gradient(colors);
     if (!ramp) return;
     const Rect box = path.boundingBox();
-    ctx.saveState();
+    const platform::GraphicsStateGuard saved(ctx);
     ctx.clip(path);
     ctx.drawLinearGradient(*ramp, {box.midX(), box.maxY()}, {box.midX(), box.minY()},
                            platform::GradientExtension::both());
-    ctx.restoreState();
 }
 
 void fill(GraphicsContext& ctx, const Path& path, const RGBAColor& color) {
@@ -72,10 +70,9 @@ void fill(GraphicsContext& ctx, const Path& path, const RGBAColor& color) {
 }
 
 void drawImageClipped(GraphicsContext& ctx, const Image& image, const Path& clip, const Rect& rect) {
-    ctx.saveState();
+    const platform::GraphicsStateGuard saved(ctx);
     ctx.clip(clip);
     ctx.drawImage(image, rect);
-    ctx.restoreState();
 }
 
 // A drop shadow whose geometry is given in frame units, set in output pixels.
@@ -160,15 +157,16 @@ void drawWindowChrome(FrameStyle style, const FrameContext& frame, const Image& 
     const Rect& B = g.barRect;
     const double hl = frame.hairlineUnits();
 
-    ctx.saveState();
-    ctx.clip(rounded(F, frame.radius));
-    ctx.drawImage(image, g.screenRect);
-    fillGradient(ctx, Path::rect(B), {palette.barTop, palette.barBottom});
-    ctx.setFillColor(drawingColor(palette.separator));
-    ctx.fillRect({B.minX(), B.minY(), B.width(), hl});
-    const double lightsEnd = drawTrafficLights(ctx, B, g.unit);
-    if (style == FrameStyle::browser) drawBrowserBar(ctx, B, g.unit, lightsEnd, palette);
-    ctx.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(ctx);
+        ctx.clip(rounded(F, frame.radius));
+        ctx.drawImage(image, g.screenRect);
+        fillGradient(ctx, Path::rect(B), {palette.barTop, palette.barBottom});
+        ctx.setFillColor(drawingColor(palette.separator));
+        ctx.fillRect({B.minX(), B.minY(), B.width(), hl});
+        const double lightsEnd = drawTrafficLights(ctx, B, g.unit);
+        if (style == FrameStyle::browser) drawBrowserBar(ctx, B, g.unit, lightsEnd, palette);
+    }
 
     strokeInside(ctx, F, frame.radius, hl, 0.5, frame.dark ? RGBAColor{0, 0, 0, 0.7} : RGBAColor{0, 0, 0, 0.22});
     if (frame.dark) strokeInside(ctx, F, frame.radius, hl, 1.5, {1, 1, 1, 0.16});
@@ -185,11 +183,10 @@ double drawTrafficLights(GraphicsContext& ctx, const Rect& bar, double unit) {
         const TrafficLight& light = trafficLights()[size_t(i)];
         const Rect square{x0 + i * step - r, bar.midY() - r, D, D};
         fillGradient(ctx, Path::ellipse(square), {light.top, light.bottom});
-        ctx.saveState();
+        const platform::GraphicsStateGuard saved(ctx);
         ctx.setLineWidth(ring);
         ctx.setStrokeColor(drawingColor(light.ring));
         ctx.strokePath(Path::ellipse(inset(square, D / 48)));
-        ctx.restoreState();
     }
     return x0 + 2 * step + r;
 }
@@ -206,18 +203,20 @@ void drawStack(const FrameContext& frame, const Image& image) {
     const std::vector<Rect> sheets = stackLayers(frame.geometry, FrameStyle::stack);
     const RGBAColor sheetFills[2] = {grey(dark ? 0.17 : 0.84), grey(dark ? 0.22 : 0.92)};
     for (size_t i = 0; i < sheets.size() && i < 2; ++i) {
-        ctx.saveState();
-        ctx.setShadow(shadow);
-        fill(ctx, rounded(sheets[i], frame.radius), sheetFills[i]);
-        ctx.restoreState();
+        {
+            const platform::GraphicsStateGuard saved(ctx);
+            ctx.setShadow(shadow);
+            fill(ctx, rounded(sheets[i], frame.radius), sheetFills[i]);
+        }
         strokeInside(ctx, sheets[i], frame.radius, hl, 0.5, rim);
     }
 
     // The plate gives the screenshot an opaque base and casts its shadow.
-    ctx.saveState();
-    ctx.setShadow(shadow);
-    fill(ctx, rounded(S, frame.radius), dark ? grey(0.1) : grey(1));
-    ctx.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(ctx);
+        ctx.setShadow(shadow);
+        fill(ctx, rounded(S, frame.radius), dark ? grey(0.1) : grey(1));
+    }
 
     drawImageClipped(ctx, image, rounded(S, frame.radius), S);
     strokeInside(ctx, S, frame.radius, hl, 0.5, rim);
@@ -237,16 +236,17 @@ void drawGlass(const FrameContext& frame, const Image& image) {
     const Path inner = rounded(S, Ri);
     const Path outer = rounded(F, R);
 
-    ctx.saveState();
-    Path ring = outer;
-    ring.addPath(inner);
-    ctx.clip(ring, platform::FillRule::evenOdd);
-    fillGradient(ctx, outer, dark ? std::vector<RGBAColor>{{1, 1, 1, 0.22}, {1, 1, 1, 0.08}}
-                                  : std::vector<RGBAColor>{{1, 1, 1, 0.55}, {1, 1, 1, 0.28}});
-    // The fill lies outside the clip: only its shadow lands on the plate.
-    ctx.setShadow(dropShadow(frame, -0.002, 0.014, dark ? RGBAColor{0, 0, 0, 0.55} : RGBAColor{0, 0, 0, 0.22}));
-    fill(ctx, inner, {0, 0, 0, 1});
-    ctx.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(ctx);
+        Path ring = outer;
+        ring.addPath(inner);
+        ctx.clip(ring, platform::FillRule::evenOdd);
+        fillGradient(ctx, outer, dark ? std::vector<RGBAColor>{{1, 1, 1, 0.22}, {1, 1, 1, 0.08}}
+                                      : std::vector<RGBAColor>{{1, 1, 1, 0.55}, {1, 1, 1, 0.28}});
+        // The fill lies outside the clip: only its shadow lands on the plate.
+        ctx.setShadow(dropShadow(frame, -0.002, 0.014, dark ? RGBAColor{0, 0, 0, 0.55} : RGBAColor{0, 0, 0, 0.22}));
+        fill(ctx, inner, {0, 0, 0, 1});
+    }
 
     strokeInside(ctx, F, R, hl, 0.5, dark ? RGBAColor{0, 0, 0, 0.35} : RGBAColor{0, 0, 0, 0.1});
     strokeInside(ctx, F, R, hl, 1.5, dark ? RGBAColor{1, 1, 1, 0.35} : RGBAColor{1, 1, 1, 0.85});

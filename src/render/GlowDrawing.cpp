@@ -13,11 +13,10 @@ Gradient glowGradient(double strength) {
 
 void drawGlow(platform::GraphicsContext& context, const GlowLayout& glow) {
     if (!(glow.strength > 0) || !(glow.radius > 0)) return;
-    context.saveState();
+    const platform::GraphicsStateGuard saved(context);
     context.setBlendMode(platform::BlendMode::normal);
     context.drawRadialGradient(glowGradient(glow.strength), glow.center, 0, glow.center, glow.radius,
                                platform::GradientExtension::none());
-    context.restoreState();
 }
 
 }  // namespace pelmora

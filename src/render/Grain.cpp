@@ -1,7 +1,6 @@
 #include "render/Grain.h"
 
 #include <cmath>
-#include <mutex>
 
 #include "platform/geometry/Rounding.h"
 #include "render/RenderCache.h"
@@ -43,14 +42,10 @@ namespace {
 
 std::optional<Image> cachedGrainTile(double strength) {
     RenderCache& cache = RenderCache::shared();
-    {
-        std::lock_guard guard(cache.lock);
-        if (auto tile = cache.grainTile(strength)) return tile;
-    }
-    // Made outside the lock; two renders that miss together make the same tile.
+    if (auto tile = cache.grainTile(strength)) return tile;
+    // Two renders that miss together make the same tile.
     auto tile = grainTile(strength);
     if (!tile) return std::nullopt;
-    std::lock_guard guard(cache.lock);
     cache.storeGrainTile(strength, *tile);
     return tile;
 }
@@ -64,10 +59,9 @@ void drawGrain(platform::GraphicsContext& context, const RenderLayout& layout) {
     if (!tile) return;
     const double cell = grainTileSide * layout.grainScale;
     if (!(cell > 0) || !std::isfinite(cell)) return;
-    context.saveState();
+    const platform::GraphicsStateGuard saved(context);
     context.setBlendMode(platform::BlendMode::sourceAtop);
     context.drawTiledImage(*tile, platform::Rect(0, 0, cell, cell));
-    context.restoreState();
 }
 
 }  // namespace pelmora

@@ -47,10 +47,11 @@ Image drawInset(const Image& shot, const RenderLayout& layout) {
     }
 
     const double r = std::max(layout.cornerRadius - i, 0.0);
-    ctx.saveState();
-    ctx.clip(platform::Path::roundedRect({i, i, S.width - 2 * i, S.height - 2 * i}, r, r));
-    ctx.drawImage(shot, {i, i, double(shot.width()), double(shot.height())});
-    ctx.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(ctx);
+        ctx.clip(platform::Path::roundedRect({i, i, S.width - 2 * i, S.height - 2 * i}, r, r));
+        ctx.drawImage(shot, {i, i, double(shot.width()), double(shot.height())});
+    }
     return std::move(ctx).takeImage();
 }
 

@@ -8,7 +8,6 @@
 #include "platform/geometry/Rect.h"
 #include "platform/geometry/Rounding.h"
 #include "render/RenderBeautified.h"
-#include "render/RenderError.h"
 #include "render/ScreenshotSample.h"
 
 namespace pelmora {
@@ -84,14 +83,11 @@ void LookThumbnails::renderNext(const std::shared_ptr<Run>& run) {
         run->looks[run->next].settings(run->colors, FrameStyle::none, run->flat);
     platform::runInBackground(
         runner_, TaskPriority::utility, this,
-        [renderer = renderer_, shrunk = run->shrunk, settings]() -> std::optional<Image> {
-            try {
-                return renderer(shrunk, settings);
-            } catch (const RenderError&) {
-                return std::nullopt;
-            }
-        },
-        [this, run](std::optional<Image> image) { finishLook(run, std::move(image)); });
+        [renderer = renderer_, shrunk = run->shrunk, settings] { return renderer(shrunk, settings); },
+        // A render that threw, whatever it threw, counts as no image.
+        [this, run](platform::TaskResult<std::optional<Image>> image) {
+            finishLook(run, image ? std::move(image).value() : std::nullopt);
+        });
 }
 
 void LookThumbnails::finishLook(const std::shared_ptr<Run>& run, std::optional<Image> image) {

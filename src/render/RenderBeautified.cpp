@@ -1,6 +1,5 @@
 #include "render/RenderBeautified.h"
 
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -60,22 +59,19 @@ Image drawCanvas(const Image& source, const BeautifySettings& clamped, double sc
     std::optional<RenderCache::LayerKey> key;
     if (cache) {
         key = shotLayerKey(source, clamped, scale, aspect);
-        std::lock_guard lock(cache->lock);
-        layer = cache->layers.value(*key);
+        layer = cache->layer(*key);
     }
     if (!layer) {
         layer = composeLayer(source, clamped, scale, aspect, layout, cache);
-        if (cache) {
-            std::lock_guard lock(cache->lock);
-            cache->layers.insert(*layer, std::move(*key));
-        }
+        if (cache) cache->storeLayer(std::move(*key), *layer);
     }
 
     drawShadows(layout.shadowCasts, layer->outline, canvas, layout, cache);
-    canvas.saveState();
-    canvas.setBlendMode(platform::BlendMode::normal);
-    canvas.drawImage(layer->image, layout.shotRect);
-    canvas.restoreState();
+    {
+        const platform::GraphicsStateGuard saved(canvas);
+        canvas.setBlendMode(platform::BlendMode::normal);
+        canvas.drawImage(layer->image, layout.shotRect);
+    }
     drawGrain(canvas, layout);
     return std::move(canvas).takeImage();
 }
@@ -84,13 +80,7 @@ Image drawCanvas(const Image& source, const BeautifySettings& clamped, double sc
 
 RenderCache::LayerKey shotLayerKey(const Image& source, const BeautifySettings& clamped, double scale,
                                    std::optional<double> aspect) {
-    BeautifySettings neutral = clamped;
-    neutral.padding = 0;
-    neutral.shadow = ShadowSettings{0, 0, 0};
-    neutral.background = Background::transparent();
-    neutral.grain = GrainSettings{0};
-    neutral.glow = GlowSettings{0};
-    return {source, std::move(neutral), scale, 1, aspect};
+    return {source, RenderCache::neutralised(clamped, RenderCache::Part::shotLayer), scale, 1, aspect};
 }
 
 platform::Path shotLayerOutline(const RenderLayout& layout) {

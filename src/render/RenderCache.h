@@ -17,10 +17,13 @@
 namespace pelmora {
 
 // The most recent intermediate results of renders, kept so that a preview redrawn after a
-// small change repeats only the work that change needs. One instance per process, guarded
-// by one lock held only around a single lookup, insert or purge: nothing is made while it
-// is held. Keys hold the images they name, so an image's identity cannot be taken over by a
-// different screenshot while its entry lives.
+// small change repeats only the work that change needs. One instance per process; every
+// operation is safe on any thread. Its own lock is held only inside a single lookup, store
+// or purge, never while anything is made, so two renders that miss together both make the
+// value and the later store wins. A lookup makes the entry it finds the most recent of its
+// shelf; a store replaces any entry under an equal key and, on a full shelf, drops the least
+// recently used one. Keys hold the images they name, so an image's identity cannot be taken
+// over by a different screenshot while its entry lives.
 class RenderCache {
 public:
     // A framed shot: the screenshot object, the frame and the pixel size it was framed at.
@@ -74,7 +77,23 @@ public:
         double reduction = 1;
     };
 
+    static constexpr std::size_t shotCapacity = 3;
+    static constexpr std::size_t layerCapacity = 2;
+    static constexpr std::size_t surfaceCapacity = 2;
+    static constexpr std::size_t shadowCapacity = 6;
+    // Grain tiles by exact strength; emptied wholesale when a tile more would be stored.
     static constexpr std::size_t grainTileLimit = 9;
+
+    // How many entries each shelf holds.
+    struct Counts {
+        std::size_t shots = 0;
+        std::size_t layers = 0;
+        std::size_t surfaces = 0;
+        std::size_t shadows = 0;
+        std::size_t grainTiles = 0;
+
+        bool operator==(const Counts&) const = default;
+    };
 
     RenderCache() = default;
     RenderCache(const RenderCache&) = delete;
@@ -82,23 +101,53 @@ public:
 
     static RenderCache& shared();
 
-    // Guards every field below; take it around each shelf call and each grain-tile access.
-    std::mutex lock;
+    // The parts of a render kept under settings: the shot layer and its surface.
+    enum class Part { shotLayer, surface };
 
-    CacheShelf<ShotKey, platform::Image> shots{3};
-    CacheShelf<LayerKey, ShotLayer> layers{2};
-    CacheShelf<LayerKey, platform::Image> surfaces{2};
-    CacheShelf<ShadowKey, ShadowLayer> shadows{6};
-    // Grain tiles by exact strength; emptied wholesale when full (see drawGrain).
-    std::vector<std::pair<double, platform::Image>> grainTiles;
+    // The settings with everything `part` does not depend on set to a fixed neutral value,
+    // so that changing any of that finds the same entry. The shot layer ignores the canvas
+    // around the shot (padding, shadow, backdrop, grain, glow); the surface also ignores what
+    // lies over it or turns it (tilt, focus, light, sheen).
+    static BeautifySettings neutralised(const BeautifySettings& settings, Part part);
 
-    // The tile stored for this strength, if any.
+    // Framed shots.
+    std::optional<platform::Image> shot(const ShotKey& key);
+    void storeShot(ShotKey key, platform::Image shot);
+
+    // Finished shot layers.
+    std::optional<ShotLayer> layer(const LayerKey& key);
+    void storeLayer(LayerKey key, ShotLayer layer);
+
+    // Shot surfaces.
+    std::optional<platform::Image> surface(const LayerKey& key);
+    void storeSurface(LayerKey key, platform::Image surface);
+
+    // Rasterised shadows.
+    std::optional<ShadowLayer> shadow(const ShadowKey& key);
+    void storeShadow(ShadowKey key, ShadowLayer shadow);
+
+    // The grain tile stored for this strength, if any.
     std::optional<platform::Image> grainTile(double strength) const;
     // Stores a tile, emptying the tiles first when the limit is reached.
     void storeGrainTile(double strength, platform::Image tile);
 
-    // Empties every shelf and the grain tiles; capacities stay. Call with `lock` held.
+    // Empties every shelf and the grain tiles; capacities stay.
     void purge();
+
+    Counts counts() const;
+
+private:
+    template <typename Key, typename Value>
+    std::optional<Value> lookUp(CacheShelf<Key, Value>& shelf, const Key& key);
+    template <typename Key, typename Value>
+    void store(CacheShelf<Key, Value>& shelf, Key key, Value value);
+
+    mutable std::mutex mutex_;
+    CacheShelf<ShotKey, platform::Image> shots_{shotCapacity};
+    CacheShelf<LayerKey, ShotLayer> layers_{layerCapacity};
+    CacheShelf<LayerKey, platform::Image> surfaces_{surfaceCapacity};
+    CacheShelf<ShadowKey, ShadowLayer> shadows_{shadowCapacity};
+    std::vector<std::pair<double, platform::Image>> grainTiles_;
 };
 
 }  // namespace pelmora

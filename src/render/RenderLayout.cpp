@@ -24,8 +24,6 @@ constexpr double glassInnerCorner = 0.45;  // of the layout's corner radius
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-bool isFlat(const TiltSettings& t) { return t.pan == 0 && t.tilt == 0 && t.roll == 0; }
-
 // A canvas side that is NaN can come only from extreme inputs; it is refused like a side
 // that is too long.
 bool exceedsLimit(Size canvas) {
@@ -82,7 +80,7 @@ double shadowMarginOfClamped(BeautifySettings c, double boxWidth) {
 }
 
 Point tiltOffsetOfClamped(const TiltSettings& t, double boxWidth, double margin) {
-    if (isFlat(t) || !(boxWidth > 0) || !(margin > 0)) return {0, 0};
+    if (t.isFlat() || !(boxWidth > 0) || !(margin > 0)) return {0, 0};
     const double a = tiltShift * boxWidth;
     const double limit = tiltShiftLimit * margin;
     return {std::clamp(a * t.pan / 45, -limit, limit), std::clamp(-a * t.tilt / 35, -limit, limit)};
@@ -131,7 +129,7 @@ Measure measure(Size source, const BeautifySettings& settings, double scale) {
 
     // How much of its bounding box a tilted shot covers: the padding shrinks by that share.
     double coverage = 1;
-    if (isFlat(c.tilt)) {
+    if (c.tilt.isFlat()) {
         m.shot = m.box;
     } else {
         m.projection = PerspectiveProjection(m.box, c.tilt);

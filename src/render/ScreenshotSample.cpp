@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include <QImage>
+#include "platform/image/ImageScaling.h"
 
 namespace pelmora {
 namespace {
@@ -13,41 +13,38 @@ namespace {
 constexpr int sampleSide = 32;
 constexpr int sampleCount = sampleSide * sampleSide;
 
-// The screenshot drawn onto 32 x 32 premultiplied RGBA bytes; a null image when that fails.
-QImage sample(const platform::Image& image) {
-    const QImage& source = image.qImage();
-    if (source.isNull()) return {};
-    QImage small = source.scaled(sampleSide, sampleSide, Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
-    if (small.isNull()) return {};
-    small = small.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    if (small.width() != sampleSide || small.height() != sampleSide) return {};
+using Sample = std::optional<platform::Image>;
+
+// The screenshot squeezed onto 32 x 32 premultiplied 8-bit pixels; nothing when that fails.
+Sample sample(const platform::Image& image) {
+    auto small = platform::smoothlyScaled(image, sampleSide, sampleSide);
+    if (!small || small->width() != sampleSide || small->height() != sampleSide) return std::nullopt;
     return small;
 }
 
 template <typename Body>
-void forEachPixel(const QImage& sample, Body body) {
+void forEachPixel(const platform::Image& sample, Body body) {
     for (int y = 0; y < sampleSide; ++y) {
-        const std::uint8_t* row = sample.constScanLine(y);
+        const std::uint8_t* row = sample.row(y);
         for (int x = 0; x < sampleSide; ++x) body(row[4 * x], row[4 * x + 1], row[4 * x + 2]);
     }
 }
 
-RGBAColor averageOf(const QImage& sample) {
-    if (sample.isNull()) return {0.5, 0.5, 0.5, 1};
+RGBAColor averageOf(const Sample& sample) {
+    if (!sample) return {0.5, 0.5, 0.5, 1};
     std::uint64_t red = 0, green = 0, blue = 0;
-    forEachPixel(sample, [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    forEachPixel(*sample, [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         red += r, green += g, blue += b;
     });
     constexpr double scale = sampleCount * 255.0;
     return {double(red) / scale, double(green) / scale, double(blue) / scale, 1};
 }
 
-std::optional<double> dominantHueOf(const QImage& sample) {
-    if (sample.isNull()) return std::nullopt;
+std::optional<double> dominantHueOf(const Sample& sample) {
+    if (!sample) return std::nullopt;
     int kept = 0;
     double sumSin = 0, sumCos = 0, weight = 0;
-    forEachPixel(sample, [&](std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) {
+    forEachPixel(*sample, [&](std::uint8_t rb, std::uint8_t gb, std::uint8_t bb) {
         const double r = rb / 255.0, g = gb / 255.0, b = bb / 255.0;
         const double max = std::max({r, g, b});
         const double min = std::min({r, g, b});
@@ -89,7 +86,7 @@ Background matchedBackdrop(const platform::Image& image) {
 }
 
 ScreenshotColors screenshotColors(const platform::Image& image) {
-    const QImage small = sample(image);
+    const Sample small = sample(image);
     return {averageOf(small), dominantHueOf(small)};
 }
 

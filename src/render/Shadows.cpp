@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "platform/geometry/Rounding.h"
 #include "render/LayerCombine.h"
@@ -32,13 +31,9 @@ double reductionFor(double blur) {
 template <typename Make>
 RenderCache::ShadowLayer cached(RenderCache* cache, const RenderCache::ShadowKey& key, Make make) {
     if (!cache) return make();
-    {
-        std::lock_guard guard(cache->lock);
-        if (auto hit = cache->shadows.value(key)) return *hit;
-    }
+    if (auto hit = cache->shadow(key)) return std::move(*hit);
     RenderCache::ShadowLayer made = make();
-    std::lock_guard guard(cache->lock);
-    cache->shadows.insert(made, key);
+    cache->storeShadow(key, made);
     return made;
 }
 
@@ -125,11 +120,10 @@ void drawShadows(const std::vector<ShadowCast>& casts, const Path& outline, plat
     const double x = platform::roundHalfAway(layer.frame.minX() * sx + layout.shotRect.minX());
     const double y = platform::roundHalfAway(layer.frame.minY() * sy + layout.shotRect.minY());
 
-    context.saveState();
+    const platform::GraphicsStateGuard saved(context);
     context.setInterpolationQuality(platform::InterpolationQuality::none);
     context.setBlendMode(platform::BlendMode::normal);
     context.drawImage(layer.image, Rect(x, y, layer.frame.width(), layer.frame.height()));
-    context.restoreState();
 }
 
 }  // namespace pelmora

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <utility>
 
 #include "platform/graphics/GraphicsContext.h"
@@ -35,8 +34,6 @@ std::optional<int> bitmapSide(double length) {
     if (!n || *n > std::numeric_limits<int>::max()) return std::nullopt;
     return int(*n);
 }
-
-bool isFlat(const TiltSettings& tilt) { return tilt.pan == 0 && tilt.tilt == 0 && tilt.roll == 0; }
 
 // The framed image at the target size: drawn stretched into a new bitmap, or taken as it is
 // when it already has that size, which the stretch would copy unchanged.
@@ -70,20 +67,12 @@ Image fittedTo(const Image& framed, Size target) {
 Image shotSurface(const Image& source, const RenderLayout& layout, FrameStyle frame,
                   const std::optional<SurfaceSlot>& slot) {
     if (slot) {
-        std::optional<Image> hit;
-        {
-            std::lock_guard lock(slot->cache.lock);
-            hit = slot->cache.surfaces.value(slot->key);
-        }
-        if (hit) return std::move(*hit);
+        if (auto hit = slot->cache.surface(slot->key)) return std::move(*hit);
     }
     const Image framed = framedShot(source, layout, frame);
     const Image bordered = drawInset(framed, layout);
     Image surface = drawEdge(bordered, layout);
-    if (slot) {
-        std::lock_guard lock(slot->cache.lock);
-        slot->cache.surfaces.insert(surface, slot->key);
-    }
+    if (slot) slot->cache.storeSurface(slot->key, surface);
     return surface;
 }
 
@@ -235,17 +224,7 @@ Image renderLayerRect(const FilterImage& image, Size size, double bandPixels) {
 }
 
 BeautifySettings surfaceSettings(const BeautifySettings& settings) {
-    BeautifySettings neutral = settings;
-    neutral.padding = 0;
-    neutral.shadow = ShadowSettings{0, 0, 0};
-    neutral.background = Background::transparent();
-    neutral.tilt = TiltSettings{0, 0, 0, 2.2};
-    neutral.focus = FocusSettings{0, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle};
-    neutral.light = LightSettings{0};
-    neutral.grain = GrainSettings{0};
-    neutral.glow = GlowSettings{0};
-    neutral.sheen = SheenSettings{0};
-    return neutral;
+    return RenderCache::neutralised(settings, RenderCache::Part::surface);
 }
 
 Image renderShotLayer(const Image& source, const BeautifySettings& settings, double scale,
@@ -256,7 +235,7 @@ Image renderShotLayer(const Image& source, const BeautifySettings& settings, dou
 
     RenderCache::LayerKey key{source, surfaceSettings(clamped), scale, 1, aspect};
 
-    if (!isFlat(clamped.tilt)) {
+    if (!clamped.tilt.isFlat()) {
         RenderCache::LayerKey doubledKey = key;
         doubledKey.detail = 2;
         if (auto layer = doubledPass(source, clamped, scale, aspect, layout, cache, doubledKey, bandPixels)) {
@@ -303,17 +282,11 @@ Image framedShot(const Image& source, const RenderLayout& layout, FrameStyle fra
     // every render of the same shot at the same size draws the same one.
     RenderCache& cache = RenderCache::shared();
     RenderCache::ShotKey key{source, frame, target, plain ? 0 : radius, plain ? 0 : layout.edgeWidth};
-    {
-        std::lock_guard lock(cache.lock);
-        if (auto hit = cache.shots.value(key)) return std::move(*hit);
-    }
+    if (auto hit = cache.shot(key)) return std::move(*hit);
 
     const Image framed = FrameRenderer::framed(frame, source, chromeScale, radius, layout.edgeWidth);
     Image fitted = fittedTo(framed, target);
-    {
-        std::lock_guard lock(cache.lock);
-        cache.shots.insert(fitted, std::move(key));
-    }
+    cache.storeShot(std::move(key), fitted);
     return fitted;
 }
 

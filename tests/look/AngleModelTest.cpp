@@ -38,7 +38,16 @@ TEST(TiltSettings, ClampedAppliesTheRenderLimits) {
 }
 
 TEST(TiltSettings, DefaultIsFlat) {
-    EXPECT_EQ(TiltSettings{}, (TiltSettings{0, 0, 0, 2.2}));
+    EXPECT_EQ(TiltSettings::flat(), (TiltSettings{0, 0, 0, 2.2}));
+    EXPECT_EQ(TiltSettings{}, TiltSettings::flat());
+}
+
+TEST(TiltSettings, FlatMeansNoAngleWhateverTheDistance) {
+    EXPECT_TRUE(TiltSettings::flat().isFlat());
+    EXPECT_TRUE((TiltSettings{0, 0, 0, 3.5}).isFlat());
+    EXPECT_FALSE((TiltSettings{0.5, 0, 0, 2.2}).isFlat());
+    EXPECT_FALSE((TiltSettings{0, -1, 0, 2.2}).isFlat());
+    EXPECT_FALSE((TiltSettings{0, 0, 0.1, 2.2}).isFlat());
 }
 
 TEST(AngleMode, RawValuesAndParsing) {

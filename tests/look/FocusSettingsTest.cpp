@@ -43,6 +43,10 @@ TEST(FocusSettings, ClampedKeepsTheAreaUsable) {
     }
 }
 
+TEST(FocusSettings, OffIsNoEffectOnTheUntouchedArea) {
+    EXPECT_EQ(FocusSettings::off(), (FocusSettings{0, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle}));
+}
+
 TEST(FocusSettings, EqualityIncludesTheShape) {
     FocusSettings circle = centred;
     circle.shape = Shape::circle;

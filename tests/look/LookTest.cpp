@@ -34,9 +34,9 @@ std::vector<std::string> idsOf(const std::vector<Look>& looks) {
     return ids;
 }
 
-const TiltSettings untilted{0, 0, 0, 2.2};
+const TiltSettings untilted = TiltSettings::flat();
 const TiltSettings gentle{-10, 8, 0.6, 2.2};
-const FocusSettings idleFocus{0, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle};
+const FocusSettings idleFocus = FocusSettings::off();
 
 // Saved looks live in their own store for each test.
 class LookTest : public ::testing::Test {

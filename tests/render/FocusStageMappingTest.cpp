@@ -20,7 +20,7 @@ BeautifySettings example() {
     BeautifySettings s;
     s.padding = 0.1;
     s.shadow = {0.45, 0.05, 0.022};
-    s.tilt = {0, 0, 0, 2.2};
+    s.tilt = TiltSettings::flat();
     return s;
 }
 

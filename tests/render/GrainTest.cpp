@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstring>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,9 +25,7 @@ RenderLayout grainLayout(double strength, double scale) {
 }
 
 void purgeShared() {
-    RenderCache& cache = RenderCache::shared();
-    std::lock_guard guard(cache.lock);
-    cache.purge();
+    RenderCache::shared().purge();
 }
 
 // An opaque mid-grey canvas with grain drawn over it.
@@ -72,8 +69,7 @@ TEST(GrainTest, StrengthZeroDrawsNothingAndMakesNoTile) {
         for (int y = 0; y < 30; y += 7)
             for (int x = 0; x < 40; x += 7) EXPECT_EQ(at(image, x, y), (Pixel8{128, 128, 128, 255}));
     }
-    std::lock_guard guard(RenderCache::shared().lock);
-    EXPECT_TRUE(RenderCache::shared().grainTiles.empty());
+    EXPECT_EQ(RenderCache::shared().counts().grainTiles, 0u);
 }
 
 TEST(GrainTest, TileLiesAtopTheCanvasAndRepeatsEvery128Pixels) {
@@ -90,7 +86,6 @@ TEST(GrainTest, TileLiesAtopTheCanvasAndRepeatsEvery128Pixels) {
                 << x << "," << y;
         }
     }
-    std::lock_guard guard(RenderCache::shared().lock);
     EXPECT_TRUE(RenderCache::shared().grainTile(strength));
 }
 

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,14 +40,21 @@ struct FakeRenderer {
     std::mutex mutex;
     std::vector<Call> calls;
     std::set<double> failingPadding;   // looks are told apart by their padding
-    bool throwError = false;
+    // How a failing look fails: by answering nothing or by throwing.
+    enum class Failure { nothing, renderError, outOfMemory, unexpected };
+    Failure failure = Failure::nothing;
 
     LookThumbnails::Renderer function() {
         return [this](const Image& screenshot, const BeautifySettings& settings) -> std::optional<Image> {
             std::lock_guard lock(mutex);
             calls.push_back({screenshot, settings});
             if (failingPadding.count(settings.padding)) {
-                if (throwError) throw RenderError::contextCreationFailed({1, 1});
+                switch (failure) {
+                case Failure::nothing: break;
+                case Failure::renderError: throw RenderError::contextCreationFailed({1, 1});
+                case Failure::outOfMemory: throw std::bad_alloc();
+                case Failure::unexpected: throw 42;
+                }
                 return std::nullopt;
             }
             return screenshot;
@@ -177,7 +185,7 @@ TEST_F(LookThumbnailsTest, PassesTheFlatFlagAndNoFrameToEveryLook) {
         ASSERT_EQ(renderer.calls.size(), 2u);
         const TiltSettings& tilt = renderer.calls[0].settings.tilt;
         if (flat) {
-            EXPECT_EQ(tilt, (TiltSettings{0, 0, 0, 2.2}));
+            EXPECT_EQ(tilt, TiltSettings::flat());
         } else {
             EXPECT_EQ(tilt, (TiltSettings{-10, 8, 0.6, 2.2}));
         }
@@ -275,7 +283,8 @@ TEST_F(LookThumbnailsTest, ClearWhileRenderingLeavesNothing) {
 }
 
 TEST_F(LookThumbnailsTest, AFailedRenderEndsTheRunThere) {
-    for (bool throwing : {false, true}) {
+    using Failure = FakeRenderer::Failure;
+    for (Failure failure : {Failure::nothing, Failure::renderError, Failure::outOfMemory, Failure::unexpected}) {
         const Image old = solidImage(40, 30, {10, 10, 10, 255});
         const Image fresh = solidImage(40, 30, {20, 20, 20, 255});
         renderer.failingPadding.clear();
@@ -284,10 +293,10 @@ TEST_F(LookThumbnailsTest, AFailedRenderEndsTheRunThere) {
 
         renderer.calls.clear();
         renderer.failingPadding = {looks[2].padding};
-        renderer.throwError = throwing;
+        renderer.failure = failure;
         thumbnails->refresh(fresh, false, true);
         runner.runAll();
-        EXPECT_EQ(renderer.calls.size(), 3u) << throwing;   // nothing after the failing look
+        EXPECT_EQ(renderer.calls.size(), 3u) << int(failure);   // nothing after the failing look
         EXPECT_TRUE(thumbnails->images().at(looks[0].id).isSameObject(fresh));
         EXPECT_TRUE(thumbnails->images().at(looks[1].id).isSameObject(fresh));
         EXPECT_TRUE(thumbnails->images().at(looks[2].id).isSameObject(old));
@@ -296,7 +305,7 @@ TEST_F(LookThumbnailsTest, AFailedRenderEndsTheRunThere) {
         // Without keeping, the failing look and all after it have no thumbnail at all.
         thumbnails->refresh(fresh, false, false);
         runner.runAll();
-        EXPECT_EQ(publishedIds(), (std::vector<std::string>{looks[0].id, looks[1].id})) << throwing;
+        EXPECT_EQ(publishedIds(), (std::vector<std::string>{looks[0].id, looks[1].id})) << int(failure);
     }
 }
 
@@ -324,9 +333,8 @@ TEST(LookThumbnailsRender, EveryBuiltInLookGetsAThumbnailWithoutTheLayerCache) {
         EXPECT_GE(image.width(), 220) << look.id;
         EXPECT_GE(image.height(), 132) << look.id;
     }
-    std::lock_guard lock(RenderCache::shared().lock);
-    EXPECT_TRUE(RenderCache::shared().layers.entries().empty());
-    EXPECT_TRUE(RenderCache::shared().surfaces.entries().empty());
+    EXPECT_EQ(RenderCache::shared().counts().layers, 0u);
+    EXPECT_EQ(RenderCache::shared().counts().surfaces, 0u);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,9 +33,7 @@ constexpr Pixel8 blue{0, 0, 255, 255};
 constexpr Pixel8 white{255, 255, 255, 255};
 
 void purgeShared() {
-    RenderCache& cache = RenderCache::shared();
-    std::lock_guard lock(cache.lock);
-    cache.purge();
+    RenderCache::shared().purge();
 }
 
 // The bare composition on a solid backdrop.
@@ -311,9 +308,7 @@ TEST(RenderBeautifiedTest, RefusesBadInputsBeforeDrawing) {
     EXPECT_EQ(errorOf(shot, nan, std::nullopt)->kind(), RenderError::Kind::invalidScale);
     EXPECT_EQ(errorOf(shot, 1, 500.0)->size(), grown);
     // Nothing was drawn or stored.
-    std::lock_guard lock(RenderCache::shared().lock);
-    EXPECT_TRUE(RenderCache::shared().layers.entries().empty());
-    EXPECT_TRUE(RenderCache::shared().shots.entries().empty());
+    EXPECT_EQ(RenderCache::shared().counts(), RenderCache::Counts{});
 }
 
 TEST(RenderBeautifiedTest, CachedLayerIsReusedOnlyWhenTheLayerCannotHaveChanged) {
@@ -348,21 +343,18 @@ TEST(RenderBeautifiedTest, CachedLayerIsReusedOnlyWhenTheLayerCannotHaveChanged)
     for (const Case& c : cases) {
         purgeShared();
         renderBeautified(shot, base, 1, std::nullopt, true);
-        std::optional<Image> stored;
-        {
-            std::lock_guard lock(RenderCache::shared().lock);
-            ASSERT_EQ(RenderCache::shared().layers.entries().size(), 1u);
-            stored = RenderCache::shared().layers.entries().front().value.image;
-        }
+        ASSERT_EQ(RenderCache::shared().counts().layers, 1u);
+        const auto stored = RenderCache::shared().layer(shotLayerKey(shot, base.clamped(), 1, std::nullopt));
+        ASSERT_TRUE(stored);
         BeautifySettings changed = base;
         c.apply(changed);
         const Image result = renderBeautified(shot, changed, c.scale, c.aspect, true);
         EXPECT_EQ(result.size(), RenderLayout(shot, changed, c.scale, c.aspect).canvasSize) << c.change;
 
-        std::lock_guard lock(RenderCache::shared().lock);
-        const auto& layers = RenderCache::shared().layers.entries();
-        EXPECT_EQ(layers.size(), c.reused ? 1u : 2u) << c.change;
-        EXPECT_EQ(layers.front().value.image.isSameObject(*stored), c.reused) << c.change;
+        EXPECT_EQ(RenderCache::shared().counts().layers, c.reused ? 1u : 2u) << c.change;
+        const auto used = RenderCache::shared().layer(shotLayerKey(shot, changed.clamped(), c.scale, c.aspect));
+        ASSERT_TRUE(used) << c.change;
+        EXPECT_EQ(used->image.isSameObject(stored->image), c.reused) << c.change;
     }
 }
 
@@ -372,16 +364,15 @@ TEST(RenderBeautifiedTest, WithoutTheCacheTheLayerShelfIsUntouchedButFramedShots
     purgeShared();
     renderBeautified(shot, settings, 1, std::nullopt, false);
     {
-        std::lock_guard lock(RenderCache::shared().lock);
-        EXPECT_TRUE(RenderCache::shared().layers.entries().empty());
-        EXPECT_TRUE(RenderCache::shared().surfaces.entries().empty());
-        EXPECT_EQ(RenderCache::shared().shots.entries().size(), 1u);
+        const RenderCache::Counts counts = RenderCache::shared().counts();
+        EXPECT_EQ(counts.layers, 0u);
+        EXPECT_EQ(counts.surfaces, 0u);
+        EXPECT_EQ(counts.shots, 1u);
     }
     // Under no frame the corner radius does not reach the framed shot's key.
     settings.cornerRadius = 0.3;
     renderBeautified(shot, settings, 1, std::nullopt, false);
-    std::lock_guard lock(RenderCache::shared().lock);
-    EXPECT_EQ(RenderCache::shared().shots.entries().size(), 1u);
+    EXPECT_EQ(RenderCache::shared().counts().shots, 1u);
 }
 
 TEST(RenderBeautifiedTest, SurfaceOutlivesChangesOfWhatIsLaidOverIt) {
@@ -390,10 +381,7 @@ TEST(RenderBeautifiedTest, SurfaceOutlivesChangesOfWhatIsLaidOverIt) {
     settings.light = {0.2};
     purgeShared();
     renderBeautified(shot, settings, 1, std::nullopt, true);
-    auto surfaceCount = [] {
-        std::lock_guard lock(RenderCache::shared().lock);
-        return RenderCache::shared().surfaces.entries().size();
-    };
+    auto surfaceCount = [] { return RenderCache::shared().counts().surfaces; };
     ASSERT_EQ(surfaceCount(), 1u);
     settings.light = {0.7};
     renderBeautified(shot, settings, 1, std::nullopt, true);

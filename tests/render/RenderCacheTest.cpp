@@ -1,4 +1,5 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -135,54 +136,100 @@ TEST(RenderCacheKeyTest, ShadowKeysComparePathsExactly) {
     EXPECT_TRUE((RenderCache::ShadowKey{Path::roundedRect({0, 0, 100, 60}, 8, 8), {cast}} == key));
 }
 
-TEST(RenderCacheTest, SharedCacheHasTheShelfCapacities) {
-    RenderCache& cache = RenderCache::shared();
-    EXPECT_EQ(&cache, &RenderCache::shared());
-    EXPECT_EQ(cache.shots.capacity(), 3u);
-    EXPECT_EQ(cache.layers.capacity(), 2u);
-    EXPECT_EQ(cache.surfaces.capacity(), 2u);
-    EXPECT_EQ(cache.shadows.capacity(), 6u);
+TEST(RenderCacheTest, EachShelfKeepsAtMostItsCapacity) {
+    RenderCache cache;
+    const Image shot = grey(4);
+    const Path square = Path::rect({0, 0, 4, 4});
+    for (int i = 0; i < 8; ++i) {
+        const double side = 4 + i;
+        RenderCache::LayerKey key = layerKey(shot);
+        key.scale = side;
+        cache.storeShot({shot, FrameStyle::none, {side, 4}, 0, 1}, shot);
+        cache.storeLayer(key, {shot, square});
+        cache.storeSurface(key, shot);
+        cache.storeShadow({Path::rect({0, 0, side, 4}), {}}, {shot, {0, 0, 4, 4}, 1});
+    }
+    EXPECT_EQ(cache.counts(), (RenderCache::Counts{3, 2, 2, 6, 0}));
+    EXPECT_EQ(&RenderCache::shared(), &RenderCache::shared());
+}
+
+TEST(RenderCacheTest, StoredValuesAreFoundUnderTheirKeyOnTheirOwnShelf) {
+    RenderCache cache;
+    const Image shot = grey(4), surface = grey(4);
+    const Path square = Path::rect({0, 0, 4, 4});
+    const RenderCache::ShotKey shotKey{shot, FrameStyle::none, {4, 4}, 0, 1};
+    const RenderCache::ShadowKey shadowKey{square, {}};
+    cache.storeShot(shotKey, shot);
+    cache.storeLayer(layerKey(shot), {shot, square});
+    cache.storeSurface(layerKey(shot), surface);
+    cache.storeShadow(shadowKey, {shot, {0, 0, 4, 4}, 2});
+
+    EXPECT_TRUE(cache.shot(shotKey)->isSameObject(shot));
+    EXPECT_TRUE(cache.layer(layerKey(shot))->image.isSameObject(shot));
+    EXPECT_EQ(cache.layer(layerKey(shot))->outline, square);
+    // Layers and surfaces share a key type but not a shelf.
+    EXPECT_TRUE(cache.surface(layerKey(shot))->isSameObject(surface));
+    EXPECT_EQ(cache.shadow(shadowKey)->reduction, 2);
+    EXPECT_FALSE(cache.layer(layerKey(grey(4))));
+    EXPECT_FALSE(cache.shot({shot, FrameStyle::window, {4, 4}, 0, 1}));
 }
 
 TEST(RenderCacheTest, PurgeEmptiesEveryShelfAndTheGrainTiles) {
     RenderCache cache;
     const Image shot = grey(4);
-    cache.shots.insert(shot, {shot, FrameStyle::none, {4, 4}, 0, 1});
-    cache.layers.insert({shot, Path::rect({0, 0, 4, 4})}, layerKey(shot));
-    cache.surfaces.insert(shot, layerKey(shot));
-    cache.shadows.insert({shot, {0, 0, 4, 4}, 1}, {Path::rect({0, 0, 4, 4}), {}});
+    cache.storeShot({shot, FrameStyle::none, {4, 4}, 0, 1}, shot);
+    cache.storeLayer(layerKey(shot), {shot, Path::rect({0, 0, 4, 4})});
+    cache.storeSurface(layerKey(shot), shot);
+    cache.storeShadow({Path::rect({0, 0, 4, 4}), {}}, {shot, {0, 0, 4, 4}, 1});
     cache.storeGrainTile(0.01, shot);
+    EXPECT_EQ(cache.counts(), (RenderCache::Counts{1, 1, 1, 1, 1}));
 
     cache.purge();
-    EXPECT_TRUE(cache.shots.entries().empty());
-    EXPECT_TRUE(cache.layers.entries().empty());
-    EXPECT_TRUE(cache.surfaces.entries().empty());
-    EXPECT_TRUE(cache.shadows.entries().empty());
-    EXPECT_TRUE(cache.grainTiles.empty());
-    EXPECT_FALSE(cache.layers.value(layerKey(shot)));
+    EXPECT_EQ(cache.counts(), RenderCache::Counts{});
+    EXPECT_FALSE(cache.layer(layerKey(shot)));
 
     // Filled again from empty with the same capacities.
-    for (int i = 0; i < 4; ++i) cache.shots.insert(shot, {shot, FrameStyle::none, {double(i), 4}, 0, 1});
-    EXPECT_EQ(cache.shots.entries().size(), 3u);
+    for (int i = 0; i < 4; ++i) cache.storeShot({shot, FrameStyle::none, {double(i), 4}, 0, 1}, shot);
+    EXPECT_EQ(cache.counts().shots, 3u);
 }
 
 TEST(RenderCacheTest, GrainTilesEmptyWholesaleWhenATenthIsStored) {
     RenderCache cache;
     const Image tile = grey(2);
     for (int i = 1; i <= 9; ++i) cache.storeGrainTile(0.001 * i, tile);
-    EXPECT_EQ(cache.grainTiles.size(), 9u);
+    EXPECT_EQ(cache.counts().grainTiles, 9u);
     EXPECT_TRUE(cache.grainTile(0.005));
 
     cache.storeGrainTile(0.02, tile);
-    ASSERT_EQ(cache.grainTiles.size(), 1u);
+    ASSERT_EQ(cache.counts().grainTiles, 1u);
     EXPECT_TRUE(cache.grainTile(0.02));
     EXPECT_FALSE(cache.grainTile(0.005));
 
     // Storing a strength again replaces its tile rather than adding one.
     const Image other = grey(2);
     cache.storeGrainTile(0.02, other);
-    ASSERT_EQ(cache.grainTiles.size(), 1u);
+    ASSERT_EQ(cache.counts().grainTiles, 1u);
     EXPECT_TRUE(cache.grainTile(0.02)->isSameObject(other));
+}
+
+TEST(RenderCacheTest, RendersOnManyThreadsShareOneCacheSafely) {
+    RenderCache cache;
+    const Image shot = grey(4);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                RenderCache::LayerKey key = layerKey(shot);
+                key.scale = 1 + (i + t) % 5;
+                if (!cache.surface(key)) cache.storeSurface(key, shot);
+                cache.storeGrainTile(0.001 * (i % 12), shot);
+                if (i % 50 == 0) cache.purge();
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_LE(cache.counts().surfaces, RenderCache::surfaceCapacity);
+    EXPECT_LE(cache.counts().grainTiles, RenderCache::grainTileLimit);
 }
 
 }  // namespace

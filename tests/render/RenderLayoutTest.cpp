@@ -27,7 +27,7 @@ BeautifySettings example() {
     s.padding = 0.1;
     s.cornerRadius = 0.12;
     s.shadow = {0.45, 0.05, 0.022};
-    s.tilt = {0, 0, 0, 2.2};
+    s.tilt = TiltSettings::flat();
     s.frame = FrameStyle::none;
     s.inset.width = 0;
     return s;
@@ -81,7 +81,7 @@ TEST(RenderLayout, WorkedExample) {
     EXPECT_EQ(L.grainScale, 1);
     EXPECT_EQ(L.insetWidth, 0);
     EXPECT_EQ(L.frameSource, exampleShot);
-    EXPECT_EQ(L.tilt, (TiltSettings{0, 0, 0, 2.2}));
+    EXPECT_EQ(L.tilt, TiltSettings::flat());
 }
 
 TEST(RenderLayout, CopiesTheClampedStrengthsAndBorder) {
@@ -264,7 +264,7 @@ TEST(RenderLayout, GlowSitsBehindTheShotAndLeansWithIt) {
 }
 
 TEST(RenderLayout, FocusLayoutFollowsTheScreenshot) {
-    EXPECT_FALSE(RenderLayout::focusLayout({0, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle},
+    EXPECT_FALSE(RenderLayout::focusLayout(FocusSettings::off(),
                                            1000, {0, 0, 1000, 600}));
     // The focus y runs from the top of the screenshot; the box's y from the bottom.
     const auto f = RenderLayout::focusLayout({1, 0.25, 0.2, 0.1, 0.1, FocusSettings::Shape::circle},

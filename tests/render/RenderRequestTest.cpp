@@ -29,7 +29,7 @@ BeautifySettings example(double padding = 0.1) {
     BeautifySettings s;
     s.padding = padding;
     s.shadow = {0.45, 0.05, 0.022};
-    s.tilt = {0, 0, 0, 2.2};
+    s.tilt = TiltSettings::flat();
     return s;
 }
 

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -170,14 +169,14 @@ TEST(ShadowLayerTest, OpacityAloneReusesTheRasterisedCasts) {
     ShadowCast opaque = cast;
     opaque.color.alpha = 1;
     const RenderCache::ShadowKey key{outline, {opaque}};
-    const auto stored = cache.shadows.value(key);
+    const auto stored = cache.shadow(key);
     ASSERT_TRUE(stored);
 
     ShadowCast fainter = cast;
     fainter.color.alpha = 0.3;
     const auto faded = shadowLayer({fainter}, outline, &cache);
-    EXPECT_TRUE(cache.shadows.value(key)->image.isSameObject(stored->image));
-    EXPECT_EQ(cache.shadows.entries().size(), 1u);
+    EXPECT_TRUE(cache.shadow(key)->image.isSameObject(stored->image));
+    EXPECT_EQ(cache.counts().shadows, 1u);
     EXPECT_NEAR(at(faded.image, 40 - int(faded.frame.minX()), 19 - int(faded.frame.minY())).a, 0.3 * 255, 2);
 }
 
@@ -250,11 +249,11 @@ TEST(DrawShadowsTest, WithACacheAnUnchangedShadowIsDrawnFromIt) {
     drawShadows(casts, outline, first, flatLayout(), &cache);
     // The dropped cast is not part of the key; the rasterised cast and the layer are stored.
     const RenderCache::ShadowKey layerKey{outline, {casts[0]}};
-    ASSERT_TRUE(cache.shadows.value(layerKey));
-    const Image stored = cache.shadows.value(layerKey)->image;
+    ASSERT_TRUE(cache.shadow(layerKey));
+    const Image stored = cache.shadow(layerKey)->image;
     GraphicsContext second = whiteCanvas();
     drawShadows(casts, outline, second, flatLayout(), &cache);
-    EXPECT_TRUE(cache.shadows.value(layerKey)->image.isSameObject(stored));
+    EXPECT_TRUE(cache.shadow(layerKey)->image.isSameObject(stored));
     const Image a = std::move(first).takeImage(), b = std::move(second).takeImage();
     EXPECT_EQ(at(a, 100, 45), at(b, 100, 45));
     EXPECT_NEAR(at(a, 100, 45).r, 128, 2);  // half-opaque black over white

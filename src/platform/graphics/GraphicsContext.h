@@ -120,4 +120,17 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// Saves a context's graphics state and restores it when it goes out of scope, however the
+// scope is left. The context must outlive the guard and must not be taken from meanwhile.
+class GraphicsStateGuard {
+public:
+    explicit GraphicsStateGuard(GraphicsContext& context) : context_(context) { context_.saveState(); }
+    ~GraphicsStateGuard() { context_.restoreState(); }
+    GraphicsStateGuard(const GraphicsStateGuard&) = delete;
+    GraphicsStateGuard& operator=(const GraphicsStateGuard&) = delete;
+
+private:
+    GraphicsContext& context_;
+};
+
 }  // namespace pelmora::platform

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include <QPainterPathStroker>
+#include <QTransform>
 
 namespace pelmora::platform {
 
@@ -168,6 +169,14 @@ Path Path::stroked(double width, LineCap cap, LineJoin join, double miterLimit) 
     // the point off at the limit instead.
     stroker.setMiterLimit(miterLimit);
     return fromQPainterPath(stroker.createStroke(toQPainterPath()));
+}
+
+Path Path::unitedOutline() const {
+    // Merging flattens curves at about one unit; done at 16 times the size, the polygons
+    // stay within a small fraction of a unit of the arcs.
+    constexpr double fine = 16;
+    const QPainterPath merged = QTransform::fromScale(fine, fine).map(toQPainterPath()).simplified();
+    return fromQPainterPath(QTransform::fromScale(1 / fine, 1 / fine).map(merged));
 }
 
 QPainterPath Path::toQPainterPath(FillRule rule) const {

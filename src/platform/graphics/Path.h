@@ -67,6 +67,11 @@ public:
     Path stroked(double width, LineCap cap = LineCap::butt, LineJoin join = LineJoin::miter,
                  double miterLimit = 10) const;
 
+    // The boundary of the area this path fills by non-zero winding, as closed polygons that
+    // do not overlap: subpaths that overlap merge into one outline. Curves become straight
+    // segments within a small fraction of a unit of the curve.
+    Path unitedOutline() const;
+
     QPainterPath toQPainterPath(FillRule rule = FillRule::winding) const;
     static Path fromQPainterPath(const QPainterPath& path);
 

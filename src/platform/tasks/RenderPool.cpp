@@ -4,6 +4,8 @@
 #include <atomic>
 #include <exception>
 
+#include "platform/tasks/CpuCount.h"
+
 namespace pelmora::platform {
 
 struct RenderPool::Job {
@@ -34,7 +36,7 @@ RenderPool::~RenderPool() {
 }
 
 RenderPool& RenderPool::shared() {
-    static RenderPool pool(std::max(1, int(std::thread::hardware_concurrency()) - 1));
+    static RenderPool pool(std::max(1, usableCpuCount() - 1));
     return pool;
 }
 

@@ -21,7 +21,8 @@ public:
     RenderPool(const RenderPool&) = delete;
     RenderPool& operator=(const RenderPool&) = delete;
 
-    // One pool for the process, one thread per core beside the caller.
+    // One pool for the process: a thread for each CPU the process may use, less one for the
+    // caller, who works too (at least one thread).
     static RenderPool& shared();
 
     int threadCount() const { return int(threads_.size()); }

@@ -1,48 +1,20 @@
 #include "platform/tasks/Tasks.h"
 
-#include <algorithm>
-
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QRunnable>
-#include <QThread>
-#include <QThreadPool>
+#include "platform/tasks/CpuCount.h"
+#include "platform/tasks/PooledTaskRunner.h"
 
 namespace pelmora::platform {
 
-namespace {
-
-class PoolRunner final : public TaskRunner {
-public:
-    PoolRunner() {
-        const int cores = std::max(1, QThread::idealThreadCount());
-        userInitiated_.setMaxThreadCount(cores);
-        utility_.setMaxThreadCount(std::max(1, cores / 2));
-        utility_.setThreadPriority(QThread::LowPriority);
+void tasks_detail::runCatching(const std::function<void()>& job) noexcept {
+    try {
+        job();
+    } catch (...) {
     }
-
-    void detached(TaskPriority priority, std::function<void()> job) override {
-        auto& pool = priority == TaskPriority::userInitiated ? userInitiated_ : utility_;
-        pool.start(std::move(job));
-    }
-
-    void onMain(QObject* context, std::function<void()> job) override {
-        // A queued call to a receiver that has been destroyed is dropped by Qt.
-        QObject* receiver = context ? context : QCoreApplication::instance();
-        if (!receiver) return;
-        QMetaObject::invokeMethod(receiver, std::move(job), Qt::QueuedConnection);
-    }
-
-private:
-    QThreadPool userInitiated_;
-    QThreadPool utility_;
-};
-
-}  // namespace
+}
 
 TaskRunner& TaskRunner::shared() {
     // Never destroyed: jobs may still be finishing while the process exits.
-    static auto* runner = new PoolRunner;
+    static auto* runner = new PooledTaskRunner(usableCpuCount());
     return *runner;
 }
 
@@ -69,7 +41,7 @@ bool ManualTaskRunner::runDetached() {
         job = std::move(detached_.front().job);
         detached_.pop_front();
     }
-    job();
+    tasks_detail::runCatching(job);
     return true;
 }
 

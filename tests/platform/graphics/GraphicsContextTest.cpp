@@ -1,6 +1,7 @@
 #include "platform/graphics/GraphicsContext.h"
 
 #include <numbers>
+#include <stdexcept>
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -227,6 +228,24 @@ TEST(GraphicsContext, SavedStateCoversColoursLinesAlphaAndBlending) {
     ctx.restoreState();  // an unmatched restore changes nothing
     EXPECT_EQ(ctx.interpolationQuality(), InterpolationQuality::medium);
     ctx.fillRect({0, 0, 1, 1});
+    EXPECT_EQ(at(image(ctx), 0, 0), (Pixel8{0, 0, 0, 255}));
+}
+
+TEST(GraphicsContext, AGuardRestoresTheStateHoweverItsScopeIsLeft) {
+    GraphicsContext ctx = context(2, 1);
+    {
+        const GraphicsStateGuard saved(ctx);
+        ctx.setInterpolationQuality(InterpolationQuality::none);
+        ctx.clipToRect({1, 0, 1, 1});
+    }
+    EXPECT_EQ(ctx.interpolationQuality(), InterpolationQuality::medium);
+    try {
+        const GraphicsStateGuard saved(ctx);
+        ctx.setFillColor(red);
+        throw std::runtime_error("drawing failed");
+    } catch (const std::runtime_error&) {
+    }
+    ctx.fillRect({0, 0, 2, 1});  // black, and unclipped
     EXPECT_EQ(at(image(ctx), 0, 0), (Pixel8{0, 0, 0, 255}));
 }
 

@@ -1,0 +1,118 @@
+#include "platform/tasks/PooledTaskRunner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace pelmora::platform {
+namespace {
+
+// A one-way signal between threads; waiting gives up after a generous bound so a broken
+// runner fails the test instead of hanging it.
+class Gate {
+public:
+    void open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool wait() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    }
+    bool isOpen() {
+        std::lock_guard lock(mutex_);
+        return open_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// The order in which jobs started, shared between threads.
+class StartOrder {
+public:
+    void add(std::string name) {
+        std::lock_guard lock(mutex_);
+        names_.push_back(std::move(name));
+    }
+    std::vector<std::string> names() {
+        std::lock_guard lock(mutex_);
+        return names_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> names_;
+};
+
+TEST(PooledTaskRunner, UtilityJobsYieldToUserInitiatedOnesWaitingWithThem) {
+    PooledTaskRunner runner(1);
+    Gate busy, release;
+    StartOrder order;
+    runner.detached(TaskPriority::userInitiated, [&] {
+        busy.open();
+        release.wait();
+    });
+    ASSERT_TRUE(busy.wait());  // the only thread is taken; everything below waits
+    runner.detached(TaskPriority::utility, [&] { order.add("utility 1"); });
+    runner.detached(TaskPriority::utility, [&] { order.add("utility 2"); });
+    runner.detached(TaskPriority::userInitiated, [&] { order.add("user 1"); });
+    runner.detached(TaskPriority::userInitiated, [&] { order.add("user 2"); });
+    release.open();
+    runner.waitForDone();
+    EXPECT_EQ(order.names(), (std::vector<std::string>{"user 1", "user 2", "utility 1", "utility 2"}));
+}
+
+TEST(PooledTaskRunner, UtilityJobsTakeAtMostHalfTheThreads) {
+    struct Case {
+        int threads;
+        int utilityLimit;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{8, 4}, Case{0, 1}}) {
+        const PooledTaskRunner runner(c.threads);
+        EXPECT_EQ(runner.threadCount(), std::max(1, c.threads)) << c.threads;
+        EXPECT_EQ(runner.utilityLimit(), c.utilityLimit) << c.threads;
+    }
+
+    // Two threads: one utility job at a time, and a user-initiated job runs beside it.
+    PooledTaskRunner runner(2);
+    Gate firstRunning, releaseFirst, userRan;
+    StartOrder order;
+    runner.detached(TaskPriority::utility, [&] {
+        order.add("utility 1");
+        firstRunning.open();
+        releaseFirst.wait();
+    });
+    ASSERT_TRUE(firstRunning.wait());
+    runner.detached(TaskPriority::utility, [&] { order.add("utility 2"); });
+    runner.detached(TaskPriority::userInitiated, [&] {
+        order.add("user");
+        userRan.open();
+    });
+    EXPECT_TRUE(userRan.wait());
+    EXPECT_EQ(order.names(), (std::vector<std::string>{"utility 1", "user"}));
+    releaseFirst.open();
+    runner.waitForDone();
+    EXPECT_EQ(order.names(), (std::vector<std::string>{"utility 1", "user", "utility 2"}));
+}
+
+TEST(PooledTaskRunner, AThrowingUtilityJobGivesItsPlaceToTheNext) {
+    PooledTaskRunner runner(2);
+    Gate ran;
+    runner.detached(TaskPriority::utility, [] { throw std::bad_alloc(); });
+    runner.detached(TaskPriority::utility, [&] { ran.open(); });
+    EXPECT_TRUE(ran.wait());
+    runner.waitForDone();
+}
+
+}  // namespace
+}  // namespace pelmora::platform
