@@ -12,8 +12,8 @@ inline BeautifySettings bareSettings(Background backdrop) {
     s.cornerRadius = 0;
     s.shadow = {0, 0, 0};
     s.background = std::move(backdrop);
-    s.tilt = {0, 0, 0, 2.2};
-    s.focus.strength = 0;
+    s.tilt = TiltSettings::flat();
+    s.focus = FocusSettings::off();
     s.light = {0};
     s.inset = {0, {1, 1, 1, 1}, false};
     s.edge = {0};

@@ -211,9 +211,7 @@ void EditorModel::updateUnsavedWork() {
 }
 
 void EditorModel::purgeRenderCache() {
-    auto& cache = RenderCache::shared();
-    std::lock_guard lock(cache.lock);
-    cache.purge();
+    RenderCache::shared().purge();
 }
 
 void EditorModel::loadShot(const Image& original, const Image& source, bool showsToast) {
