@@ -101,26 +101,30 @@ void Popover::presentAt(const QRect& anchor, ArrowEdge preferred, const QRect& s
     }
     resize(size);
     const QRectF body = bodyRect();
-    // The window slides along the edge to stay on screen; the arrow follows the anchor,
-    // but never into the body's rounded corners.
+    // The window slides along the edge to keep its body on screen (the shadow may hang off);
+    // the arrow follows the anchor, but never into the body's rounded corners.
     const double slack = cornerRadius + arrowHalfBase;
-    QPoint origin;
+    // Within [low + slack, high - slack], or the middle when the side is shorter than that.
+    const auto alongSide = [slack](double wanted, double low, double high) {
+        return low + slack > high - slack ? (low + high) / 2 : std::clamp(wanted, low + slack, high - slack);
+    };
+    const auto keepOnScreen = [&](double start, double length, int low, int high) {
+        if (screen.isEmpty()) return start;
+        return std::clamp(start, double(low - shadowMargin), double(high + 1 + shadowMargin) - length);
+    };
+    QPointF origin;
     if (isVertical(edge_)) {
-        double left = target.x() - size.width() / 2.0;
-        if (!screen.isEmpty()) left = std::clamp(left, double(screen.left()), double(screen.right() + 1 - size.width()));
-        const double tipX = std::clamp(target.x() - left, body.left() + slack, body.right() - slack);
+        origin.setX(std::round(keepOnScreen(target.x() - size.width() / 2.0, size.width(), screen.left(), screen.right())));
         const double tipY = edge_ == ArrowEdge::bottom ? body.top() - arrowLength : body.bottom() + arrowLength;
-        tip_ = {tipX, tipY};
+        tip_ = {alongSide(target.x() - origin.x(), body.left(), body.right()), tipY};
+        origin.setY(std::round(target.y() - tip_.y()));
     } else {
-        double top = target.y() - size.height() / 2.0;
-        if (!screen.isEmpty()) top = std::clamp(top, double(screen.top()), double(screen.bottom() + 1 - size.height()));
-        const double tipY = std::clamp(target.y() - top, body.top() + slack, body.bottom() - slack);
+        origin.setY(std::round(keepOnScreen(target.y() - size.height() / 2.0, size.height(), screen.top(), screen.bottom())));
         const double tipX = edge_ == ArrowEdge::trailing ? body.left() - arrowLength : body.right() + arrowLength;
-        tip_ = {tipX, tipY};
+        tip_ = {tipX, alongSide(target.y() - origin.y(), body.top(), body.bottom())};
+        origin.setX(std::round(target.x() - tip_.x()));
     }
-    origin = QPoint(static_cast<int>(std::lround(target.x() - tip_.x())),
-                    static_cast<int>(std::lround(target.y() - tip_.y())));
-    move(origin);
+    move(origin.toPoint());
     if (content_) content_->setGeometry(bodyRect().toRect());
     show();
     raise();
