@@ -159,7 +159,7 @@ void ColoursPage::paintEvent(QPaintEvent*) {
 
 MaterialPage::MaterialPage() { resize(360, 200); }
 
-QRectF MaterialPage::panel() const { return QRectF(60, 50, 240, 100); }
+QRectF MaterialPage::panel() const { return QRectF(50, 50, 260, 100); }
 
 void MaterialPage::paintEvent(QPaintEvent*) {
     const ViewPalette c = ViewPalette::from(palette());
@@ -181,7 +181,7 @@ void MaterialPage::paintEvent(QPaintEvent*) {
     drawText(p, ViewFonts::style(TextStyle::headline), c.primary, {panel().left() + 50, panel().center().y() - 3},
              "Material");
     drawText(p, ViewFonts::style(TextStyle::subheadline), c.secondary, {panel().left() + 50, panel().center().y() + 14},
-             "Window colour at 85 % with a hairline");
+             "The window colour at 85 %, a hairline");
 }
 
 }  // namespace pelmora::platform::testing_support

@@ -235,5 +235,27 @@ TEST_F(ViewKitGallery, SpringWithAnimationsOffIsAtItsEndAtOnce) {
     EXPECT_EQ(QColor(image.pixel(2 * 188, 40)), darkViewPalette().color(QPalette::Highlight));
 }
 
+// Kept pictures guard the kit's look against unnoticed change; rebuild them with
+// PELMORA_UPDATE_PICTURES=1 after a deliberate one.
+TEST_F(ViewKitGallery, LooksAsTheKeptPicturesShow) {
+    using ::pelmora::testing_support::comparePictures;
+    using ::pelmora::testing_support::referencePicture;
+    SymbolsPage symbols;
+    PresentedPopover shown(ArrowEdge::bottom);
+    const std::pair<QString, QImage> pictures[] = {
+        {"kit-symbols@1x-light", drawView(symbols, 1, Appearance::light)},
+        {"kit-symbols@2x-dark", drawView(symbols, 2, Appearance::dark)},
+        {"kit-popover-bottom@2x-light", drawView(shown.popover, 2, Appearance::light)},
+    };
+    for (const auto& [name, actual] : pictures) {
+        const QImage expected = referencePicture(name, actual);
+        ASSERT_FALSE(expected.isNull()) << name.toStdString() << " has no kept picture";
+        const auto difference = comparePictures(actual, expected, 8);
+        EXPECT_TRUE(difference.sameSize) << name.toStdString();
+        // A handful of antialiased edge pixels may move by a level or two between renders.
+        EXPECT_LE(difference.pixelsOver, 20) << name.toStdString() << " largest " << difference.largestDelta;
+    }
+}
+
 }  // namespace
 }  // namespace pelmora::platform
