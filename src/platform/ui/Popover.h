@@ -10,7 +10,8 @@ class QPainterPath;
 namespace pelmora::platform {
 
 // The edge of the anchor the popover's arrow points at: `bottom` puts the popover below its
-// anchor with the arrow on the popover's top edge.
+// anchor with the arrow on the popover's top edge. Leading is the left edge (the app lays
+// out left to right).
 enum class ArrowEdge { top, bottom, leading, trailing };
 
 // A popover: a frameless popup window with a painted arrow, anchored to a widget's global

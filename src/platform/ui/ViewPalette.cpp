@@ -123,42 +123,39 @@ bool ViewPaletteWatcher::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-QPalette lightViewPalette() {
+namespace {
+
+struct PaletteColours {
+    QColor window, text, base, alternateBase, button;
+};
+
+QPalette makePalette(const PaletteColours& c) {
     QPalette p;
-    const QColor window(0xfa, 0xfa, 0xfa);
-    const QColor text(0x1e, 0x1e, 0x20);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::AlternateBase, QColor(0xf2, 0xf2, 0xf3));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0xec, 0xec, 0xee));
-    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Window, c.window);
+    p.setColor(QPalette::WindowText, c.text);
+    p.setColor(QPalette::Base, c.base);
+    p.setColor(QPalette::AlternateBase, c.alternateBase);
+    p.setColor(QPalette::Text, c.text);
+    p.setColor(QPalette::Button, c.button);
+    p.setColor(QPalette::ButtonText, c.text);
     p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
     p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, ViewPalette::withOpacity(text, tertiaryOpacity));
+    p.setColor(QPalette::ToolTipBase, c.window);
+    p.setColor(QPalette::ToolTipText, c.text);
+    p.setColor(QPalette::PlaceholderText, ViewPalette::withOpacity(c.text, tertiaryOpacity));
     return p;
 }
 
+}  // namespace
+
+QPalette lightViewPalette() {
+    return makePalette({QColor(0xfa, 0xfa, 0xfa), QColor(0x1e, 0x1e, 0x20), Qt::white, QColor(0xf2, 0xf2, 0xf3),
+                        QColor(0xec, 0xec, 0xee)});
+}
+
 QPalette darkViewPalette() {
-    QPalette p;
-    const QColor window(0x24, 0x24, 0x27);
-    const QColor text(0xf4, 0xf4, 0xf5);
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, QColor(0x1c, 0x1c, 0x1e));
-    p.setColor(QPalette::AlternateBase, QColor(0x2c, 0x2c, 0x30));
-    p.setColor(QPalette::Text, text);
-    p.setColor(QPalette::Button, QColor(0x36, 0x36, 0x3a));
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::ToolTipBase, window);
-    p.setColor(QPalette::ToolTipText, text);
-    p.setColor(QPalette::PlaceholderText, ViewPalette::withOpacity(text, tertiaryOpacity));
-    return p;
+    return makePalette({QColor(0x24, 0x24, 0x27), QColor(0xf4, 0xf4, 0xf5), QColor(0x1c, 0x1c, 0x1e),
+                        QColor(0x2c, 0x2c, 0x30), QColor(0x36, 0x36, 0x3a)});
 }
 
 }  // namespace pelmora::platform
