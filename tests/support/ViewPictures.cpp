@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QWidget>
@@ -29,8 +30,15 @@ QImage drawView(QWidget& widget, double scale, Appearance appearance) {
     const QPalette palette =
         appearance == Appearance::dark ? platform::darkViewPalette() : platform::lightViewPalette();
     widget.setPalette(palette);
-    widget.ensurePolished();
-    if (widget.size().isEmpty()) widget.resize(widget.sizeHint());
+    // A widget never shown has its layouts pending; show it where no screen sees it so they
+    // run, and put it back as it was afterwards.
+    const bool wasVisible = widget.isVisible();
+    if (!wasVisible) {
+        widget.setAttribute(Qt::WA_DontShowOnScreen);
+        if (widget.size().isEmpty()) widget.resize(widget.sizeHint());
+        widget.show();
+    }
+    QCoreApplication::sendPostedEvents();
 
     const QSize pixels(static_cast<int>(std::ceil(widget.width() * scale)),
                        static_cast<int>(std::ceil(widget.height() * scale)));
@@ -41,6 +49,10 @@ QImage drawView(QWidget& widget, double scale, Appearance appearance) {
                                                                    : palette.color(QPalette::Window));
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
 
+    if (!wasVisible) {
+        widget.hide();
+        widget.setAttribute(Qt::WA_DontShowOnScreen, false);
+    }
     if (hadOwnPalette) widget.setPalette(saved);
     else widget.setPalette(QPalette());
     return image;

@@ -13,7 +13,7 @@ enum class Appearance { light, dark };
 // Draws `widget` offscreen into an image of its size at `scale` device pixels per pixel, with
 // the light or dark palette, over that palette's window colour (over nothing for a window
 // with a translucent background, such as a popover). The widget's own palette is
-// restored afterwards; it need not be shown.
+// restored afterwards; it need not be shown (its layouts are run first).
 QImage drawView(QWidget& widget, double scale, Appearance appearance);
 
 // Where pictures go: view-pictures/ in the build folder.

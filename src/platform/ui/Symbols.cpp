@@ -192,27 +192,36 @@ double Symbols::strokeWidth(double pointSize, FontWeight weight) {
     return pointSize * strokePerPoint[static_cast<size_t>(weight)];
 }
 
-QPixmap Symbols::pixmap(std::string_view name, const SymbolStyle& style, double devicePixelRatio) {
+namespace {
+
+// Images rather than pixmaps, so the cache may outlive the application object at exit.
+const QImage* cachedSymbol(std::string_view name, const SymbolStyle& style, double dpr) {
     const SymbolIcon* icon = find(name);
-    if (!icon || !(style.pointSize > 0) || !std::isfinite(style.pointSize) || !(devicePixelRatio > 0)) return {};
-    static std::unordered_map<QString, QPixmap> cache;
-    const QString key = cacheKey(name, style, devicePixelRatio);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    QPixmap pixmap = QPixmap::fromImage(renderSymbol(*icon, style, devicePixelRatio));
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    cache.emplace(key, pixmap);
-    return pixmap;
+    if (!icon || !(style.pointSize > 0) || !std::isfinite(style.pointSize) || !(dpr > 0) || !std::isfinite(dpr))
+        return nullptr;
+    static std::unordered_map<QString, QImage> cache;
+    const QString key = cacheKey(name, style, dpr);
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, renderSymbol(*icon, style, dpr)).first;
+    return &it->second;
+}
+
+}  // namespace
+
+QPixmap Symbols::pixmap(std::string_view name, const SymbolStyle& style, double devicePixelRatio) {
+    const QImage* image = cachedSymbol(name, style, devicePixelRatio);
+    return image ? QPixmap::fromImage(*image) : QPixmap();
 }
 
 bool Symbols::draw(QPainter& painter, std::string_view name, const QPointF& centre, const SymbolStyle& style) {
     const double dpr = devicePixelRatio(painter);
-    const QPixmap symbol = pixmap(name, style, dpr);
-    if (symbol.isNull()) return false;
-    const QSizeF size = QSizeF(symbol.size()) / dpr;
-    // Whole device pixels, so strokes land where they did when the pixmap was made.
+    const QImage* symbol = cachedSymbol(name, style, dpr);
+    if (!symbol) return false;
+    const QSizeF size = QSizeF(symbol->size()) / dpr;
+    // Whole device pixels, so strokes land where they did when the image was made.
     const QPointF topLeft(std::round((centre.x() - size.width() / 2) * dpr) / dpr,
                           std::round((centre.y() - size.height() / 2) * dpr) / dpr);
-    painter.drawPixmap(topLeft, symbol);
+    painter.drawImage(topLeft, *symbol);
     return true;
 }
 
