@@ -1,0 +1,205 @@
+#include "platform/ui/Popover.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+#include "platform/ui/DevicePixels.h"
+#include "platform/ui/ViewPalette.h"
+
+namespace pelmora::platform {
+
+namespace {
+
+constexpr double cornerRadius = 10;
+constexpr double arrowLength = 9;     // from the body's edge to the tip
+constexpr double arrowHalfBase = 10;  // half the arrow's width where it meets the body
+constexpr double arrowTipRound = 2;   // how far the rounded tip is pulled back
+constexpr int shadowMargin = 14;      // room around the body for the soft shadow
+constexpr int shadowSteps = 7;
+constexpr double shadowAlpha = 0.018;
+constexpr double shadowDrop = 2;
+
+bool isVertical(ArrowEdge edge) { return edge == ArrowEdge::top || edge == ArrowEdge::bottom; }
+
+ArrowEdge opposite(ArrowEdge edge) {
+    switch (edge) {
+    case ArrowEdge::top: return ArrowEdge::bottom;
+    case ArrowEdge::bottom: return ArrowEdge::top;
+    case ArrowEdge::leading: return ArrowEdge::trailing;
+    case ArrowEdge::trailing: return ArrowEdge::leading;
+    }
+    return edge;
+}
+
+}  // namespace
+
+Popover::Popover(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void Popover::setContent(QWidget* content) {
+    if (content_) content_->deleteLater();
+    content_ = content;
+    content->setParent(this);
+}
+
+QSize Popover::windowSize(ArrowEdge edge) const {
+    const QSize body = content_ ? content_->sizeHint().expandedTo(QSize(2 * cornerRadius, 2 * cornerRadius))
+                                : QSize(2 * cornerRadius, 2 * cornerRadius);
+    const int arrow = static_cast<int>(std::ceil(arrowLength));
+    return {body.width() + 2 * shadowMargin + (isVertical(edge) ? 0 : arrow),
+            body.height() + 2 * shadowMargin + (isVertical(edge) ? arrow : 0)};
+}
+
+QRectF Popover::bodyRect() const {
+    QRectF r = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+    const double arrow = std::ceil(arrowLength);
+    switch (edge_) {
+    case ArrowEdge::bottom: r.setTop(r.top() + arrow); break;     // below the anchor: arrow on top
+    case ArrowEdge::top: r.setBottom(r.bottom() - arrow); break;  // above it: arrow at the bottom
+    case ArrowEdge::trailing: r.setLeft(r.left() + arrow); break;
+    case ArrowEdge::leading: r.setRight(r.right() - arrow); break;
+    }
+    return r;
+}
+
+void Popover::present(QWidget* anchor, ArrowEdge preferred) {
+    const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QScreen* screen = anchor->screen();
+    presentAt(global, preferred, screen ? screen->availableGeometry() : QRect());
+}
+
+void Popover::presentAt(const QRect& anchor, ArrowEdge preferred, const QRect& screen) {
+    const auto fits = [&](ArrowEdge edge) {
+        if (screen.isEmpty()) return true;
+        const QSize size = windowSize(edge) - QSize(shadowMargin, shadowMargin);
+        switch (edge) {
+        case ArrowEdge::bottom: return anchor.bottom() + 1 + size.height() <= screen.bottom() + 1;
+        case ArrowEdge::top: return anchor.top() - size.height() >= screen.top();
+        case ArrowEdge::trailing: return anchor.right() + 1 + size.width() <= screen.right() + 1;
+        case ArrowEdge::leading: return anchor.left() - size.width() >= screen.left();
+        }
+        return true;
+    };
+    edge_ = fits(preferred) || !fits(opposite(preferred)) ? preferred : opposite(preferred);
+    const QSize size = windowSize(edge_);
+
+    // The point on the anchor the arrow touches, and where the tip sits in the window.
+    const QRectF a(anchor);
+    QPointF target;
+    switch (edge_) {
+    case ArrowEdge::bottom: target = {a.center().x(), a.bottom()}; break;
+    case ArrowEdge::top: target = {a.center().x(), a.top()}; break;
+    case ArrowEdge::trailing: target = {a.right(), a.center().y()}; break;
+    case ArrowEdge::leading: target = {a.left(), a.center().y()}; break;
+    }
+    resize(size);
+    const QRectF body = bodyRect();
+    // The window slides along the edge to keep its body on screen (the shadow may hang off);
+    // the arrow follows the anchor, but never into the body's rounded corners.
+    const double slack = cornerRadius + arrowHalfBase;
+    // Within [low + slack, high - slack], or the middle when the side is shorter than that.
+    const auto alongSide = [slack](double wanted, double low, double high) {
+        return low + slack > high - slack ? (low + high) / 2 : std::clamp(wanted, low + slack, high - slack);
+    };
+    const auto keepOnScreen = [&](double start, double length, int low, int high) {
+        if (screen.isEmpty()) return start;
+        return std::clamp(start, double(low - shadowMargin), double(high + 1 + shadowMargin) - length);
+    };
+    QPointF origin;
+    if (isVertical(edge_)) {
+        origin.setX(std::round(keepOnScreen(target.x() - size.width() / 2.0, size.width(), screen.left(), screen.right())));
+        const double tipY = edge_ == ArrowEdge::bottom ? body.top() - arrowLength : body.bottom() + arrowLength;
+        tip_ = {alongSide(target.x() - origin.x(), body.left(), body.right()), tipY};
+        origin.setY(std::round(target.y() - tip_.y()));
+    } else {
+        origin.setY(std::round(keepOnScreen(target.y() - size.height() / 2.0, size.height(), screen.top(), screen.bottom())));
+        const double tipX = edge_ == ArrowEdge::trailing ? body.left() - arrowLength : body.right() + arrowLength;
+        tip_ = {tipX, alongSide(target.y() - origin.y(), body.top(), body.bottom())};
+        origin.setX(std::round(target.x() - tip_.x()));
+    }
+    move(origin.toPoint());
+    if (content_) content_->setGeometry(bodyRect().toRect());
+    show();
+    raise();
+    activateWindow();
+    setFocus(Qt::PopupFocusReason);
+}
+
+QPainterPath Popover::outline(double inset) const {
+    const QRectF body = bodyRect().adjusted(inset, inset, -inset, -inset);
+    QPainterPath shape;
+    shape.setFillRule(Qt::WindingFill);
+    shape.addRoundedRect(body, cornerRadius - inset, cornerRadius - inset);
+
+    // The arrow as a triangle whose tip is softened with a small curve.
+    QPointF along, away;
+    switch (edge_) {
+    case ArrowEdge::bottom: along = {1, 0}; away = {0, 1}; break;
+    case ArrowEdge::top: along = {1, 0}; away = {0, -1}; break;
+    case ArrowEdge::trailing: along = {0, 1}; away = {1, 0}; break;
+    case ArrowEdge::leading: along = {0, 1}; away = {-1, 0}; break;
+    }
+    // `away` points from the tip into the body; the base overlaps the body by a pixel.
+    const QPointF tip = tip_ + away * inset;
+    const QPointF baseLeft = tip + away * (arrowLength + 1) - along * (arrowHalfBase + 1);
+    const QPointF baseRight = tip + away * (arrowLength + 1) + along * (arrowHalfBase + 1);
+    const double t = arrowTipRound / arrowLength;
+    QPainterPath arrow;
+    arrow.moveTo(baseLeft);
+    arrow.lineTo(tip + (baseLeft - tip) * t);
+    arrow.quadTo(tip, tip + (baseRight - tip) * t);
+    arrow.lineTo(baseRight);
+    arrow.closeSubpath();
+    return shape.united(arrow).simplified();
+}
+
+void Popover::drawShadow(QPainter& p, const QPainterPath& shape) const {
+    // A soft shadow without a blur: widening, fainter outlines beneath the body.
+    p.save();
+    p.translate(0, shadowDrop);
+    p.setBrush(Qt::NoBrush);
+    for (int i = shadowSteps; i >= 1; --i) {
+        QPen pen(QColor::fromRgbF(0, 0, 0, static_cast<float>(shadowAlpha)), 2.0 * i);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.drawPath(shape);
+    }
+    p.restore();
+}
+
+void Popover::paintEvent(QPaintEvent*) {
+    const ViewPalette colors = ViewPalette::from(palette());
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath shape = outline(0);
+    drawShadow(p, shape);
+    p.fillPath(shape, colors.popoverBackground);
+    // One device pixel, centred half a device pixel inside the edge so it covers whole pixels.
+    const double pixel = 1.0 / platform::devicePixelRatio(p);
+    p.setPen(QPen(colors.materialHairline, pixel));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline(pixel / 2));
+}
+
+void Popover::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Popover::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (setPresented_) setPresented_(false);
+    emit closed();
+}
+
+}  // namespace pelmora::platform
