@@ -251,6 +251,17 @@ bool Defaults::remove(std::string_view key) {
     return change(key, std::nullopt);
 }
 
+bool Defaults::copy(std::string_view key, std::string_view toKey) {
+    if (readOnly_ || !isWritable(json(toKey))) return false;
+    std::optional<json> value;
+    {
+        std::lock_guard lock(mutex_);
+        if (const json* found = lookUp(key)) value = *found;
+    }
+    if (!value) return false;
+    return change(toKey, std::move(value));
+}
+
 bool Defaults::change(std::string_view key, std::optional<json> value) {
     bool changed = false;
     {
