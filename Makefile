@@ -1,13 +1,14 @@
 # Entry points named in the README. Each target installs what it needs first.
 JOBS ?= $(shell nproc)
 TEST_DIR  := build-test
+TSAN_DIR  := build-tsan
 BENCH_DIR := build-bench
 APP_DIR   := build
 
 # Passed through the environment so filters with | or ( ) reach the program untouched.
 export BENCH_ARGS
 
-.PHONY: deps run app test bench clean
+.PHONY: deps run app test test-tsan bench clean
 
 deps:
 	./tools/install-deps
@@ -26,6 +27,17 @@ test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
+# Every test again under ThreadSanitizer, optimised a little so it stays quick. Qt's own
+# libraries are not instrumented: what they synchronise is invisible to the sanitizer, and
+# tools/tsan.supp names the reports that come only from that.
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DPELMORA_THREAD_SANITIZER=ON -DPELMORA_WERROR=ON
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
+	  ctest --output-on-failure --no-tests=error -j $(JOBS)
+
 # Release build without native tuning, so figures compare between machines.
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O3 -DNDEBUG" \
@@ -34,4 +46,4 @@ bench: deps
 	QT_QPA_PLATFORM=offscreen $(BENCH_DIR)/pelmora_bench $$BENCH_ARGS
 
 clean:
-	rm -rf $(APP_DIR) $(TEST_DIR) $(BENCH_DIR)
+	rm -rf $(APP_DIR) $(TEST_DIR) $(TSAN_DIR) $(BENCH_DIR)

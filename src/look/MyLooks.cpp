@@ -59,13 +59,14 @@ std::vector<SavedLook> MyLooks::load() {
 const std::vector<SavedLook>& MyLooks::loadLocked() {
     if (cache_) return *cache_;
     std::vector<SavedLook> looks;
-    if (const auto data = store_.data(key)) {
-        if (auto decoded = decodedDocument(*data)) {
+    if (store_.contains(key)) {
+        const auto data = store_.data(key);
+        if (auto decoded = data ? decodedDocument(*data) : std::nullopt) {
             looks = std::move(*decoded);
         } else {
-            // The looks in it count as none, but the bytes are kept before a save can
-            // overwrite them, so they can still be repaired.
-            store_.set(unreadableKey, *data);
+            // The looks in it count as none, but the value is kept, whatever it holds,
+            // before a save can overwrite it, so it can still be repaired.
+            store_.copy(key, unreadableKey);
         }
     }
     keepFirstFive(looks);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -172,6 +173,41 @@ TEST_F(MyLooksTest, UnreadableDocumentLoadsAsNoneAndIsKept) {
         EXPECT_EQ(looks->load(), std::vector<SavedLook>{lookNamed("New", 4)});
         EXPECT_EQ(stored(MyLooks::unreadableKey), c.document);
         ASSERT_TRUE(defaults->remove(MyLooks::unreadableKey));
+    }
+}
+
+// Values of another type than data, written by something else into the store's file, are
+// kept as they are too.
+TEST_F(MyLooksTest, AStoredValueThatIsNotReadableDataIsKeptWhateverItsType) {
+    const std::filesystem::path file = *defaults->file();
+    const json values[] = {
+        json::parse(encodedSavedLooksText(looksCounting(2))),  // the document, but not as data
+        json::array({1, 2}),
+        "looks",
+        7,
+        nullptr,
+        json{{"$data", "not base64!"}},
+        json{{"$data", "W10="}, {"note", 1}},
+    };
+    for (const json& value : values) {
+        SCOPED_TRACE(value.dump());
+        looks.reset();
+        defaults.reset();
+        std::filesystem::create_directories(file.parent_path());
+        {
+            std::ofstream out(file, std::ios::trunc);
+            out << json{{std::string(MyLooks::key), value}}.dump();
+        }
+        reopen();
+        EXPECT_TRUE(looks->load().empty());
+
+        ASSERT_TRUE(looks->save({lookNamed("New", 4)}));
+        reopen();
+        EXPECT_EQ(looks->load(), std::vector<SavedLook>{lookNamed("New", 4)});
+        std::ifstream in(file);
+        const json document = json::parse(in);
+        ASSERT_TRUE(document.contains(std::string(MyLooks::unreadableKey)));
+        EXPECT_EQ(document[std::string(MyLooks::unreadableKey)], value);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <libheif/heif.h>
 
+#include "platform/codecs/HeifStructure.h"
 #include "platform/codecs/ImageCodecs.h"
 
 namespace pelmora::platform::codec {
@@ -42,8 +43,9 @@ struct Primary {
     std::unique_ptr<heif_image_handle, HandleDeleter> handle;
 };
 
-// With `limited`, libheif itself refuses images over the side limit (and every tile of a
-// grid image); without, the header of an oversized image can still be read for its size.
+// With `limited`, libheif itself refuses images whose stated size is over the side limit
+// (and every tile of a grid image); without, the header of an oversized image can still be
+// read for its size. The Debian libheif has no other decoding limits.
 Primary openPrimary(Bytes data, bool limited) {
     Primary p;
     p.context.reset(heif_context_alloc());
@@ -82,6 +84,8 @@ QColorSpace colorSpaceOf(const heif_image_handle* handle) {
 
 ImageProperties heifProperties(Bytes data) {
     Primary p = openPrimary(data, false);
+    // The size is only reported once the pictures behind it are known not to be larger.
+    verifiedHeifSize(data, false);
     return {ImageFormat::heif, heif_image_handle_get_width(p.handle.get()), heif_image_handle_get_height(p.handle.get())};
 }
 
@@ -89,6 +93,8 @@ DecodedPixels decodeHEIF(Bytes data, const DecodeRequest& request) {
     Primary p = openPrimary(data, true);
     const heif_image_handle* handle = p.handle.get();
     requireWithinLimits(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    // libheif checks the sizes the file states, not the pictures it then decodes.
+    verifiedHeifSize(data, true);
 
     const bool deep = request.maximumDepth == PixelDepth::sixteen && heif_image_handle_get_luma_bits_per_pixel(handle) > 8;
     const heif_chroma chroma = deep ? heif_chroma_interleaved_RRGGBBAA_LE : heif_chroma_interleaved_RGBA;

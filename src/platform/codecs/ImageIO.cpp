@@ -64,7 +64,9 @@ struct FileDescriptor {
 // file's full size.
 std::vector<std::uint8_t> readFile(const std::filesystem::path& file, std::int64_t limit,
                                    std::int64_t* fileSize = nullptr) {
-    FileDescriptor f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
+    // Without blocking: opening a named pipe would otherwise wait for a writer forever. What
+    // is not a regular file is refused before anything is read.
+    FileDescriptor f{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (f.fd < 0) failToRead(file, errno);
     struct stat info {};
     if (::fstat(f.fd, &info) != 0) failToRead(file, errno);

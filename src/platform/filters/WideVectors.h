@@ -5,8 +5,12 @@
 
 // The hot loops of the filters are built for several instruction sets, and the widest the
 // processor has is picked when the program starts; the build itself targets the baseline.
-#if defined(__x86_64__) && defined(__GNUC__)
+// ThreadSanitizer builds define PELMORA_SINGLE_VERSION_KERNELS: the start-up pick runs
+// before its runtime is ready.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(PELMORA_SINGLE_VERSION_KERNELS)
 #define PELMORA_WIDE_VECTORS __attribute__((target_clones("avx512f", "avx2", "default"), flatten))
+#elif defined(__GNUC__)
+#define PELMORA_WIDE_VECTORS __attribute__((flatten))
 #else
 #define PELMORA_WIDE_VECTORS
 #endif

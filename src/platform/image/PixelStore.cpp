@@ -84,17 +84,23 @@ std::optional<PixelStore::Lease> PixelStore::lease(std::size_t bytes) {
         }
         block.size = bytes;
     }
+    // The lease is made around an empty block and filled only once it exists: when making
+    // it throws, the deleter has run already, and it must not have given this block back.
+    Lease lease;
     try {
-        return Lease(new Block(block), [this](Block* b) { giveBack(b); });
+        lease = Lease(new Block{}, [this](Block* b) { giveBack(b); });
     } catch (const std::bad_alloc&) {
         release(block.data, block.size);
         return std::nullopt;
     }
+    *lease = block;
+    return lease;
 }
 
 void PixelStore::giveBack(Block* block) {
     const Block returned = *block;
     delete block;
+    if (!returned.data) return;
     if (returned.size >= kKeptBlockMinimum) {
         std::lock_guard lock(mutex_);
         // Make room by dropping the oldest idle blocks first.

@@ -6,7 +6,11 @@
 #include <string>
 #include <system_error>
 
+#include <vector>
+
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelmora::platform {
@@ -32,7 +36,41 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// Temporaries are ".<name>.XXXXXX", the six characters letters and digits, as mkostemp
+// fills them in.
+std::string temporaryPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "."; }
+constexpr std::size_t temporarySuffixLength = 6;
+
+bool isTemporaryName(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + temporarySuffixLength || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = temporaryPrefix(file);
+    std::error_code error;
+    std::vector<std::filesystem::path> candidates;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (isTemporaryName(entry.path().filename().string(), prefix)) candidates.push_back(entry.path());
+    }
+    for (const auto& candidate : candidates) {
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info {};
+        // A write holds its temporary locked until it is renamed into place.
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(candidate.c_str());
+        ::close(fd);
+    }
+}
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
@@ -41,13 +79,16 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     if (error) return false;
 
     // A hidden name beside the target: the rename stays within one file system.
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (folder / (temporaryPrefix(file) + std::string(temporarySuffixLength, 'X'))).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;
 
-    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    // Locked until it is renamed, so that no start-up clean-up takes it for a stale one.
+    // Should one have removed it before the lock, the rename fails and the write says so.
+    const bool written = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool renamed = written && ::rename(temporary.c_str(), file.c_str()) == 0;
+    ::close(fd);  // the data is synced: closing cannot lose it any more
+    if (!renamed) {
         ::unlink(temporary.c_str());
         return false;
     }

@@ -11,4 +11,8 @@ namespace pelmora::platform {
 // old file is then untouched and no temporary file is left behind.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Deletes the temporary files of `file` that writes killed before they finished left
+// beside it. A temporary that a write is still filling, in this process or another, stays.
+void removeStaleTemporaries(const std::filesystem::path& file);
+
 }  // namespace pelmora::platform

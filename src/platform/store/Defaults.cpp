@@ -59,9 +59,15 @@ bool same(const json& a, const json& b) { return a.dump() == b.dump(); }
 enum class ReadOutcome { read, missing, failed };
 
 ReadOutcome readFile(const std::filesystem::path& file, std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: opening a named pipe would otherwise wait for a writer forever.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     // No file, or no folder where the path needs one: there is nothing to lose.
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::missing : ReadOutcome::failed;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return ReadOutcome::failed;
+    }
     char buffer[16384];
     for (;;) {
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
@@ -75,6 +81,31 @@ ReadOutcome readFile(const std::filesystem::path& file, std::string& bytes) {
     }
     ::close(fd);
     return ReadOutcome::read;
+}
+
+// Deeper than any document this store writes (its values nest two levels at most), and
+// shallow enough that handling the document never needs a deep recursion.
+constexpr int maximumNesting = 64;
+
+// Whether arrays and objects in the JSON text nest deeper than `limit`; strings are skipped
+// so that brackets inside them do not count. Text that is not JSON may give any answer.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
 }
 
 // Renames an unreadable document to "<name>.corrupt" (or "<name>.<n>.corrupt" when an
@@ -148,6 +179,7 @@ std::unique_ptr<Defaults> Defaults::makeInMemory() {
 
 void Defaults::load() {
     if (!file_) return;
+    if (!readOnly_) removeStaleTemporaries(*file_);
     std::string bytes;
     switch (readFile(*file_, bytes)) {
     case ReadOutcome::missing:
@@ -159,7 +191,7 @@ void Defaults::load() {
     case ReadOutcome::read:
         break;
     }
-    json document = json::parse(bytes, nullptr, false);
+    json document = nestsDeeperThan(bytes, maximumNesting) ? json() : json::parse(bytes, nullptr, false);
     if (document.is_object()) {
         stored_ = std::move(document);
         return;
@@ -251,6 +283,17 @@ bool Defaults::remove(std::string_view key) {
     return change(key, std::nullopt);
 }
 
+bool Defaults::copy(std::string_view key, std::string_view toKey) {
+    if (readOnly_ || !isWritable(json(toKey))) return false;
+    std::optional<json> value;
+    {
+        std::lock_guard lock(mutex_);
+        if (const json* found = lookUp(key)) value = *found;
+    }
+    if (!value) return false;
+    return change(toKey, std::move(value));
+}
+
 bool Defaults::change(std::string_view key, std::optional<json> value) {
     bool changed = false;
     {
@@ -283,7 +326,7 @@ bool Defaults::persist() {
         if (version_ == writtenVersion_) return true;
         version = version_;
         try {
-            text = stored_.dump(2) + "\n";
+            text = stored_.dump() + "\n";
         } catch (const json::exception&) {
             return false;
         }

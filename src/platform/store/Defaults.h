@@ -90,6 +90,10 @@ public:
     bool set(std::string_view key, const Value& value);
     // Removes the stored value (a registered one shows again); false as for `set`.
     bool remove(std::string_view key);
+    // Stores what `key` reads, whatever its type and also when no typed read accepts it,
+    // under `toKey` as well, so a value this program cannot read is kept before it is
+    // replaced. False when `key` holds nothing, or as for `set`.
+    bool copy(std::string_view key, std::string_view toKey);
 
     // Fallback values under the stored ones; kept in memory only, replacing earlier
     // registrations of the same keys.

@@ -2,6 +2,7 @@
 
 // Small image files written with the codec libraries themselves, so the readers are tested
 // on files that did not come from our own encoders.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -224,6 +225,106 @@ inline Bytes writeHeif(int width, int height, bool alpha, const std::function<Pi
     heif_context_write(context, &writer, &out);
     heif_context_free(context);
     return out;
+}
+
+// HEIF boxes for the files below: big-endian fields and boxes around a payload.
+struct BoxWriter {
+    Bytes bytes;
+    BoxWriter& be(std::uint64_t v, int size) {
+        for (int i = size - 1; i >= 0; --i) bytes.push_back(std::uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    BoxWriter& text(const char* t) {
+        bytes.insert(bytes.end(), t, t + std::strlen(t));
+        return *this;
+    }
+    BoxWriter& raw(const Bytes& b) {
+        bytes.insert(bytes.end(), b.begin(), b.end());
+        return *this;
+    }
+    // A box; with a version, a full box with no flags.
+    static Bytes box(const char* type, const Bytes& payload, int version = -1) {
+        BoxWriter w;
+        w.be(8 + payload.size() + (version >= 0 ? 4 : 0), 4).text(type);
+        if (version >= 0) w.be(std::uint32_t(version) << 24, 4);
+        return w.raw(payload).bytes;
+    }
+};
+
+// The whole box of the given type, the first one in the file.
+inline Bytes heifBox(const Bytes& file, const char* type) {
+    const auto at = std::search(file.begin(), file.end(), type, type + 4);
+    if (at == file.end() || at - file.begin() < 4) return {};
+    const auto start = std::size_t(at - file.begin()) - 4;
+    const std::size_t size = std::size_t(file[start]) << 24 | std::size_t(file[start + 1]) << 16 |
+                             std::size_t(file[start + 2]) << 8 | file[start + 3];
+    return Bytes(file.begin() + std::ptrdiff_t(start), file.begin() + std::ptrdiff_t(start + size));
+}
+
+// Every size property of a HEIF set to claim width x height.
+inline Bytes withStatedHeifSize(Bytes file, std::uint32_t width, std::uint32_t height) {
+    const char ispe[] = "ispe";
+    for (auto at = file.begin(); (at = std::search(at, file.end(), ispe, ispe + 4)) != file.end(); ++at) {
+        const auto field = std::size_t(at - file.begin()) + 8;  // after the type and version
+        for (int i = 0; i < 4; ++i) {
+            file[field + std::size_t(i)] = std::uint8_t(width >> (24 - 8 * i));
+            file[field + 4 + std::size_t(i)] = std::uint8_t(height >> (24 - 8 * i));
+        }
+    }
+    return file;
+}
+
+struct HeifGridSpec {
+    std::uint16_t width, height;          // what the grid's descriptor says
+    std::uint32_t statedWidth, statedHeight;  // what its size property says
+    std::uint32_t tileWidth, tileHeight;  // what the tile's size property says
+};
+
+// A HEIF whose primary image is a grid of one tile: the single HEVC picture of `single` (a
+// file writeHeif made without alpha).
+inline Bytes heifGridOfOne(const Bytes& single, const HeifGridSpec& grid) {
+    const Bytes ftyp = heifBox(single, "ftyp"), hdlr = heifBox(single, "hdlr"), hvcC = heifBox(single, "hvcC");
+    const Bytes mdat = heifBox(single, "mdat");
+    if (ftyp.empty() || hdlr.empty() || hvcC.empty() || mdat.size() < 8) return {};
+    const Bytes picture(mdat.begin() + 8, mdat.end());
+    auto infe = [](int id, const char* type) {
+        return BoxWriter::box("infe", BoxWriter().be(std::uint32_t(id), 2).be(0, 2).text(type).be(0, 1).bytes, 2);
+    };
+    auto ispe = [](std::uint32_t w, std::uint32_t h) { return BoxWriter::box("ispe", BoxWriter().be(w, 4).be(h, 4).bytes, 0); };
+    const Bytes descriptor = BoxWriter().be(0, 2).be(0, 2).be(grid.width, 2).be(grid.height, 2).bytes;
+    // Item 1 is the tile, item 2 the grid; properties: the tile's configuration and size, the
+    // grid's size.
+    auto meta = [&](std::uint32_t pictureOffset) {
+        BoxWriter iloc;
+        iloc.be(0x44, 1).be(0x00, 1).be(2, 2);
+        iloc.be(1, 2).be(0, 2).be(0, 2).be(1, 2).be(pictureOffset, 4).be(picture.size(), 4);
+        iloc.be(2, 2).be(1, 2).be(0, 2).be(1, 2).be(0, 4).be(descriptor.size(), 4);
+        const Bytes ipco = BoxWriter::box("ipco", BoxWriter()
+                                                      .raw(hvcC)
+                                                      .raw(ispe(grid.tileWidth, grid.tileHeight))
+                                                      .raw(ispe(grid.statedWidth, grid.statedHeight))
+                                                      .bytes);
+        const Bytes ipma = BoxWriter::box("ipma", BoxWriter().be(2, 4).be(1, 2).be(2, 1).be(0x81, 1).be(0x02, 1)
+                                                      .be(2, 2).be(1, 1).be(0x03, 1).bytes, 0);
+        return BoxWriter::box(
+            "meta",
+            BoxWriter()
+                .raw(hdlr)
+                .raw(BoxWriter::box("pitm", BoxWriter().be(2, 2).bytes, 0))
+                .raw(BoxWriter::box("iinf", BoxWriter().be(2, 2).raw(infe(1, "hvc1")).raw(infe(2, "grid")).bytes, 0))
+                .raw(BoxWriter::box("iref", BoxWriter::box("dimg", BoxWriter().be(2, 2).be(1, 2).be(1, 2).bytes), 0))
+                .raw(BoxWriter::box("iprp", BoxWriter().raw(ipco).raw(ipma).bytes))
+                .raw(BoxWriter::box("iloc", iloc.bytes, 1))
+                .raw(BoxWriter::box("idat", descriptor))
+                .bytes,
+            0);
+    };
+    const std::size_t metaSize = meta(0).size();
+    return BoxWriter()
+        .raw(ftyp)
+        .raw(meta(std::uint32_t(ftyp.size() + metaSize + 8)))
+        .raw(BoxWriter::box("mdat", picture))
+        .bytes;
 }
 
 }  // namespace pelmora::platform::testing

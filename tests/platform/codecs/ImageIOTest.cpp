@@ -11,6 +11,7 @@
 
 #include "platform/image/ColorSpace.h"
 #include "platform/codecs/ImageFileMakers.h"
+#include "support/NamedPipe.h"
 
 namespace pelmora::platform {
 namespace {
@@ -443,6 +444,46 @@ TEST(ImageIO, OversizedHeifIsReportedAndRefused) {
     }
 }
 
+Kind kindOf(const std::function<void()>& f);
+
+Bytes grayHeif(int side) {
+    return writeHeif(side, side, false, [](int x, int y) { return Pixel8{std::uint8_t(x), std::uint8_t(y), 90, 255}; });
+}
+
+TEST(ImageIO, AHeifGridOfFittingTilesDecodes) {
+    const auto tile = grayHeif(256);
+    ASSERT_FALSE(tile.empty()) << "libheif has no HEVC encoder";
+    const auto grid = heifGridOfOne(tile, {250, 240, 250, 240, 256, 256});
+    ASSERT_FALSE(grid.empty());
+    EXPECT_EQ(ImageIO::properties(Span(grid)), (ImageProperties{ImageFormat::heif, 250, 240}));
+    const Image image = ImageIO::decode(Span(grid));
+    EXPECT_EQ(image.width(), 250);
+    EXPECT_EQ(image.height(), 240);
+}
+
+// A file stating a small size while its pictures are coded large would cost the time and
+// memory of the large pictures; it is refused before any is decoded, and its size is not
+// reported as the small one.
+TEST(ImageIO, HeifPicturesCodedLargerThanStatedAreRefused) {
+    const auto single = grayHeif(256);
+    ASSERT_FALSE(single.empty()) << "libheif has no HEVC encoder";
+    struct Case { const char* name; Bytes file; };
+    const Case cases[] = {
+        {"an image stating 32 x 32", withStatedHeifSize(single, 32, 32)},
+        {"a grid tile stating less than it codes", heifGridOfOne(single, {30, 30, 30, 30, 32, 32})},
+        {"a grid tile larger than the grid", heifGridOfOne(single, {30, 30, 30, 30, 256, 256})},
+        {"a grid larger than it states", heifGridOfOne(single, {250, 250, 30, 30, 256, 256})},
+        {"a grid lacking tiles to fill it", heifGridOfOne(single, {600, 250, 600, 250, 256, 256})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        EXPECT_EQ(kindOf([&] { ImageIO::properties(Span(c.file)); }), Kind::corrupt);
+        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
+        EXPECT_EQ(kindOf([&] { ImageIO::thumbnail(Span(c.file), 16); }), Kind::corrupt);
+    }
+}
+
 Kind kindOf(const std::function<void()>& f) {
     try {
         f();
@@ -505,6 +546,23 @@ TEST(ImageIO, FilesAreReadLikeTheirBytes) {
     EXPECT_EQ(kindOf([&] { ImageIO::decode(folder / "missing.png"); }), Kind::unreadableFile);
     EXPECT_EQ(kindOf([&] { ImageIO::properties(folder / "missing.png"); }), Kind::unreadableFile);
     EXPECT_EQ(kindOf([&] { ImageIO::decode(folder); }), Kind::unreadableFile);
+}
+
+// A named pipe where an image should be is refused at once instead of waited on.
+TEST(ImageIO, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    QTemporaryDir dir;
+    const std::filesystem::path pipe = std::filesystem::path(dir.path().toStdString()) / "shot.png";
+    ASSERT_TRUE(testing_support::makeNamedPipe(pipe));
+    const std::pair<const char*, std::function<void()>> reads[] = {
+        {"properties", [&] { ImageIO::properties(pipe); }},
+        {"decode", [&] { ImageIO::decode(pipe); }},
+        {"thumbnail", [&] { ImageIO::thumbnail(pipe, 64); }},
+    };
+    for (const auto& [name, read] : reads) {
+        Kind kind = Kind::encodingFailed;
+        EXPECT_TRUE(testing_support::returnsWithoutAWriter(pipe, [&] { kind = kindOf(read); })) << name;
+        EXPECT_EQ(kind, Kind::unreadableFile) << name;
+    }
 }
 
 }  // namespace

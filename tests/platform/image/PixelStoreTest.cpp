@@ -1,8 +1,35 @@
 #include "platform/image/PixelStore.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <gtest/gtest.h>
+
+// The plain allocation functions of this test program, so that a test can make one chosen
+// allocation on its own thread fail. Aligned ones are left to the library.
+namespace {
+thread_local int allocationsUntilFailure = 0;  // 0: none fails
+
+void* allocateOrFail(std::size_t bytes) {
+    if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) return nullptr;
+    return std::malloc(bytes == 0 ? 1 : bytes);
+}
+}  // namespace
+
+void* operator new(std::size_t bytes) {
+    if (void* p = allocateOrFail(bytes)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t bytes) { return operator new(bytes); }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept { return allocateOrFail(bytes); }
+void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept { return allocateOrFail(bytes); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace pelmora::platform {
 namespace {
@@ -58,6 +85,25 @@ TEST(PixelStore, AnImageOverALeaseHoldsItUntilTheLastCopyGoes) {
     EXPECT_EQ(copy.pixel(0, 0), (Pixel8{0x10, 0x20, 0x30, 0x40}));
     copy = Image();
     EXPECT_GE(store.retainedBytes(), before + std::size_t(w) * h * 4);
+}
+
+TEST(PixelStore, AnAllocationFailureWhileHandingOutALeaseLeavesNoBlockBehind) {
+    // Each step of making the lease that allocates fails in turn: the first, then the second.
+    for (int failing = 1; failing <= 2; ++failing) {
+        SCOPED_TRACE(failing);
+        PixelStore store(std::size_t(64) << 20);
+        allocationsUntilFailure = failing;
+        std::optional<PixelStore::Lease> failed = store.lease(kBig);
+        const bool failedAsInjected = allocationsUntilFailure == 0;
+        allocationsUntilFailure = 0;
+        ASSERT_TRUE(failedAsInjected);
+        EXPECT_FALSE(failed);
+        ASSERT_EQ(store.retainedBytes(), 0u) << "a block given back and freed as well";
+
+        auto next = store.lease(kBig);
+        ASSERT_TRUE(next);
+        std::memset((*next)->data, 1, kBig);  // a freed block here would be caught
+    }
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/store/DefaultsTestSupport.h"
+#include "support/NamedPipe.h"
 
 namespace pelmora::platform {
 namespace {
@@ -61,6 +66,7 @@ TEST_F(DefaultsStorageTest, AnUnreadableDocumentIsSetAsideAndTheStoreStartsEmpty
         "", "{not json", "{\"a\": 1", "[1, 2]", "\"text\"", "42", "null", "{\"a\": 1} trailing",
         "{\"a\": \"caf\xe9\"}",  // not UTF-8
         std::string("{\"a\":\0 1}", 9),
+        "{\"a\": " + std::string(65, '[') + std::string(65, ']') + "}",  // nested too deeply
     };
     for (const auto& document : documents) {
         std::filesystem::remove_all(folder);
@@ -76,6 +82,59 @@ TEST_F(DefaultsStorageTest, AnUnreadableDocumentIsSetAsideAndTheStoreStartsEmpty
         EXPECT_EQ(json::parse(contents(standardFile)), (json{{"b", true}})) << document;
         EXPECT_EQ(contents(folder / "defaults.json.corrupt"), document);
     }
+}
+
+// Nesting up to the limit loads; the document is written back compactly, so its size does
+// not grow with the square of its depth.
+TEST_F(DefaultsStorageTest, ANestedDocumentWithinTheLimitLoadsAndIsWrittenCompactly) {
+    // Brackets inside a string do not count.
+    const std::string nested = std::string(63, '[') + R"("\"[{")" + std::string(63, ']');
+    writeBytes(standardFile, "{\"a\": " + nested + "}");
+    auto store = Defaults::makeStandard(folder);
+    ASSERT_TRUE(store->contains("a"));
+    ASSERT_TRUE(store->set("b", true));
+    EXPECT_EQ(contents(standardFile), (json{{"a", json::parse(nested)}, {"b", true}}).dump() + "\n");
+}
+
+// A leftover temporary of a write that was killed is removed when the store starts; one a
+// write still holds, and every file not named like a temporary of this store, stay.
+TEST_F(DefaultsStorageTest, StaleTemporaryFilesAreRemovedAtStartUp) {
+    const std::vector<std::string> stale = {".defaults.json.Ab12Cd", ".defaults.json.zzzzzz"};
+    const std::vector<std::string> others = {
+        "defaults.json.Ab12Cd", ".defaults.json.Ab12C", ".defaults.json.Ab12Cde", ".defaults.json.Ab-2Cd",
+        ".defaults.json.corrupt", ".other.json.Ab12Cd", ".defaults.json.Busy12"};
+    for (const auto& name : stale) writeBytes(folder / name, R"({"half": "writ)");
+    for (const auto& name : others) writeBytes(folder / name, "other");
+    std::filesystem::create_directory(folder / ".defaults.json.Dir123");
+    std::filesystem::create_symlink(folder / ".other.json.Ab12Cd", folder / ".defaults.json.Lnk123");
+    const int busy = ::open((folder / ".defaults.json.Busy12").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);  // as a write in progress holds it
+
+    auto store = Defaults::makeStandard(folder);
+    ::close(busy);
+    std::set<std::string> expected(others.begin(), others.end());
+    expected.insert({".defaults.json.Dir123", ".defaults.json.Lnk123"});
+    EXPECT_EQ(names(folder), expected);
+
+    // A store that only reads another application's file leaves everything alone.
+    writeBytes(folder / ".defaults.json.Ab12Cd", "stale");
+    Defaults::makeReadOnly(standardFile);
+    EXPECT_TRUE(std::filesystem::exists(folder / ".defaults.json.Ab12Cd"));
+}
+
+// A named pipe where the document belongs is refused at once instead of waited on, and
+// never written over.
+TEST_F(DefaultsStorageTest, ANamedPipeInPlaceOfTheDocumentIsNotWaitedOn) {
+    ASSERT_TRUE(testing_support::makeNamedPipe(standardFile));
+    std::unique_ptr<Defaults> store;
+    ASSERT_TRUE(testing_support::returnsWithoutAWriter(standardFile, [&] { store = Defaults::makeStandard(folder); }));
+    EXPECT_FALSE(store->set("a", 1));
+    EXPECT_TRUE(std::filesystem::is_fifo(standardFile));
+
+    std::unique_ptr<Defaults> foreign;
+    ASSERT_TRUE(testing_support::returnsWithoutAWriter(standardFile, [&] { foreign = Defaults::makeReadOnly(standardFile); }));
+    EXPECT_FALSE(foreign->contains("a"));
 }
 
 TEST_F(DefaultsStorageTest, AnEarlierSetAsideDocumentIsKept) {
