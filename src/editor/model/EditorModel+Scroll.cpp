@@ -37,7 +37,8 @@ std::string_view frameName(FrameStyle style) {
 void EditorModel::handleScroll(double delta, bool isMomentum) {
     if (!std::isfinite(delta)) return;
     if (tool_ == EditorTool::focus) {
-        // The focus area's size follows the focus actions; scrolling them in joins there.
+        // Scrolling sizes the focus area, which the focus actions own; until they are in,
+        // the focus tool leaves scrolling alone rather than moving the padding.
         return;
     }
     if (tool_ == EditorTool::color || tool_ == EditorTool::frame) {
