@@ -2,7 +2,6 @@
 // look; choosing the pinned one again lets it follow the look once more.
 #include <optional>
 
-#include "editor/model/CoreAction.h"
 #include "editor/model/EditorModel.h"
 #include "look/AnglePreset.h"
 #include "look/BackgroundPreset.h"
@@ -79,7 +78,7 @@ void EditorModel::chooseBackdrop(qint64 index) {
                                                   : Background::standard();
     pinBackdrop(backdrop, index);
     showToast(EditorToast::plain(preset.background ? preset.name : matchedText));
-    sendCoreAction(services_.analytics, "background_preset");
+    sendCoreAction("background_preset");
 }
 
 void EditorModel::stepBackdrop(bool backward) {
@@ -120,7 +119,7 @@ void EditorModel::chooseAnglePreset(qint64 index) {
     }
     pinAnglePreset(index, presetTilt(index, anglesMirrored_));
     showToast(EditorToast::plain(AnglePreset::all()[std::size_t(index)].name));
-    sendCoreAction(services_.analytics, "angle_preset");
+    sendCoreAction("angle_preset");
 }
 
 bool EditorModel::isAnglePresetApplied(qint64 index) const {

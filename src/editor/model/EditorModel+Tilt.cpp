@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "editor/model/CoreAction.h"
 #include "editor/model/EditorModel.h"
 
 namespace pelmora {
@@ -66,7 +65,7 @@ void EditorModel::disengageTilt(bool keep) {
         if (keep) {
             if (settings_.tilt != tiltBeforeEngaging_) {
                 setAnglePinned(true);
-                sendCoreAction(services_.analytics, "tilt_used");
+                sendCoreAction("tilt_used");
             }
             showToast(EditorToast::plain("Pan " + signedDegrees(settings_.tilt.pan) + " \u00B7 Tilt " +
                                          signedDegrees(settings_.tilt.tilt)));

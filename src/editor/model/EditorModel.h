@@ -361,6 +361,10 @@ public:
     // Reshapes the hand-made angle by the new mode and names the mode in a toast.
     void setAngleMode(AngleMode mode);
 
+    // ---- Usage signals (EditorModel+Analytics.cpp) ----
+    // Sends "core_action" with the action through the send rule; nothing without analytics.
+    void sendCoreAction(const char* action);
+
 signals:
     void sourceChanged();
     void originalChanged();
