@@ -6,6 +6,7 @@
 #include "look/AppDefaults.h"
 #include "look/Look.h"
 #include "look/MyLooks.h"
+#include "platform/desktop/UsageAnalytics.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Observation.h"
 #include "platform/tasks/Tasks.h"
@@ -28,6 +29,7 @@ EditorModel::Services EditorModel::Services::application() {
     services.standardDefaults = &platform::Defaults::standard();
     services.appDefaults = &pelmora::appDefaults();
     services.myLooks = &MyLooks::shared();
+    services.analytics = &platform::UsageAnalytics::shared();
     services.render = [](const Image& source, const BeautifySettings& settings,
                          double scale) -> std::optional<Image> {
         return renderBeautified(source, settings, scale, std::nullopt, true);

@@ -10,6 +10,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+class QColor;
+
 #include "editor/model/BackgroundWork.h"
 #include "editor/model/EditorGuidance.h"
 #include "editor/model/EditorPins.h"
@@ -34,8 +36,10 @@ namespace pelmora {
 namespace platform {
 class Defaults;
 class TaskRunner;
+class UsageAnalytics;
 }  // namespace platform
 class MyLooks;
+struct Look;
 
 // The one state object behind the editor window: the shot on stage, the composition being
 // edited and its baseline, the chosen tool, the pins, undo and redo, the toast, the output
@@ -116,6 +120,7 @@ public:
         platform::Defaults* standardDefaults = nullptr;
         platform::Defaults* appDefaults = nullptr;
         MyLooks* myLooks = nullptr;
+        platform::UsageAnalytics* analytics = nullptr;   // none: no usage signals
         PreviewRenderer render;
         LookThumbnails::Renderer thumbnailRender;
 
@@ -296,6 +301,69 @@ public:
 
     // ---- Tilt (EditorModel+Tilt.cpp) ----
     void disengageTilt(bool keep);
+
+    // ---- Looks, presets and pins (EditorModel+Looks.cpp, +Presets.cpp, +Pins.cpp) ----
+    // The entry of Look::all() at lookIndex, the index held within the list.
+    Look currentLook() const;
+    // Steps to the next or previous look of Look::all(), wrapping at both ends.
+    void stepLook(bool backward);
+    // Chooses a row of BackgroundPreset::all() and pins it; the pinned row again lets the
+    // colour follow the look. An index outside the table does nothing.
+    void chooseBackdrop(qint64 index);
+    // Steps through BackgroundPreset::featured(), wrapping at both ends.
+    void stepBackdrop(bool backward);
+    void letColourFollowLook();
+    void pinBackdrop(const Background& background, qint64 index);
+    void unpinBackdrop(const Background& background);
+    // Chooses one of the six angle presets (mirrored while anglesMirrored) and pins it; the
+    // pinned preset still applied again lets the angle follow the look. Other indexes do nothing.
+    void chooseAnglePreset(qint64 index);
+    // Whether the preset was chosen last and its angle is exactly the one shown.
+    bool isAnglePresetApplied(qint64 index) const;
+    void toggleAnglesMirrored();
+    void pinAnglePreset(qint64 index, const TiltSettings& tilt);
+    void letAngleFollowLook();
+    // Back to the settings and pins of the last load or output.
+    void resetToStart();
+
+    // ---- Adjustments and border (EditorModel+Adjustments.cpp) ----
+    // Whether padding, corners, shadow, light or border differ from the current look's.
+    bool adjustmentsDifferFromLook() const;
+    // Puts those five back to the current look's as one undo step.
+    void resetAdjustments();
+    // Held within 0...0.12 (not finite: 0); a border that comes into being gets a colour
+    // that stands out against the backdrop.
+    void setBorderWidth(double width);
+    // A chosen colour ends edge matching; an invalid colour does nothing.
+    void setBorderColor(const QColor& color);
+    void setBorderMatchesEdge(bool on);
+
+    // ---- Scroll stepping and frames (EditorModel+Scroll.cpp) ----
+    // One vertical scroll event in scroll units (a wheel notch is 10), by the chosen tool.
+    // A delta that is not a finite number is ignored.
+    void handleScroll(double delta, bool isMomentum);
+    // Whole steps of 10 units accumulated from the deltas of one gesture; none while no
+    // whole step is reached and for momentum events.
+    std::optional<qint64> scrollSteps(bool isMomentum, double delta);
+    // Space (forward) and Shift-Space (backward), by the chosen tool.
+    void stepWithinTool(bool backward);
+    void stepFrame(bool forward);
+    // Sets the frame style as its own undo step and names it in a toast.
+    void chooseFrame(FrameStyle style);
+
+    // ---- Tilting by hand (EditorModel+Tilt.cpp) ----
+    // Starts a by-hand tilt; only with the angle tool and not while engaged.
+    void engageTilt();
+    // One pointer motion while engaged, in pointer units; fine with Alt, roll with Shift.
+    void moveTilt(double dx, double dy, bool fine, bool roll);
+    // Shapes a raw angle by the mode and shows it.
+    void applyTilt(const TiltSettings& raw);
+    // Reshapes the hand-made angle by the new mode and names the mode in a toast.
+    void setAngleMode(AngleMode mode);
+
+    // ---- Usage signals (EditorModel+Analytics.cpp) ----
+    // Sends "core_action" with the action through the send rule; nothing without analytics.
+    void sendCoreAction(const char* action);
 
 signals:
     void sourceChanged();

@@ -11,6 +11,9 @@
 
 #include "editor/model/EditorModel.h"
 #include "look/MyLooks.h"
+#include "platform/desktop/AnalyticsClient.h"
+#include "platform/desktop/BundleInfo.h"
+#include "platform/desktop/UsageAnalytics.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Clock.h"
 #include "platform/tasks/Scheduler.h"
@@ -56,6 +59,11 @@ protected:
     std::unique_ptr<platform::Defaults> appDefaults = platform::Defaults::makeInMemory();
     std::unique_ptr<MyLooks> myLooks = std::make_unique<MyLooks>(*appDefaults);
     FakePreviewRenderer renderer;
+    // Usage signals reach the recording client once a test calls analytics.startAnalytics();
+    // sharing is on unless the test turns "analyticsEnabled" off.
+    platform::RecordingAnalyticsClient analyticsClient;
+    platform::BundleInfo bundle{{{std::string(platform::BundleInfo::analyticsAppIDKey), std::string("test")}}};
+    platform::UsageAnalytics analytics{analyticsClient, *standardDefaults, bundle};
     std::unique_ptr<EditorModel> model;
 
     EditorModel::Services services() {
@@ -67,6 +75,7 @@ protected:
         s.standardDefaults = standardDefaults.get();
         s.appDefaults = appDefaults.get();
         s.myLooks = myLooks.get();
+        s.analytics = &analytics;
         s.render = renderer.function();
         s.thumbnailRender = [](const platform::Image&, const BeautifySettings&) { return std::nullopt; };
         return s;
