@@ -63,15 +63,6 @@ void capturePixel(int x, int y, double (&out)[4]) {
     out[3] = cover + shadow * (1 - cover);
 }
 
-Image windowCapture() {
-    return makeImage(shotWidth, shotHeight, [](int x, int y) {
-        double p[4];
-        capturePixel(x, y, p);
-        auto level = [](double v) { return std::uint8_t(std::lround(v * 255)); };
-        return Pixel8{level(p[0]), level(p[1]), level(p[2]), level(p[3])};
-    });
-}
-
 Image deepWindowCapture() {
     return makeDeepImage(shotWidth, shotHeight, [](int x, int y) {
         double p[4];
@@ -80,6 +71,8 @@ Image deepWindowCapture() {
         return Pixel16{level(p[0]), level(p[1]), level(p[2]), level(p[3])};
     });
 }
+
+Image windowCapture() { return *deepWindowCapture().toEightBit(); }
 
 const Rect window(windowLeft, windowTop, windowWidth, windowHeight);
 
