@@ -35,11 +35,22 @@ constexpr float ditherSpan = 0.875f;
 
 // Added to a level before it is truncated: centred on one half, so whole levels stay
 // exactly as they are.
-float threshold(int x, int y) {
-    const int order = bayer[std::size_t(y & (ditherSide - 1))][std::size_t(x & (ditherSide - 1))];
+constexpr std::array<std::array<float, ditherSide>, ditherSide> thresholds = [] {
+    std::array<std::array<float, ditherSide>, ditherSide> t{};
     constexpr float count = ditherSide * ditherSide;
-    return 0.5f + (float(order) + 0.5f - count / 2) / count * ditherSpan;
-}
+    for (std::size_t y = 0; y < ditherSide; ++y)
+        for (std::size_t x = 0; x < ditherSide; ++x)
+            t[y][x] = 0.5f + (float(bayer[y][x]) + 0.5f - count / 2) / count * ditherSpan;
+    return t;
+}();
+
+const std::array<float, ditherSide>& thresholdRow(int y) { return thresholds[std::size_t(y & (ditherSide - 1))]; }
+
+float threshold(const std::array<float, ditherSide>& row, int x) { return row[std::size_t(x & (ditherSide - 1))]; }
+
+constexpr int tableSize = 4096;
+// Pixels whose locations are worked out at once.
+constexpr int runLength = 256;
 
 constexpr double unreached = std::numeric_limits<double>::quiet_NaN();
 
@@ -54,6 +65,12 @@ GradientShading::GradientShading(Kind kind, const Gradient& gradient, const QTra
                            clampedFinite(c.alpha, 0, 1)}});
     }
     std::stable_sort(stops_.begin(), stops_.end(), [](const Stop& a, const Stop& b) { return a.location < b.location; });
+    table_.resize(tableSize);
+    for (int i = 0; i < tableSize; ++i) {
+        float levels[4];
+        colorAt(double(i) / (tableSize - 1), levels);
+        std::copy(std::begin(levels), std::end(levels), table_[std::size_t(i)].begin());
+    }
 }
 
 GradientShading GradientShading::linear(const Gradient& gradient, QPointF start, QPointF end,
@@ -125,38 +142,85 @@ void GradientShading::colorAt(double t, float (&levels)[4]) const {
     levels[3] = float(alpha);
 }
 
-bool GradientShading::colorAtPixel(int x, int y, float (&levels)[4]) const {
-    // Device pixels are sampled at their centres.
+void GradientShading::locationsOfRow(int y, int x, int count, double* locations) const {
+    // Device pixels are sampled at their centres; along a row the user point moves evenly.
     const double cx = x + 0.5, cy = y + 0.5;
-    const double t = locationAt(toUser_.m11() * cx + toUser_.m21() * cy + toUser_.dx(),
-                                toUser_.m12() * cx + toUser_.m22() * cy + toUser_.dy());
-    if (std::isnan(t)) return false;
-    colorAt(std::clamp(t, 0.0, 1.0), levels);
-    return true;
+    const double ux = toUser_.m11() * cx + toUser_.m21() * cy + toUser_.dx();
+    const double uy = toUser_.m12() * cx + toUser_.m22() * cy + toUser_.dy();
+    if (kind_ == Kind::linear) {
+        const double first = locationAt(ux, uy);
+        const double step = toUser_.m11() * along_.x() + toUser_.m12() * along_.y();
+        for (int i = 0; i < count; ++i) locations[i] = first + i * step;
+        return;
+    }
+    for (int i = 0; i < count; ++i) locations[i] = locationAt(ux + i * toUser_.m11(), uy + i * toUser_.m12());
+}
+
+template <typename Visit>
+void GradientShading::visitRow(int y, int x, int width, Visit&& visit) const {
+    double locations[runLength];
+    for (int start = 0; start < width; start += runLength) {
+        const int count = std::min(runLength, width - start);
+        locationsOfRow(y, x + start, count, locations);
+        for (int i = 0; i < count; ++i) {
+            const double t = locations[i];
+            if (std::isnan(t)) {
+                visit(start + i, nullptr);
+                continue;
+            }
+            const int index = int(std::clamp(t, 0.0, 1.0) * (tableSize - 1) + 0.5);
+            visit(start + i, table_[std::size_t(index)].data());
+        }
+    }
 }
 
 void GradientShading::shadeRow(int y, int x, int width, std::uint8_t* out, bool keepUnreached) const {
-    for (int i = 0; i < width; ++i, out += 4) {
-        float levels[4];
-        if (!colorAtPixel(x + i, y, levels)) {
-            if (!keepUnreached) std::memset(out, 0, 4);
-            continue;
+    const auto& dither = thresholdRow(y);
+    // A row along which the colour does not change (a linear gradient across it) repeats
+    // the dither's eight pixels.
+    double ends[2];
+    if (kind_ == Kind::linear && width > 2 * ditherSide) {
+        locationsOfRow(y, x, 1, ends);
+        locationsOfRow(y, x + width - 1, 1, ends + 1);
+        if (ends[0] == ends[1]) {
+            shadeRow(y, x, ditherSide, out, keepUnreached);
+            for (int i = ditherSide; i < width; i += ditherSide)
+                std::memcpy(out + 4 * std::size_t(i), out, 4 * std::size_t(std::min(ditherSide, width - i)));
+            return;
+        }
+    }
+    visitRow(y, x, width, [&](int i, const float* levels) {
+        std::uint8_t* px = out + 4 * std::size_t(i);
+        if (!levels) {
+            if (!keepUnreached) std::memset(px, 0, 4);
+            return;
         }
         // One threshold for all four components keeps every colour level within its alpha.
-        const float d = threshold(x + i, y);
-        for (int k = 0; k < 4; ++k) out[k] = std::uint8_t(std::min(255.0f, levels[k] + d));
-    }
+        const float d = threshold(dither, x + i);
+        for (int k = 0; k < 4; ++k) px[k] = std::uint8_t(std::min(255.0f, levels[k] + d));
+    });
 }
 
 void GradientShading::blendRow(int y, int x, int width, const std::uint8_t* coverage, float opacity,
                                std::uint8_t* out) const {
-    for (int i = 0; i < width; ++i, out += 4) {
-        const float share = float(coverage[i]) / 255 * opacity;
-        float levels[4];
-        if (!(share > 0) || !colorAtPixel(x + i, y, levels)) continue;
-        const float under = 1 - levels[3] * share / 255;
-        const float d = threshold(x + i, y);
-        for (int k = 0; k < 4; ++k) out[k] = std::uint8_t(std::min(255.0f, levels[k] * share + out[k] * under + d));
+    const auto& dither = thresholdRow(y);
+    double locations[runLength];
+    for (int start = 0; start < width; start += runLength) {
+        const int count = std::min(runLength, width - start);
+        // Runs the area does not reach cost nothing more than the look at their coverage.
+        if (std::all_of(coverage + start, coverage + start + count, [](std::uint8_t c) { return c == 0; })) continue;
+        locationsOfRow(y, x + start, count, locations);
+        for (int i = 0; i < count; ++i) {
+            const float share = float(coverage[start + i]) / 255 * opacity;
+            const double t = locations[i];
+            if (!(share > 0) || std::isnan(t)) continue;
+            const float* levels = table_[std::size_t(int(std::clamp(t, 0.0, 1.0) * (tableSize - 1) + 0.5))].data();
+            std::uint8_t* px = out + 4 * std::size_t(start + i);
+            const float under = 1 - levels[3] * share / 255;
+            const float d = threshold(dither, x + start + i);
+            for (int k = 0; k < 4; ++k)
+                px[k] = std::uint8_t(std::min(255.0f, levels[k] * share + px[k] * under + d));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -51,14 +52,20 @@ private:
     // The location of a point of the gradient's space, not clamped to 0 to 1; NaN when no
     // location reaches it.
     double locationAt(double ux, double uy) const;
-    // The premultiplied colour at location t, in levels 0 to 255.
+    // The premultiplied colour at location t, in levels 0 to 255, worked out from the stops.
     void colorAt(double t, float (&levels)[4]) const;
-    // The premultiplied colour at the centre of device pixel (x, y); false where the
-    // gradient does not reach.
-    bool colorAtPixel(int x, int y, float (&levels)[4]) const;
+    // The locations of `count` device pixels of row y from column x, at their centres.
+    void locationsOfRow(int y, int x, int count, double* locations) const;
+    // Calls visit(i, colour) for each pixel i of the run, colour null where the gradient
+    // does not reach.
+    template <typename Visit>
+    void visitRow(int y, int x, int width, Visit&& visit) const;
 
     Kind kind_;
     std::vector<Stop> stops_;
+    // The colours at evenly spaced locations, fine enough that neighbouring entries lie far
+    // less than a level apart.
+    std::vector<std::array<float, 4>> table_;
     QTransform toUser_;
     // Linear: the start point and the end's offset from it over its squared length.
     QPointF start_;
