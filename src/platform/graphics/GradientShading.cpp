@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,9 +45,25 @@ constexpr std::array<std::array<float, ditherSide>, ditherSide> thresholds = [] 
     return t;
 }();
 
-const std::array<float, ditherSide>& thresholdRow(int y) { return thresholds[std::size_t(y & (ditherSide - 1))]; }
 
-float threshold(const std::array<float, ditherSide>& row, int x) { return row[std::size_t(x & (ditherSide - 1))]; }
+// The thresholds in 1/256 of a level, in each 16-bit lane of a packed colour.
+constexpr std::array<std::array<std::uint64_t, ditherSide>, ditherSide> packedThresholds = [] {
+    std::array<std::array<std::uint64_t, ditherSide>, ditherSide> p{};
+    for (std::size_t y = 0; y < ditherSide; ++y)
+        for (std::size_t x = 0; x < ditherSide; ++x)
+            p[y][x] = std::uint64_t(thresholds[y][x] * 256 + 0.5f) * 0x0001000100010001ull;
+    return p;
+}();
+
+// A packed colour plus a threshold, truncated to whole levels: the high byte of each lane,
+// gathered into four bytes red first. No lane can carry into the next: a level of at most
+// 255 plus a threshold below one stays under 256.
+std::uint32_t truncatedPixel(std::uint64_t lanes) {
+    static_assert(std::endian::native == std::endian::little, "pixels are stored red first in memory");
+    lanes = (lanes >> 8) & 0x00ff00ff00ff00ffull;
+    lanes = (lanes | (lanes >> 8)) & 0x0000ffff0000ffffull;
+    return std::uint32_t(lanes | (lanes >> 16));
+}
 
 constexpr int tableSize = 4096;
 // Pixels whose locations are worked out at once.
@@ -65,11 +82,14 @@ GradientShading::GradientShading(Kind kind, const Gradient& gradient, const QTra
                            clampedFinite(c.alpha, 0, 1)}});
     }
     std::stable_sort(stops_.begin(), stops_.end(), [](const Stop& a, const Stop& b) { return a.location < b.location; });
-    table_.resize(tableSize);
+    packed_.reserve(tableSize);
     for (int i = 0; i < tableSize; ++i) {
         float levels[4];
         colorAt(double(i) / (tableSize - 1), levels);
-        std::copy(std::begin(levels), std::end(levels), table_[std::size_t(i)].begin());
+        std::uint64_t lanes = 0;
+        for (int k = 0; k < 4; ++k)
+            lanes |= std::uint64_t(std::min(255.0f * 256, levels[k] * 256 + 0.5f)) << (16 * k);
+        packed_.push_back(lanes);
     }
 }
 
@@ -164,18 +184,12 @@ void GradientShading::visitRow(int y, int x, int width, Visit&& visit) const {
         locationsOfRow(y, x + start, count, locations);
         for (int i = 0; i < count; ++i) {
             const double t = locations[i];
-            if (std::isnan(t)) {
-                visit(start + i, nullptr);
-                continue;
-            }
-            const int index = int(std::clamp(t, 0.0, 1.0) * (tableSize - 1) + 0.5);
-            visit(start + i, table_[std::size_t(index)].data());
+            visit(start + i, std::isnan(t) ? -1 : int(std::clamp(t, 0.0, 1.0) * (tableSize - 1) + 0.5));
         }
     }
 }
 
 void GradientShading::shadeRow(int y, int x, int width, std::uint8_t* out, bool keepUnreached) const {
-    const auto& dither = thresholdRow(y);
     // A row along which the colour does not change (a linear gradient across it) repeats
     // the dither's eight pixels.
     double ends[2];
@@ -189,39 +203,36 @@ void GradientShading::shadeRow(int y, int x, int width, std::uint8_t* out, bool 
             return;
         }
     }
-    visitRow(y, x, width, [&](int i, const float* levels) {
+    const auto& dither = packedThresholds[std::size_t(y & (ditherSide - 1))];
+    visitRow(y, x, width, [&](int i, int entry) {
         std::uint8_t* px = out + 4 * std::size_t(i);
-        if (!levels) {
+        if (entry < 0) {
             if (!keepUnreached) std::memset(px, 0, 4);
             return;
         }
         // One threshold for all four components keeps every colour level within its alpha.
-        const float d = threshold(dither, x + i);
-        for (int k = 0; k < 4; ++k) px[k] = std::uint8_t(std::min(255.0f, levels[k] + d));
+        const std::uint32_t pixel =
+            truncatedPixel(packed_[std::size_t(entry)] + dither[std::size_t((x + i) & (ditherSide - 1))]);
+        std::memcpy(px, &pixel, 4);
     });
 }
 
 void GradientShading::blendRow(int y, int x, int width, const std::uint8_t* coverage, float opacity,
                                std::uint8_t* out) const {
-    const auto& dither = thresholdRow(y);
-    double locations[runLength];
-    for (int start = 0; start < width; start += runLength) {
-        const int count = std::min(runLength, width - start);
-        // Runs the area does not reach cost nothing more than the look at their coverage.
-        if (std::all_of(coverage + start, coverage + start + count, [](std::uint8_t c) { return c == 0; })) continue;
-        locationsOfRow(y, x + start, count, locations);
-        for (int i = 0; i < count; ++i) {
-            const float share = float(coverage[start + i]) / 255 * opacity;
-            const double t = locations[i];
-            if (!(share > 0) || std::isnan(t)) continue;
-            const float* levels = table_[std::size_t(int(std::clamp(t, 0.0, 1.0) * (tableSize - 1) + 0.5))].data();
-            std::uint8_t* px = out + 4 * std::size_t(start + i);
-            const float under = 1 - levels[3] * share / 255;
-            const float d = threshold(dither, x + start + i);
-            for (int k = 0; k < 4; ++k)
-                px[k] = std::uint8_t(std::min(255.0f, levels[k] * share + px[k] * under + d));
-        }
-    }
+    // Worked in 1/256 of a level like the plain shading, so a fully covered opaque pixel
+    // comes out exactly as it would be written.
+    const auto& dither = packedThresholds[std::size_t(y & (ditherSide - 1))];
+    visitRow(y, x, width, [&](int i, int entry) {
+        const float share = float(coverage[i]) / 255 * opacity;
+        if (!(share > 0) || entry < 0) return;
+        const std::uint64_t lanes = packed_[std::size_t(entry)];
+        auto lane = [&](int k) { return float((lanes >> (16 * k)) & 0xffff); };
+        std::uint8_t* px = out + 4 * std::size_t(i);
+        const float under = 1 - lane(3) / 256 * share / 255;
+        const float d = float(dither[std::size_t((x + i) & (ditherSide - 1))] & 0xffff);
+        for (int k = 0; k < 4; ++k)
+            px[k] = std::uint8_t(std::min(255.0f, (lane(k) * share + float(px[k]) * 256 * under + d) / 256));
+    });
 }
 
 }  // namespace pelmora::platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -56,16 +55,17 @@ private:
     void colorAt(double t, float (&levels)[4]) const;
     // The locations of `count` device pixels of row y from column x, at their centres.
     void locationsOfRow(int y, int x, int count, double* locations) const;
-    // Calls visit(i, colour) for each pixel i of the run, colour null where the gradient
-    // does not reach.
+    // Calls visit(i, entry) for each pixel i of the run with its table entry, -1 where the
+    // gradient does not reach.
     template <typename Visit>
     void visitRow(int y, int x, int width, Visit&& visit) const;
 
     Kind kind_;
     std::vector<Stop> stops_;
     // The colours at evenly spaced locations, fine enough that neighbouring entries lie far
-    // less than a level apart.
-    std::vector<std::array<float, 4>> table_;
+    // less than a level apart: premultiplied, in 1/256 of a level, red to alpha in four
+    // 16-bit lanes, so that a dither threshold is added to all four at once.
+    std::vector<std::uint64_t> packed_;
     QTransform toUser_;
     // Linear: the start point and the end's offset from it over its squared length.
     QPointF start_;
