@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/filters/WideVectors.h"
 #include "platform/geometry/Rounding.h"
 
 namespace pelmora::platform {
@@ -71,6 +72,65 @@ constexpr int runLength = 256;
 
 constexpr double unreached = std::numeric_limits<double>::quiet_NaN();
 
+// The table entry of location t, clamped to 0 to 1 (written out so that it vectorises).
+[[gnu::always_inline]] inline std::int32_t entryOf(double t) {
+    return std::int32_t(std::min(std::max(t, 0.0), 1.0) * (tableSize - 1) + 0.5);
+}
+
+// Locations that move evenly along the row.
+PELMORA_WIDE_VECTORS void evenEntries(double first, double step, int count, std::int32_t* entries) {
+    for (int i = 0; i < count; ++i) entries[i] = entryOf(first + i * step);
+}
+
+// Circles around one centre: the location is how far the circle through a point lies
+// beyond the start circle, over how much the radius grows. (ux, uy) is the first pixel's
+// position in the gradient's space; it moves by (dx, dy) per pixel.
+PELMORA_WIDE_VECTORS void concentricEntries(double ux, double uy, double dx, double dy, QPointF center,
+                                            double startRadius, double radiusChange, int count,
+                                            std::int32_t* entries) {
+    const double cx = center.x(), cy = center.y();
+    for (int i = 0; i < count; ++i) {
+        const double px = ux + i * dx - cx, py = uy + i * dy - cy;
+        // The sum of squares is never negative, so the root needs no check of its own.
+        const double distance = __builtin_sqrt(px * px + py * py);
+        entries[i] = entryOf((distance - startRadius) / radiusChange);
+    }
+}
+
+// Sixteen pixels composited at once in floats, the same sums the one-pixel path works:
+// source times share, plus what lies beneath times 1 − source alpha times share, plus the
+// dither, all in 1/256 of a level, truncated. `ditherRow` holds the thresholds of sixteen
+// pixels starting at a column that is a multiple of eight from the first, four lanes each.
+PELMORA_WIDE_VECTORS void blendSixteens(const float* table, const std::int32_t* entries, const float* shares,
+                                        const float* ditherRow, int groups, std::uint8_t* out) {
+    using namespace vectors;
+    const Floats16 dither[4] = {loadFloats(ditherRow), loadFloats(ditherRow + 16), loadFloats(ditherRow + 32),
+                                loadFloats(ditherRow + 48)};
+    for (int g = 0; g < groups; ++g, entries += 16, shares += 16, out += 64) {
+        Floats16 under[4];
+        bytes64ToFloats(out, under);
+        for (int q = 0; q < 4; ++q) {
+            // Put together in registers: going through memory would stall on the stores.
+            Floats4 entry[4];
+            for (int k = 0; k < 4; ++k) std::memcpy(&entry[k], table + 4 * std::size_t(entries[4 * q + k]), 16);
+            typedef float Floats8 __attribute__((vector_size(32)));
+            const Floats8 low = __builtin_shufflevector(entry[0], entry[1], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Floats8 high = __builtin_shufflevector(entry[2], entry[3], 0, 1, 2, 3, 4, 5, 6, 7);
+            const Floats16 s =
+                __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            Floats4 four;
+            std::memcpy(&four, shares + 4 * q, 16);
+            const Floats16 w = __builtin_shufflevector(four, four, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+            const Floats16 alpha = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+            const Floats16 keep = 1.0f - alpha / 256 * w / 255;
+            Floats16 sum = (s * w + under[q] * 256 * keep + dither[q]) / 256;
+            sum = sum < 255.0f ? sum : Floats16{} + 255.0f;
+            const Bytes16 bytes = __builtin_convertvector(__builtin_convertvector(sum, Ints16), Bytes16);
+            std::memcpy(out + 16 * q, &bytes, 16);
+        }
+    }
+}
+
 }  // namespace
 
 GradientShading::GradientShading(Kind kind, const Gradient& gradient, const QTransform& toUser)
@@ -83,6 +143,7 @@ GradientShading::GradientShading(Kind kind, const Gradient& gradient, const QTra
     }
     std::stable_sort(stops_.begin(), stops_.end(), [](const Stop& a, const Stop& b) { return a.location < b.location; });
     packed_.reserve(tableSize);
+    levels_.reserve(4 * tableSize);
     for (int i = 0; i < tableSize; ++i) {
         float levels[4];
         colorAt(double(i) / (tableSize - 1), levels);
@@ -90,6 +151,7 @@ GradientShading::GradientShading(Kind kind, const Gradient& gradient, const QTra
         for (int k = 0; k < 4; ++k)
             lanes |= std::uint64_t(std::min(255.0f * 256, levels[k] * 256 + 0.5f)) << (16 * k);
         packed_.push_back(lanes);
+        for (int k = 0; k < 4; ++k) levels_.push_back(float((lanes >> (16 * k)) & 0xffff));
     }
 }
 
@@ -162,40 +224,44 @@ void GradientShading::colorAt(double t, float (&levels)[4]) const {
     levels[3] = float(alpha);
 }
 
-void GradientShading::locationsOfRow(int y, int x, int count, double* locations) const {
+void GradientShading::entriesOfRow(int y, int x, int count, std::int32_t* entries) const {
     // Device pixels are sampled at their centres; along a row the user point moves evenly.
     const double cx = x + 0.5, cy = y + 0.5;
     const double ux = toUser_.m11() * cx + toUser_.m21() * cy + toUser_.dx();
     const double uy = toUser_.m12() * cx + toUser_.m22() * cy + toUser_.dy();
     if (kind_ == Kind::linear) {
-        const double first = locationAt(ux, uy);
         const double step = toUser_.m11() * along_.x() + toUser_.m12() * along_.y();
-        for (int i = 0; i < count; ++i) locations[i] = first + i * step;
+        evenEntries(locationAt(ux, uy), step, count, entries);
         return;
     }
-    for (int i = 0; i < count; ++i) locations[i] = locationAt(ux + i * toUser_.m11(), uy + i * toUser_.m12());
+    // Circles around one centre growing outwards, as glows are: every point is reached.
+    if (centerShift_.isNull() && radiusChange_ > 0) {
+        concentricEntries(ux, uy, toUser_.m11(), toUser_.m12(), center_, radius_, radiusChange_, count, entries);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double t = locationAt(ux + i * toUser_.m11(), uy + i * toUser_.m12());
+        entries[i] = std::isnan(t) ? -1 : entryOf(t);
+    }
 }
 
 template <typename Visit>
 void GradientShading::visitRow(int y, int x, int width, Visit&& visit) const {
-    double locations[runLength];
+    std::int32_t entries[runLength];
     for (int start = 0; start < width; start += runLength) {
         const int count = std::min(runLength, width - start);
-        locationsOfRow(y, x + start, count, locations);
-        for (int i = 0; i < count; ++i) {
-            const double t = locations[i];
-            visit(start + i, std::isnan(t) ? -1 : int(std::clamp(t, 0.0, 1.0) * (tableSize - 1) + 0.5));
-        }
+        entriesOfRow(y, x + start, count, entries);
+        for (int i = 0; i < count; ++i) visit(start + i, entries[i]);
     }
 }
 
 void GradientShading::shadeRow(int y, int x, int width, std::uint8_t* out, bool keepUnreached) const {
     // A row along which the colour does not change (a linear gradient across it) repeats
     // the dither's eight pixels.
-    double ends[2];
+    std::int32_t ends[2];
     if (kind_ == Kind::linear && width > 2 * ditherSide) {
-        locationsOfRow(y, x, 1, ends);
-        locationsOfRow(y, x + width - 1, 1, ends + 1);
+        entriesOfRow(y, x, 1, ends);
+        entriesOfRow(y, x + width - 1, 1, ends + 1);
         if (ends[0] == ends[1]) {
             shadeRow(y, x, ditherSide, out, keepUnreached);
             for (int i = ditherSide; i < width; i += ditherSide)
@@ -222,17 +288,41 @@ void GradientShading::blendRow(int y, int x, int width, const std::uint8_t* cove
     // Worked in 1/256 of a level like the plain shading, so a fully covered opaque pixel
     // comes out exactly as it would be written.
     const auto& dither = packedThresholds[std::size_t(y & (ditherSide - 1))];
-    visitRow(y, x, width, [&](int i, int entry) {
-        const float share = float(coverage[i]) / 255 * opacity;
-        if (!(share > 0) || entry < 0) return;
-        const std::uint64_t lanes = packed_[std::size_t(entry)];
-        auto lane = [&](int k) { return float((lanes >> (16 * k)) & 0xffff); };
-        std::uint8_t* px = out + 4 * std::size_t(i);
-        const float under = 1 - lane(3) / 256 * share / 255;
-        const float d = float(dither[std::size_t((x + i) & (ditherSide - 1))] & 0xffff);
-        for (int k = 0; k < 4; ++k)
-            px[k] = std::uint8_t(std::min(255.0f, (lane(k) * share + float(px[k]) * 256 * under + d) / 256));
-    });
+    alignas(64) float ditherRow[64];
+    for (int i = 0; i < 16; ++i)
+        for (int c = 0; c < 4; ++c)
+            ditherRow[4 * i + c] = float(dither[std::size_t((x + i) & (ditherSide - 1))] & 0xffff);
+    std::int32_t entries[runLength];
+    alignas(64) float shares[runLength];
+    for (int start = 0; start < width; start += runLength) {
+        const int count = std::min(runLength, width - start);
+        // Runs the area does not cover at all are left alone.
+        std::uint64_t covered = 0;
+        for (int i = 0; i < count; ++i) covered |= coverage[start + i];
+        if (covered == 0) continue;
+        entriesOfRow(y, x + start, count, entries);
+        bool anyShare = false;
+        for (int i = 0; i < count; ++i) {
+            float share = float(coverage[start + i]) / 255 * opacity;
+            // A pixel left as it is: no share of a colour adds nothing beneath the dither.
+            if (!(share > 0) || entries[i] < 0) share = 0, entries[i] = 0;
+            shares[i] = share;
+            anyShare |= share > 0;
+        }
+        if (!anyShare) continue;
+        const int groups = count / 16;
+        blendSixteens(levels_.data(), entries, shares, ditherRow, groups, out + 4 * std::size_t(start));
+        for (int i = 16 * groups; i < count; ++i) {
+            if (!(shares[i] > 0)) continue;
+            const float share = shares[i];
+            const float* lane = levels_.data() + 4 * std::size_t(entries[i]);
+            std::uint8_t* px = out + 4 * std::size_t(start + i);
+            const float under = 1 - lane[3] / 256 * share / 255;
+            const float d = float(dither[std::size_t((x + start + i) & (ditherSide - 1))] & 0xffff);
+            for (int k = 0; k < 4; ++k)
+                px[k] = std::uint8_t(std::min(255.0f, (lane[k] * share + float(px[k]) * 256 * under + d) / 256));
+        }
+    }
 }
 
 }  // namespace pelmora::platform

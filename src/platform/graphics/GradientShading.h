@@ -53,8 +53,9 @@ private:
     double locationAt(double ux, double uy) const;
     // The premultiplied colour at location t, in levels 0 to 255, worked out from the stops.
     void colorAt(double t, float (&levels)[4]) const;
-    // The locations of `count` device pixels of row y from column x, at their centres.
-    void locationsOfRow(int y, int x, int count, double* locations) const;
+    // The table entries of `count` device pixels of row y from column x, at their centres;
+    // -1 where the gradient does not reach.
+    void entriesOfRow(int y, int x, int count, std::int32_t* entries) const;
     // Calls visit(i, entry) for each pixel i of the run with its table entry, -1 where the
     // gradient does not reach.
     template <typename Visit>
@@ -66,6 +67,8 @@ private:
     // less than a level apart: premultiplied, in 1/256 of a level, red to alpha in four
     // 16-bit lanes, so that a dither threshold is added to all four at once.
     std::vector<std::uint64_t> packed_;
+    // The same lanes as floats, red to alpha, for compositing several pixels at once.
+    std::vector<float> levels_;
     QTransform toUser_;
     // Linear: the start point and the end's offset from it over its squared length.
     QPointF start_;
