@@ -109,6 +109,13 @@ PELMORA_WIDE_VECTORS void blendSixteens(const float* table, const std::int32_t* 
     for (int g = 0; g < groups; ++g, entries += 16, shares += 16, out += 64) {
         Floats16 under[4];
         bytes64ToFloats(out, under);
+        // Each pixel's share in its four lanes, spread within the register.
+        const Floats16 all = loadFloats(shares);
+        const Floats16 spread[4] = {
+            __builtin_shufflevector(all, all, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+            __builtin_shufflevector(all, all, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7),
+            __builtin_shufflevector(all, all, 8, 8, 8, 8, 9, 9, 9, 9, 10, 10, 10, 10, 11, 11, 11, 11),
+            __builtin_shufflevector(all, all, 12, 12, 12, 12, 13, 13, 13, 13, 14, 14, 14, 14, 15, 15, 15, 15)};
         for (int q = 0; q < 4; ++q) {
             // Put together in registers: going through memory would stall on the stores.
             Floats4 entry[4];
@@ -118,9 +125,7 @@ PELMORA_WIDE_VECTORS void blendSixteens(const float* table, const std::int32_t* 
             const Floats8 high = __builtin_shufflevector(entry[2], entry[3], 0, 1, 2, 3, 4, 5, 6, 7);
             const Floats16 s =
                 __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-            Floats4 four;
-            std::memcpy(&four, shares + 4 * q, 16);
-            const Floats16 w = __builtin_shufflevector(four, four, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+            const Floats16 w = spread[q];
             const Floats16 alpha = __builtin_shufflevector(s, s, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
             const Floats16 keep = 1.0f - alpha / 256 * w / 255;
             Floats16 sum = (s * w + under[q] * 256 * keep + dither[q]) / 256;
@@ -292,6 +297,8 @@ void GradientShading::blendRow(int y, int x, int width, const std::uint8_t* cove
     for (int i = 0; i < 16; ++i)
         for (int c = 0; c < 4; ++c)
             ditherRow[4 * i + c] = float(dither[std::size_t((x + i) & (ditherSide - 1))] & 0xffff);
+    float shareOf[256];
+    for (int c = 0; c < 256; ++c) shareOf[c] = float(c) / 255 * opacity;
     std::int32_t entries[runLength];
     alignas(64) float shares[runLength];
     for (int start = 0; start < width; start += runLength) {
@@ -303,7 +310,7 @@ void GradientShading::blendRow(int y, int x, int width, const std::uint8_t* cove
         entriesOfRow(y, x + start, count, entries);
         bool anyShare = false;
         for (int i = 0; i < count; ++i) {
-            float share = float(coverage[start + i]) / 255 * opacity;
+            float share = shareOf[coverage[start + i]];
             // A pixel left as it is: no share of a colour adds nothing beneath the dither.
             if (!(share > 0) || entries[i] < 0) share = 0, entries[i] = 0;
             shares[i] = share;
