@@ -5,6 +5,7 @@
 
 #include "platform/geometry/Rounding.h"
 #include "render/QuietSample.h"
+#include "render/WindowMargin.h"
 
 namespace pelmora {
 
@@ -96,6 +97,9 @@ std::optional<BalancePlan> balancePlan(const Image& image) {
     if (image.isNull() || image.width() < smallestSide || image.height() < smallestSide) {
         return std::nullopt;
     }
+    // A window captured with its own see-through shadow keeps only the window: any margin
+    // left round it would be framed as if it were part of the shot.
+    if (const auto window = opaqueWindowRect(image)) return BalancePlan{*window, 0, 0, {}, true};
     const AnalysisSize size = analysisSize(image, uniformAnalysisCap);
     const auto pixels = Pixels::make(image, size);
     if (!pixels) return std::nullopt;

@@ -30,8 +30,9 @@ struct BalancePlan {
 inline constexpr int uniformAnalysisCap = 1024;
 inline constexpr int quietAnalysisCap = 512;
 
-// The plan for a screenshot: a flat border first, a quiet one when no flat border gave a
-// plan. Nothing when the image should stay as it is.
+// The plan for a screenshot: a window captured in a see-through margin of its own is
+// trimmed to the window; otherwise a flat border first, a quiet one when no flat border
+// gave a plan. Nothing when the image should stay as it is.
 std::optional<BalancePlan> balancePlan(const platform::Image& image);
 
 // The plan of the flat-border stage from its mapped line counts: `lines` as confirmed,

@@ -116,7 +116,7 @@ TEST(BalanceEdges, BalancesAStripAtTheIntakeLimitFromAOneRowCopy) {
     // At 1/16 the copy is 1024 x 1; the clear margins are 187 and 62 analysis columns, 2976
     // and 976 source columns. The content is 12 rows high, so hi = round(0.1 x sqrt(12432 x
     // 12)) = 39 columns are kept of each: 63 source columns with the held-back line.
-    const Image source = bordered(16384, 12, {3000, 1000, 2, 2}, clear);
+    const Image source = bordered(16384, 12, {3000, 1000, 0, 0}, clear);
     const auto plan = balancePlan(source);
     ASSERT_TRUE(plan);
     EXPECT_EQ(*plan, (BalancePlan{Rect(2937, 0, 12510, 12), 0, 0, {}, true}));
@@ -126,13 +126,16 @@ TEST(BalanceEdges, BalancesAStripAtTheIntakeLimitFromAOneRowCopy) {
 }
 
 TEST(BalanceEdges, TrimsATransparentMarginWithoutPadding) {
-    const Image source = bordered(1000, 800, {100, 20, 20, 20}, clear);
+    // Content runs to the top edge, so this is no window in a margin of its own: the wider
+    // left margin is trimmed to the right one, the bottom one (no match above it) goes, and
+    // nothing is added.
+    const Image source = bordered(1000, 800, {100, 20, 0, 20}, clear);
     const auto plan = balancePlan(source);
     ASSERT_TRUE(plan);
-    EXPECT_EQ(*plan, (BalancePlan{Rect(80, 0, 920, 800), 0, 0, {}, true}));
+    EXPECT_EQ(*plan, (BalancePlan{Rect(80, 0, 920, 781), 0, 0, {}, true}));
     const Image result = balanceEdges(source);
     EXPECT_EQ(result.width(), 920);
-    EXPECT_EQ(result.height(), 800);
+    EXPECT_EQ(result.height(), 781);
     EXPECT_EQ(result.pixel(300, 300), source.pixel(380, 300));
 }
 

@@ -103,12 +103,12 @@ TEST(LightMapTest, TurnedShotIsLitOnTheSideTurnedTowardTheLight) {
 }
 
 TEST(LightLayerTest, SheenBandRunsAcrossTheTurn) {
-    // Tilt alone: the band runs straight across, each row one colour.
+    // Tilt alone: the band runs straight across, each row one colour but for the dither.
     const double tiltA = 20;
     const auto rows = lightLayer(lit(0, 1, {0, tiltA, 0, 2.2}), 300, 200);
     ASSERT_TRUE(rows);
     for (int y = 0; y < 200; y += 5)
-        for (int x = 0; x < 300; x += 37) ASSERT_EQ(at(*rows, x, y), at(*rows, 0, y)) << x << "," << y;
+        for (int x = 0; x < 300; x += 37) ASSERT_TRUE(near(at(*rows, x, y), at(*rows, 0, y), 1)) << x << "," << y;
     // Its brightest line lies 0.208 of the half diagonal below the middle, at alpha
     // 0.16 x sin(tilt).
     const double reach = std::sqrt(300.0 * 300 + 200 * 200) / 2;
@@ -118,11 +118,12 @@ TEST(LightLayerTest, SheenBandRunsAcrossTheTurn) {
     EXPECT_LT(at(*rows, 150, 199).a, at(*rows, 150, peak).a - 5);
     EXPECT_LT(at(*rows, 150, 0).a, at(*rows, 150, peak).a);
 
-    // Pan alone: the band runs up and down, each column one colour.
+    // Pan alone: the band runs up and down, each column one colour but for the dither.
     const auto columns = lightLayer(lit(0, 1, {30, 0, 0, 2.2}), 300, 200);
     ASSERT_TRUE(columns);
     for (int x = 0; x < 300; x += 5)
-        for (int y = 0; y < 200; y += 37) ASSERT_EQ(at(*columns, x, y), at(*columns, x, 0)) << x << "," << y;
+        for (int y = 0; y < 200; y += 37)
+            ASSERT_TRUE(near(at(*columns, x, y), at(*columns, x, 0), 1)) << x << "," << y;
 }
 
 }  // namespace

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include "platform/filters/GaussianBlur.h"
+#include "platform/graphics/GradientShading.h"
 #include "platform/tasks/RenderPool.h"
 #include "platform/geometry/Rounding.h"
 
@@ -31,21 +30,9 @@ QPainter::CompositionMode qtMode(BlendMode mode) {
     return QPainter::CompositionMode_SourceOver;
 }
 
-QGradientStops qtStops(const Gradient& gradient) {
-    QGradientStops stops;
-    for (const Gradient::Stop& stop : gradient.stops)
-        stops.append({clampedFinite(stop.location, 0, 1), qtColor(stop.color)});
-    // Qt takes its stops in order of location.
-    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return stops;
-}
-
-// Qt interpolates premultiplied colours unless told otherwise; ours vary each component.
-void prepare(QGradient& gradient, const Gradient& ramp) {
-    gradient.setStops(qtStops(ramp));
-    gradient.setSpread(QGradient::PadSpread);
-    gradient.setInterpolationMode(QGradient::ComponentInterpolation);
-}
+// Pixels of a gradient worked out at once before they are composited: enough rows to keep
+// the render pool busy without holding a copy of a whole large canvas.
+constexpr int gradientBandPixels = 1 << 20;
 
 // The image averaged down when it is to shrink by more than half on a side, so that the
 // linear interpolation that QPainter applies afterwards no longer skips pixels.
@@ -82,6 +69,9 @@ struct GraphicsContext::Impl {
         BlendMode blend = BlendMode::normal;
         std::optional<Shadow> shadow;
         InterpolationQuality quality = InterpolationQuality::medium;
+        // Every clip in device pixels, in the order it was set, for drawing that works out
+        // its own coverage: what QPainter gives back as its clip path is an approximation.
+        std::vector<QPainterPath> deviceClips;
     };
 
     explicit Impl(ImageBuffer b) : buffer(std::move(b)), painter(&buffer.qImage()) {
@@ -177,6 +167,66 @@ struct GraphicsContext::Impl {
                 }
             }
         });
+    }
+
+    // Paints a gradient over `area` (user space). Where it would only replace what lies
+    // under it (opaque, not clipped, covering the whole bitmap) its pixels are written
+    // straight into the bitmap. Composited source-over, it is blended band by band at the
+    // coverage of the area and the clip, which Qt rasterises into a mask. Other blend modes
+    // leave the compositing to Qt, with the shaded band as a texture.
+    void paintGradient(const QPainterPath& area, const GradientShading& shading, bool coversDevice) {
+        const QTransform ctm = painter.worldTransform();
+        const QRect target = outwardRect(ctm.map(area).boundingRect().intersected(drawableDeviceRect()));
+        if (target.isEmpty()) return;
+        const float opacity = float(clampedFinite(state.alpha, 0, 1));
+        const bool over = state.blend == BlendMode::normal;
+        // Rows are found on this thread: asking the bitmap for one may detach it.
+        std::uint8_t* bits = buffer.row(0);
+        const std::int64_t stride = buffer.bytesPerLine();
+        if (coversDevice && over && opacity == 1 && shading.isOpaque() && state.deviceClips.empty()) {
+            RenderPool::shared().parallelFor(target.height(), 16, [&](int begin, int end) {
+                for (int y = target.y() + begin; y < target.y() + end; ++y)
+                    shading.shadeRow(y, target.x(), target.width(), bits + y * stride + 4 * target.x(), true);
+            });
+            return;
+        }
+        const int bandRows = std::clamp(gradientBandPixels / target.width(), 1, target.height());
+        QImage band(target.width(), bandRows, over ? QImage::Format_Alpha8 : QImage::Format_RGBA8888_Premultiplied);
+        if (band.isNull()) return;
+        const QPainterPath deviceArea = ctm.map(area);
+        for (int top = target.y(); top <= target.bottom(); top += bandRows) {
+            const int rows = std::min(bandRows, target.bottom() + 1 - top);
+            if (over) {
+                band.fill(0);
+                QPainter mask(&band);
+                mask.setRenderHint(QPainter::Antialiasing, true);
+                mask.translate(-target.x(), -top);
+                for (const QPainterPath& clip : state.deviceClips) mask.setClipPath(clip, Qt::IntersectClip);
+                mask.fillPath(deviceArea, Qt::white);
+            }
+            std::uint8_t* bandBits = band.bits();
+            const qsizetype bandStride = band.bytesPerLine();
+            RenderPool::shared().parallelFor(rows, 16, [&](int begin, int end) {
+                for (int r = begin; r < end; ++r) {
+                    const int y = top + r;
+                    if (over) {
+                        shading.blendRow(y, target.x(), target.width(), bandBits + r * bandStride, opacity,
+                                         bits + y * stride + 4 * target.x());
+                    } else {
+                        shading.shadeRow(y, target.x(), target.width(), bandBits + r * bandStride, false);
+                    }
+                }
+            });
+            if (over) continue;
+            QBrush texture(band);
+            texture.setTransform(QTransform::fromTranslate(target.x(), top));
+            painter.save();
+            painter.resetTransform();
+            painter.setClipRect(QRect(target.x(), top, target.width(), rows), Qt::IntersectClip);
+            applyCompositing();
+            painter.fillPath(deviceArea, texture);
+            painter.restore();
+        }
     }
 
     // The user-space area a gradient paints: everything the device shows, less what lies
@@ -275,7 +325,9 @@ void GraphicsContext::clearRect(const Rect& rect) {
 }
 
 void GraphicsContext::clip(const Path& path, FillRule rule) {
-    impl_->painter.setClipPath(path.toQPainterPath(rule), Qt::IntersectClip);
+    const QPainterPath clipPath = path.toQPainterPath(rule);
+    impl_->state.deviceClips.push_back(impl_->painter.worldTransform().map(clipPath));
+    impl_->painter.setClipPath(clipPath, Qt::IntersectClip);
 }
 
 void GraphicsContext::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
@@ -283,10 +335,13 @@ void GraphicsContext::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
 void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, Point end,
                                          GradientExtension extension) {
     if (gradient.stops.empty()) return;
+    bool invertible = false;
+    const QTransform toUser = impl_->painter.worldTransform().inverted(&invertible);
+    if (!invertible) return;
     const QPointF from(start.x, start.y), to(end.x, end.y);
-    QLinearGradient ramp(from, to);
-    prepare(ramp, gradient);
-    impl_->paint(impl_->linearGradientArea(from, to, extension), ramp);
+    impl_->paintGradient(impl_->linearGradientArea(from, to, extension),
+                         GradientShading::linear(gradient, from, to, toUser),
+                         extension.beforeStart && extension.afterEnd);
 }
 
 void GraphicsContext::drawRadialGradient(const Gradient& gradient, Point startCenter, double startRadius,
@@ -295,16 +350,18 @@ void GraphicsContext::drawRadialGradient(const Gradient& gradient, Point startCe
     if (!std::isfinite(startRadius) || !std::isfinite(endRadius)) return;
     const QPointF c0(startCenter.x, startCenter.y), c1(endCenter.x, endCenter.y);
     const double r0 = std::max(0.0, startRadius), r1 = std::max(0.0, endRadius);
-    // Qt's extended radial gradient runs from its focal circle (0) to its centre circle (1).
-    QRadialGradient ramp(c1, r1, c0, r0);
-    prepare(ramp, gradient);
+    bool invertible = false;
+    const QTransform toUser = impl_->painter.worldTransform().inverted(&invertible);
+    if (!invertible) return;
     QPainterPath area;
     area.setFillRule(Qt::OddEvenFill);
     if (extension.afterEnd) area.addRect(impl_->userRectCoveringDevice());
     else area.addEllipse(c1, r1, r1);
     // Inside the start circle nothing is reached unless the gradient extends before it.
-    if (!extension.beforeStart && r0 > 0) area.addEllipse(c0, r0, r0);
-    impl_->paint(area, ramp);
+    const bool holeInside = !extension.beforeStart && r0 > 0;
+    if (holeInside) area.addEllipse(c0, r0, r0);
+    impl_->paintGradient(area, GradientShading::radial(gradient, c0, r0, c1, r1, toUser),
+                         extension.afterEnd && !holeInside);
 }
 
 void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
