@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
+
 #include "BenchScreenshot.h"
 #include "editor/model/EditorModel.h"
 #include "intake/PreparedShot.h"
@@ -48,13 +50,6 @@ public:
     void onMain(QObject*, std::function<void()>) override {}
 };
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "pelmora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-}
-
 }  // namespace
 
 // Decoding a 5120 x 2880 PNG within the limits and balancing its edges.
@@ -70,7 +65,7 @@ BENCHMARK(BM_PrepareLargePNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 // What `copy` costs the main thread for a 2880 x 1800 shot at the standard look: capturing
 // the request and handing the work to the pool.
 static void BM_CopyReturnsControl(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     auto standard = platform::Defaults::makeInMemory();
     auto app = platform::Defaults::makeInMemory();
     MyLooks looks(*app);

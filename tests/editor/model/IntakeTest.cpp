@@ -117,14 +117,14 @@ TEST_F(IntakeTest, BadFilesEndWithTheirFailureTextAndLeaveTheStageAlone) {
 }
 
 TEST_F(IntakeTest, PasteWithAnEmptyClipboardSaysSoAndAsksNothing) {
-    editedShot();
+    editedShot(160, 100);
     EXPECT_FALSE(model->paste(pasteboard));
     EXPECT_EQ(toastText(), "No image on the clipboard — copy one first");
     EXPECT_TRUE(alerts.shown().empty());
 }
 
 TEST_F(IntakeTest, PasteOfImageDataOverTheLimitsSaysTooLargeAndAsksNothing) {
-    editedShot();
+    editedShot(160, 100);
     pasteboard.setContents({{}, {{platform::Pasteboard::pngType, pngHeader(16385, 10)}}});
     EXPECT_FALSE(model->paste(pasteboard));
     EXPECT_EQ(toastText(), ScreenshotImage::tooLargeText);

@@ -16,7 +16,7 @@ TEST_F(UnsavedWorkTest, NothingIsAskedWithoutAShotOrWithoutChanges) {
 }
 
 TEST_F(UnsavedWorkTest, TheQuestionNamesWhatWouldLoseTheWorkAndOffersFourButtons) {
-    editedShot();
+    editedShot(160, 100);
     alerts.answer(3);
     model->confirmDiscard(EditorModel::quitReason);
 
@@ -53,7 +53,7 @@ TEST_F(UnsavedWorkTest, EveryAnswerDecidesWhetherTheActionGoesOn) {
         for (const auto& c : cases) {
                         SetUp();
             exportSheet.shown.clear();
-            editedShot();
+            editedShot(160, 100);
             const int writes = pasteboard.writeCount();
             c.button ? alerts.answer(*c.button) : alerts.answerClosed();
 
@@ -69,7 +69,7 @@ TEST_F(UnsavedWorkTest, EveryAnswerDecidesWhetherTheActionGoesOn) {
 }
 
 TEST_F(UnsavedWorkTest, AnOutputOfExactlyThisStateStillRunningCoversTheWork) {
-    editedShot();
+    editedShot(160, 100);
     model->copy(ExportPreset(), true);   // waits in the runner
     EXPECT_FALSE(model->isWorkAtRisk());
     EXPECT_TRUE(model->confirmDiscard(EditorModel::closeReason));
@@ -81,14 +81,14 @@ TEST_F(UnsavedWorkTest, AnOutputOfExactlyThisStateStillRunningCoversTheWork) {
 }
 
 TEST_F(UnsavedWorkTest, AnOutputOfAnEarlierStateDoesNotCoverLaterEdits) {
-    editedShot();
+    editedShot(160, 100);
     model->copy(ExportPreset(), true);
     slide(model->settings().padding + 5);
     EXPECT_TRUE(model->isWorkAtRisk());
 }
 
 TEST_F(UnsavedWorkTest, ANewerShotOverEditsOffersToBringTheWholeStageBack) {
-    const auto earlier = editedShot();
+    const auto earlier = editedShot(160, 100);
     model->setSourceName(std::string("earlier"));
     model->setTiltBeforeFlat(TiltSettings{1, 2, 3, 2.2});
     model->setSmallShotTilted(true);
@@ -118,7 +118,7 @@ TEST_F(UnsavedWorkTest, ANewerShotOverEditsOffersToBringTheWholeStageBack) {
 }
 
 TEST_F(UnsavedWorkTest, TheOfferEndsAfterSixSeconds) {
-    editedShot();
+    editedShot(160, 100);
     model->loadNewerShot(PreparedShot::prepare(solidImage(9, 9, {1, 1, 1, 255}), false), std::nullopt,
                          EditorModel::newScreenshotReplacedText);
     scheduler.advance(6s);
@@ -126,7 +126,7 @@ TEST_F(UnsavedWorkTest, TheOfferEndsAfterSixSeconds) {
 }
 
 TEST_F(UnsavedWorkTest, UndoAndItsUndoSwapStagesWhileBothHoldEdits) {
-    const auto earlier = editedShot();
+    const auto earlier = editedShot(160, 100);
     const auto newer = solidImage(90, 60, {1, 1, 1, 255});
     model->loadNewerShot(PreparedShot::prepare(newer, false), "newer", EditorModel::newScreenshotReplacedText);
     slide(model->settings().padding + 7);
@@ -143,7 +143,7 @@ TEST_F(UnsavedWorkTest, UndoAndItsUndoSwapStagesWhileBothHoldEdits) {
 }
 
 TEST_F(UnsavedWorkTest, AnotherActionToastEndsTheOffer) {
-    editedShot();
+    editedShot(160, 100);
     model->loadNewerShot(PreparedShot::prepare(solidImage(9, 9, {1, 1, 1, 255}), false), std::nullopt,
                          EditorModel::newScreenshotReplacedText);
     model->showPlainToast("just a notice");
@@ -153,7 +153,7 @@ TEST_F(UnsavedWorkTest, AnotherActionToastEndsTheOffer) {
 }
 
 TEST_F(UnsavedWorkTest, ClearingEditsOffersUndoAndClearingUneditedWorkDoesNot) {
-    const auto shot = editedShot();
+    const auto shot = editedShot(160, 100);
     model->clearShot();
     EXPECT_FALSE(model->source());
     EXPECT_EQ(toastText(), "Screenshot cleared");
