@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
+
 #include "editor/model/EditorModel.h"
 #include "look/MyLooks.h"
 #include "platform/codecs/ImageIO.h"
@@ -66,13 +68,6 @@ struct Fixture {
     }
 };
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "pelmora_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
-}
-
 }  // namespace
 
 // One slider change on the main thread: the settings write with its history and unsaved-work
@@ -110,7 +105,7 @@ BENCHMARK(BM_EditCycle)->Unit(benchmark::kMicrosecond);
 // shot in the standard composition, then waiting for the settled render. Reports the most
 // fast renders ever in flight and how many previews reached the stage during the burst.
 static void BM_SliderBurstRealShot(benchmark::State& state) {
-    ensureApplication();
+    bench::ensureApplication();
     Fixture fixture;
     EditorModel model(fixture.services());
     const auto shot = fullSizeShot();

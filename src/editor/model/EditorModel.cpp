@@ -6,7 +6,11 @@
 #include "look/AppDefaults.h"
 #include "look/Look.h"
 #include "look/MyLooks.h"
+#include "platform/desktop/Alerts.h"
+#include "platform/desktop/FileDialogs.h"
+#include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/UsageAnalytics.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Observation.h"
 #include "platform/tasks/Tasks.h"
@@ -35,6 +39,11 @@ EditorModel::Services EditorModel::Services::application() {
         return renderBeautified(source, settings, scale, std::nullopt, true);
     };
     services.thumbnailRender = &LookThumbnails::renderThumbnail;
+    // Intake, outputs and unsaved work.
+    services.pasteboard = &platform::Pasteboard::general();
+    services.alerts = &platform::Alerts::shared();
+    services.fileDialogs = &platform::FileDialogs::shared();
+    services.workspace = &platform::Workspace::shared();
     return services;
 }
 

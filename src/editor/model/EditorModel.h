@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,12 @@ class QColor;
 #include "editor/model/EditorSnapshot.h"
 #include "editor/model/EditorToast.h"
 #include "editor/model/EditorTool.h"
+#include "editor/model/ArrivalOutcome.h"
+#include "editor/model/ExportSheetPresenter.h"
+#include "intake/PreparedShot.h"
+#include "intake/ScreenshotImage.h"
+#include "export/OutputFailure.h"
+#include "export/OutputRequest.h"
 #include "export/ExportFormat.h"
 #include "export/ExportPreset.h"
 #include "look/AngleMode.h"
@@ -36,6 +44,10 @@ namespace pelmora {
 namespace platform {
 class Defaults;
 class TaskRunner;
+class Pasteboard;
+class Alerts;
+class FileDialogs;
+class Workspace;
 class UsageAnalytics;
 }  // namespace platform
 class MyLooks;
@@ -123,6 +135,14 @@ public:
         platform::UsageAnalytics* analytics = nullptr;   // none: no usage signals
         PreviewRenderer render;
         LookThumbnails::Renderer thumbnailRender;
+
+        // -- Intake, outputs and unsaved work: the desktop services they reach --
+        platform::Pasteboard* pasteboard = nullptr;
+        platform::Alerts* alerts = nullptr;
+        platform::FileDialogs* fileDialogs = nullptr;
+        platform::Workspace* workspace = nullptr;
+        ExportSheetPresenter* exportSheet = nullptr;   // none until a window offers one
+        // -- end of intake, outputs and unsaved work --
 
         static Services application();
     };
@@ -365,6 +385,103 @@ public:
     // Sends "core_action" with the action through the send rule; nothing without analytics.
     void sendCoreAction(const char* action);
 
+    // ---- Intake, outputs and unsaved work ----
+    // (EditorModel+Intake.cpp, +Output.cpp, +QuickSave.cpp, +UnsavedWork.cpp)
+
+    // The buttons of the unsaved-work alert, in their order.
+    enum class DiscardChoice { exportImage, copy, discard, cancel };
+
+    // A whole stage, kept to put it back after a replacement or a clear; no history.
+    struct StageSnapshot {
+        PreparedShot shot;
+        std::optional<std::string> name;
+        BeautifySettings settings;
+        EditorPins pins;
+        std::optional<BeautifySettings> savedSettings;
+        EditorPins savedPins;
+        std::optional<TiltSettings> tiltBeforeFlat;
+        bool smallShotTilted = false;
+    };
+
+    // What a loader gives inside a background job: the decoded image and its display name.
+    struct LoadedImage {
+        platform::Image image;
+        std::optional<std::string> name;
+    };
+    using ImageLoader = std::function<std::optional<LoadedImage>()>;
+
+    // Called with nothing when an output's work succeeded, or with why it failed.
+    using OutputDone = std::function<void(std::optional<OutputFailure>)>;
+    // The work of one output: starts at once and calls `done` once, on the main thread.
+    using OutputWork = std::function<void(const QUuid& id, OutputDone done)>;
+
+    static constexpr const char* openReason = "Opening another screenshot will lose them.";
+    static constexpr const char* pasteReason = "Pasting another image will lose them.";
+    static constexpr const char* dropReason = "Dropping in another screenshot will lose them.";
+    static constexpr const char* clearReason = "Clearing it will lose them.";
+    static constexpr const char* closeReason = "Closing the editor will lose them.";
+    static constexpr const char* quitReason = "Quitting will lose them.";
+    static constexpr const char* openedReplacedText = "The image you opened replaced your latest edits";
+    static constexpr const char* newScreenshotReplacedText =
+        "New screenshot replaced the one you were editing";
+
+    // Intake (EditorModel+Intake.cpp).
+    void open();
+    // False when nothing was taken in (nothing readable, or the user kept the stage).
+    bool paste(const platform::Pasteboard& pasteboard);
+    void loadImage(const ScreenshotImage::Pasted& pasted);
+    std::int64_t nextArrival();
+    // Prepares an arrival in the background and hands its outcome to `done` on the main
+    // thread. With `newNumber` set a fresh arrival number is taken and `number` ignored.
+    void prepareShot(std::int64_t number, bool newNumber, ImageLoader loader,
+                     std::function<void(ArrivalOutcome)> done);
+    // The decoded image and name of a pasted item, within the limits; any thread.
+    static std::optional<LoadedImage> decodeImage(const ScreenshotImage::Pasted& pasted);
+    void finishArrival(ArrivalOutcome outcome, const ScreenshotImage::Pasted& pasted,
+                       const std::optional<platform::Image>& capturedSource,
+                       const BeautifySettings& capturedSettings);
+    void cancelArrivals();
+    // The standard default "balanceEdges"; true when absent or not a Boolean.
+    bool storedBalanceEdges() const;
+
+    // Unsaved-work safety (EditorModel+UnsavedWork.cpp).
+    bool confirmDiscard(const std::string& reason);
+    bool isWorkAtRisk() const;
+    void loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
+                       const std::string& text);
+    void clearShot();
+    void restoreEarlierShot(const StageSnapshot& snapshot);
+    std::optional<StageSnapshot> makeStageSnapshot() const;
+    void applyStageSnapshot(const StageSnapshot& snapshot);
+
+    // Copy and export (EditorModel+Output.cpp).
+    // The request of an output of the stage at this size and format; none without a shot.
+    std::optional<OutputRequest> outputRequest(const ExportPreset& preset, ExportFormat format) const;
+    void copy(const ExportPreset& preset, bool countsForHabits);
+    // Renders and copies on the calling (main) thread.
+    void copyNow(platform::Pasteboard& pasteboard);
+    void exportImage();
+    void startOutput(const OutputRequest& request, const EditorPins& pins, OutputWork work);
+    void finishOutput(const QUuid& id);
+    void failOutput(const OutputFailure& failure, const QUuid& id);
+    static std::string outputFailureMessage(const OutputFailure& failure);
+    // Calls `replyTerminateNow` at once when no output is pending, else when the last ends.
+    void replyToTerminate(std::function<void()> replyTerminateNow);
+    void rememberQuickSaveFolder(const std::filesystem::path& folder);
+    std::optional<platform::Size> outputPixelSize(const ExportPreset& preset) const;
+    // The finished image at the shot's own size as PNG bytes; none when the render fails.
+    // Touches no model state; any thread.
+    static std::optional<std::vector<std::uint8_t>> renderFeedbackShot(const platform::Image& source,
+                                                                       const BeautifySettings& settings);
+    void revealInFinder(const std::filesystem::path& file);
+    // The pins an output in progress will make the baseline.
+    const std::map<QUuid, EditorPins>& outputPins() const { return outputPins_; }
+
+    // Quick save (EditorModel+QuickSave.cpp).
+    std::filesystem::path quickSaveFolder() const;
+    void quickSave();
+    static constexpr int quickSaveTries = 999;
+
 signals:
     void sourceChanged();
     void originalChanged();
@@ -498,6 +615,17 @@ private:
 
     // The colours of the shot on stage, measured once when it is loaded, for the looks.
     std::optional<ScreenshotColors> sourceColors_;
+
+    // ---- Intake, outputs and unsaved work ----
+    void finishCopy(const EncodedOutput& output, const OutputRequest& request, const EditorPins& pins,
+                    bool countsForHabits, platform::Pasteboard& pasteboard);
+    void saveFromSheet(const ExportSheetEnd& end);
+    void startExport(const std::filesystem::path& file);
+    // Moves the baselines to a finished output of the shot still on stage, with the toast.
+    bool landOutput(const OutputRequest& request, const EditorPins& pins);
+    void showRevealToast(const std::string& text, const std::filesystem::path& file);
+    void showUndoToast(const std::string& text, StageSnapshot snapshot);
+    std::map<QUuid, EditorPins> outputPins_;
 };
 
 }  // namespace pelmora

@@ -8,32 +8,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "platform/desktop/Pasteboard.h"
+#include "support/ImageHeaders.h"
 
 namespace pelmora::platform {
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-void put32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(std::uint8_t(value >> shift));
-}
-
-// The first bytes of a PNG of the given size: enough for its header to be read, no pixels.
-Bytes pngHeader(std::uint32_t width, std::uint32_t height) {
-    Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    put32(out, 13);
-    const std::size_t typeAt = out.size();
-    for (char c : std::string("IHDR")) out.push_back(std::uint8_t(c));
-    put32(out, width);
-    put32(out, height);
-    for (std::uint8_t b : {8, 6, 0, 0, 0}) out.push_back(b);
-    put32(out, std::uint32_t(crc32(0, out.data() + typeAt, 17)));
-    return out;
-}
+using testing::pngHeader;
 
 void writeFile(const fs::path& file, const Bytes& bytes) {
     std::ofstream out(file, std::ios::binary);

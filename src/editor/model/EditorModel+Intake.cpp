@@ -1,0 +1,147 @@
+// Images arriving from outside: each request takes an arrival number on the main thread
+// before any work starts, so the newest request wins whatever order the decodes end in.
+#include "editor/model/EditorModel.h"
+
+#include <QPointer>
+
+#include "platform/desktop/AnalyticsSignal.h"
+#include "platform/desktop/FileDialogs.h"
+#include "platform/desktop/UsageAnalytics.h"
+#include "platform/store/Defaults.h"
+#include "platform/tasks/Tasks.h"
+
+namespace pelmora {
+
+using platform::Image;
+using platform::TaskPriority;
+
+namespace {
+
+struct PreparedArrival {
+    PreparedShot shot;
+    std::optional<std::string> name;
+};
+
+}  // namespace
+
+void EditorModel::open() {
+    if (!confirmDiscard(openReason)) return;
+    dismissPopovers();
+    const auto file = services_.fileDialogs->openImage({"Choose a screenshot to beautify", "Open"});
+    if (!file) return;
+    loadImage(ScreenshotImage::Pasted::file(*file));
+    // Sent once the intake has started, even when the file proves unreadable.
+    sendCoreAction("opened_file");
+}
+
+bool EditorModel::paste(const platform::Pasteboard& pasteboard) {
+    const auto pasted = ScreenshotImage::read(pasteboard);
+    if (!pasted) {
+        // Asks nothing: an empty clipboard never disturbs unsaved work.
+        showToast(EditorToast::plain(ScreenshotImage::isTooLarge(pasteboard)
+                                         ? ScreenshotImage::tooLargeText
+                                         : "No image on the clipboard — copy one first"));
+        return false;
+    }
+    if (!confirmDiscard(pasteReason)) return false;
+    dismissPopovers();
+    loadImage(*pasted);
+    return true;
+}
+
+void EditorModel::loadImage(const ScreenshotImage::Pasted& pasted) {
+    const std::optional<Image> capturedSource = source_;
+    const BeautifySettings capturedSettings = settings_;
+    const std::int64_t number = nextArrival();
+    prepareShot(number, false, [pasted] { return decodeImage(pasted); },
+                [this, pasted, capturedSource, capturedSettings](ArrivalOutcome outcome) {
+                    finishArrival(std::move(outcome), pasted, capturedSource, capturedSettings);
+                });
+}
+
+std::int64_t EditorModel::nextArrival() {
+    changeBackground([](BackgroundWork& work) { ++work.arrival; });
+    return background_.arrival;
+}
+
+void EditorModel::prepareShot(std::int64_t number, bool newNumber, ImageLoader loader,
+                              std::function<void(ArrivalOutcome)> done) {
+    if (newNumber) number = nextArrival();
+    const bool balance = storedBalanceEdges();
+    platform::runInBackground(
+        *services_.runner, TaskPriority::userInitiated, this,
+        [loader = std::move(loader), balance]() -> std::optional<PreparedArrival> {
+            auto loaded = loader();
+            if (!loaded) return std::nullopt;
+            return PreparedArrival{PreparedShot::prepare(loaded->image, balance), std::move(loaded->name)};
+        },
+        [this, number, done = std::move(done)](platform::TaskResult<std::optional<PreparedArrival>> result) {
+            if (number != background_.arrival) {
+                done(ArrivalOutcome::of(background_.arrival == background_.cancelledArrival
+                                            ? ArrivalOutcome::Kind::cancelled
+                                            : ArrivalOutcome::Kind::superseded));
+                return;
+            }
+            // A job that failed outright (out of memory while balancing) reads as unreadable.
+            if (!result.succeeded() || !result.value()) {
+                done(ArrivalOutcome::of(ArrivalOutcome::Kind::unreadable));
+                return;
+            }
+            auto& prepared = *result.value();
+            done(ArrivalOutcome::ready(std::move(prepared.shot), std::move(prepared.name)));
+        });
+}
+
+std::optional<EditorModel::LoadedImage> EditorModel::decodeImage(const ScreenshotImage::Pasted& pasted) {
+    if (const auto* data = pasted.asData()) {
+        auto image = ScreenshotImage::decodeData(*data->bytes);
+        if (!image) return std::nullopt;
+        return LoadedImage{std::move(*image), std::nullopt};
+    }
+    auto image = ScreenshotImage::load(pasted.asFile()->path);
+    if (!image) return std::nullopt;
+    return LoadedImage{std::move(*image), pasted.displayName()};
+}
+
+void EditorModel::finishArrival(ArrivalOutcome outcome, const ScreenshotImage::Pasted& pasted,
+                                const std::optional<Image>& capturedSource,
+                                const BeautifySettings& capturedSettings) {
+    switch (outcome.kind) {
+    case ArrivalOutcome::Kind::cancelled:
+        return;
+    case ArrivalOutcome::Kind::superseded: {
+        const std::string subject = pasted.asFile() ? *pasted.displayName() : "the pasted image";
+        showPlainToast("Skipped " + subject + " — a newer image came in");
+        return;
+    }
+    case ArrivalOutcome::Kind::unreadable:
+        // The text reads the file's header, so it is found off the main thread.
+        platform::runInBackground(
+            *services_.runner, TaskPriority::utility, this, [pasted] { return pasted.failureText(); },
+            [this](std::string text) { showToast(EditorToast::plain(std::move(text))); });
+        return;
+    case ArrivalOutcome::Kind::ready:
+        break;
+    }
+    const bool sameSource = capturedSource.has_value() == source_.has_value() &&
+                            (!source_ || source_->isSameObject(*capturedSource));
+    if (sameSource && settings_ == capturedSettings) {
+        loadShot(outcome.shot->original, outcome.shot->balanced, true);
+        setSourceName(outcome.name);
+    } else {
+        loadNewerShot(*outcome.shot, outcome.name, openedReplacedText);
+    }
+}
+
+void EditorModel::cancelArrivals() {
+    changeBackground([](BackgroundWork& work) {
+        ++work.arrival;
+        work.cancelledArrival = work.arrival;
+    });
+}
+
+bool EditorModel::storedBalanceEdges() const {
+    return services_.standardDefaults->boolValue("balanceEdges").value_or(true);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,263 @@
+// Finished images leaving the editor: copies to the clipboard and exports to files, with
+// the books of outputs in progress that the unsaved-work question and quitting read.
+#include "editor/model/EditorModel.h"
+
+#include <cmath>
+
+#include <QPointer>
+
+#include "export/ExportFileName.h"
+#include "export/OutputRender.h"
+#include "look/Background.h"
+#include "platform/codecs/ImageIO.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/store/Defaults.h"
+#include "platform/tasks/Tasks.h"
+#include "render/RenderError.h"
+#include "render/RenderLayout.h"
+
+namespace pelmora {
+
+using platform::Image;
+using platform::Size;
+
+namespace {
+
+const char* extensionOf(ExportFormat format) { return format == ExportFormat::png ? "png" : "jpg"; }
+
+}  // namespace
+
+std::optional<OutputRequest> EditorModel::outputRequest(const ExportPreset& preset, ExportFormat format) const {
+    if (!source_) return std::nullopt;
+    return OutputRequest{*source_, settings_, preset, format};
+}
+
+// ---- Pending outputs ----
+
+void EditorModel::startOutput(const OutputRequest& request, const EditorPins& pins, OutputWork work) {
+    const QUuid id = QUuid::createUuid();
+    outputPins_[id] = pins;
+    changeBackground([&](BackgroundWork& books) { books.outputs.emplace(id, request); });
+    work(id, [this, id](std::optional<OutputFailure> failure) {
+        if (failure) {
+            failOutput(*failure, id);
+        } else {
+            finishOutput(id);
+        }
+    });
+}
+
+void EditorModel::finishOutput(const QUuid& id) {
+    outputPins_.erase(id);
+    changeBackground([&](BackgroundWork& books) { books.outputs.erase(id); });
+    if (!background_.outputs.empty()) return;
+    std::vector<std::function<void()>> callbacks;
+    changeBackground([&](BackgroundWork& books) { callbacks.swap(books.whenOutputsFinish); });
+    for (auto& callback : callbacks) callback();
+}
+
+void EditorModel::failOutput(const OutputFailure& failure, const QUuid& id) {
+    showToast(EditorToast::plain(outputFailureMessage(failure)));
+    finishOutput(id);
+}
+
+std::string EditorModel::outputFailureMessage(const OutputFailure& failure) { return failure.text(); }
+
+void EditorModel::replyToTerminate(std::function<void()> replyTerminateNow) {
+    if (background_.outputs.empty()) {
+        replyTerminateNow();
+        return;
+    }
+    changeBackground([&](BackgroundWork& books) { books.whenOutputsFinish.push_back(std::move(replyTerminateNow)); });
+}
+
+bool EditorModel::landOutput(const OutputRequest& request, const EditorPins& pins) {
+    if (!source_ || !source_->isSameObject(request.source)) return false;
+    setSavedPins(pins);
+    setSavedSettings(request.settings);
+    return true;
+}
+
+// ---- Copy ----
+
+void EditorModel::copy(const ExportPreset& preset, bool countsForHabits) {
+    const auto request = outputRequest(preset, ExportFormat::png);
+    if (!request) return;
+    changeBackground([](BackgroundWork& books) { ++books.copy; });
+    const std::int64_t number = background_.copy;
+    startOutput(*request, pins(), [this, request = *request, number, countsForHabits](const QUuid& id, OutputDone done) {
+        request.encode(*services_.runner, this,
+                       [this, request, number, countsForHabits, id, done](OutputResult<EncodedOutput> result) {
+                           if (auto* failure = std::get_if<OutputFailure>(&result)) {
+                               // An overtaken copy is dropped silently, failed or not.
+                               done(number == background_.copy ? std::optional(*failure) : std::nullopt);
+                               return;
+                           }
+                           if (number == background_.copy) {
+                               finishCopy(std::get<EncodedOutput>(result), request, outputPins_.at(id),
+                                          countsForHabits, *services_.pasteboard);
+                           }
+                           done(std::nullopt);
+                       });
+    });
+}
+
+void EditorModel::copyNow(platform::Pasteboard& pasteboard) {
+    const auto request = outputRequest(ExportPreset(), ExportFormat::png);
+    if (!request) return;
+    changeBackground([](BackgroundWork& books) { ++books.copy; });
+    EncodedOutput output;
+    try {
+        output = request->encoded();
+    } catch (...) {
+        showToast(EditorToast::plain(outputFailureMessage(OutputFailure::current())));
+        return;
+    }
+    finishCopy(output, *request, pins(), true, pasteboard);
+}
+
+void EditorModel::finishCopy(const EncodedOutput& output, const OutputRequest& request, const EditorPins& pins,
+                             bool countsForHabits, platform::Pasteboard& pasteboard) {
+    pasteboard.writePNG(output.data);
+    sendCoreAction("copied");
+    if (!landOutput(request, pins)) return;
+    (void)countsForHabits;   // the habits are recorded by their own concern once it exists
+    showToast(EditorToast::plain("Copied — " + std::to_string(output.width) + " × " +
+                                 std::to_string(output.height)));
+}
+
+// ---- Export ----
+
+void EditorModel::exportImage() {
+    ExportSheetPresenter* sheet = services_.exportSheet;
+    if (!sheet || !sheet->hasHostWindow()) return;
+    dismissPopovers();
+
+    QPointer<EditorModel> model(this);
+    ExportSheetSetup setup;
+    setup.fileName = exportFileName(sourceName_, services_.clock->wallNow()) + "." + extensionOf(format_);
+    setup.preset = preset_;
+    setup.format = format_;
+    setup.isTransparent = settings_.background.kind() == Background::Kind::transparent;
+    setup.quickSaveFolder = quickSaveFolder();
+    const auto shotSize = outputPixelSize(ExportPreset());
+    setup.shotAspect = shotSize ? shotSize->width / std::max(1.0, shotSize->height) : 16.0 / 10.0;
+    setup.sizeFor = [model](const ExportPreset& preset) -> std::optional<Size> {
+        return model ? model->outputPixelSize(preset) : std::nullopt;
+    };
+    setup.makeOutput = [model, source = source_, settings = settings_, runner = services_.runner](
+                           const ExportPreset& preset, ExportFormat format,
+                           std::function<void(std::optional<ExportPreview>)> done) {
+        if (!source || !model) {
+            done(std::nullopt);
+            return;
+        }
+        platform::runInBackground(
+            *runner, platform::TaskPriority::userInitiated, model.data(),
+            [source = *source, settings, preset, format]() -> std::optional<ExportPreview> {
+                try {
+                    Image image = renderForOutput(source, settings, preset);
+                    const auto bytes = encodeOutput(image, format);
+                    if (format == ExportFormat::jpeg) {
+                        try {
+                            image = flattenedForJPEG(image);
+                        } catch (...) {
+                            // The render itself still shows the size.
+                        }
+                    }
+                    return ExportPreview{image, std::int64_t(bytes.size())};
+                } catch (...) {
+                    return std::nullopt;
+                }
+            },
+            std::move(done));
+    };
+    setup.onCopy = [model](const ExportPreset& preset) {
+        if (model) model->copy(preset, true);
+    };
+    setup.onChooseFolder = [model](const std::filesystem::path& folder) {
+        if (model) model->rememberQuickSaveFolder(folder);
+    };
+    sheet->present(std::move(setup), [model](ExportSheetEnd end) {
+        if (model) model->saveFromSheet(end);
+    });
+}
+
+void EditorModel::saveFromSheet(const ExportSheetEnd& end) {
+    // Every end of the sheet keeps its choices, so quick save follows the last one made.
+    setPreset(end.preset.value_or(ExportPreset()));
+    setFormat(end.format);
+    if (end.file) startExport(*end.file);
+}
+
+void EditorModel::startExport(const std::filesystem::path& file) {
+    const auto request = outputRequest(preset_, format_);
+    if (!request) return;
+    startOutput(*request, pins(), [this, request = *request, file](const QUuid& id, OutputDone done) {
+        request.write(*services_.runner, this, file, [this, request, file, id, done](std::optional<OutputFailure> failure) {
+            if (failure) {
+                done(failure);
+                return;
+            }
+            sendCoreAction("exported");
+            if (landOutput(request, outputPins_.at(id))) {
+                showRevealToast("Exported " + file.filename().string(), file);
+            }
+            done(std::nullopt);
+        });
+    });
+}
+
+void EditorModel::showRevealToast(const std::string& text, const std::filesystem::path& file) {
+    QPointer<EditorModel> model(this);
+    EditorToast toast;
+    toast.text = text;
+    toast.actionTitle = "Show in Folder";
+    toast.action = [model, file] {
+        if (model) model->revealInFinder(file);
+    };
+    showToast(std::move(toast));
+}
+
+void EditorModel::revealInFinder(const std::filesystem::path& file) {
+    if (services_.workspace) services_.workspace->revealFile(file);
+}
+
+void EditorModel::rememberQuickSaveFolder(const std::filesystem::path& folder) {
+    services_.standardDefaults->set("quickSaveFolder", folder.string());
+}
+
+// ---- Sizes and the feedback shot ----
+
+std::optional<Size> EditorModel::outputPixelSize(const ExportPreset& preset) const {
+    if (!source_) return std::nullopt;
+    if (const auto fixed = preset.fixedSize()) return fixed;
+    try {
+        if (preset.asPlatform()) {
+            // README: the canvas 1280 pixels wide, as tall as the composition makes it.
+            return RenderLayout::fittedSize(*source_, settings_, readmeOutputWidth);
+        }
+        const auto* ratio = preset.asRatio();
+        const double scale = std::isfinite(ratio->scale) && ratio->scale > 0 ? ratio->scale : 1;
+        const RenderLayout layout(*source_, settings_, scale, aspect(ratio->ratio));
+        const Size canvas = layout.canvasSize;
+        if (canvas.width > RenderLayout::canvasLimit || canvas.height > RenderLayout::canvasLimit) {
+            return std::nullopt;
+        }
+        return Size{std::round(canvas.width), std::round(canvas.height)};
+    } catch (const RenderError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> EditorModel::renderFeedbackShot(const Image& source,
+                                                                        const BeautifySettings& settings) {
+    try {
+        return platform::ImageIO::encodePNG(renderForOutput(source, settings, ExportPreset()));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace pelmora

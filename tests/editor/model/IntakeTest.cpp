@@ -1,0 +1,176 @@
+#include "editor/model/OutputServicesTestSupport.h"
+
+namespace pelmora::testing {
+namespace {
+
+using Pasted = ScreenshotImage::Pasted;
+
+class IntakeTest : public OutputServicesTest {};
+
+TEST_F(IntakeTest, OpeningIntoAnEmptyEditorPutsTheShotOnStageWithItsName) {
+    fileDialogs.answerOpen(pngFile("Window.png", 64, 40));
+    model->open();
+    runner.runAll();
+
+    ASSERT_TRUE(model->source());
+    EXPECT_EQ(model->original()->width(), 64);
+    EXPECT_EQ(model->sourceName(), "Window");
+    EXPECT_EQ(toastText(), "Screenshot beautified");
+    EXPECT_EQ(coreActions(), std::vector<std::string>{"opened_file"});
+    const auto& request = std::get<platform::OpenImageRequest>(fileDialogs.requests().at(0));
+    EXPECT_EQ(request.message, "Choose a screenshot to beautify");
+    EXPECT_EQ(request.prompt, "Open");
+}
+
+TEST_F(IntakeTest, ADismissedOpenPanelChangesNothingAndSendsNothing) {
+    model->open();
+    runner.runAll();
+    EXPECT_FALSE(model->source());
+    EXPECT_FALSE(model->toast());
+    EXPECT_TRUE(coreActions().empty());
+}
+
+TEST_F(IntakeTest, TheNewestArrivalWinsWhicheverFinishesFirst) {
+    fileDialogs.answerOpen(pngFile("first.png", 30, 20));
+    fileDialogs.answerOpen(pngFile("second.png", 50, 20));
+    model->open();
+    model->open();
+    EXPECT_EQ(model->background().arrival, 2);
+
+    runner.runAll();   // the first comes back first, already overtaken
+    EXPECT_EQ(model->original()->width(), 50);
+    EXPECT_EQ(model->sourceName(), "second");
+    EXPECT_EQ(coreActions(), (std::vector<std::string>{"opened_file", "opened_file"}));
+}
+
+TEST_F(IntakeTest, AnOvertakenArrivalSaysItWasSkipped) {
+    model->loadImage(Pasted::file(pngFile("first.png")));
+    model->loadImage(Pasted::data(pngOf(20, 20)));
+    runner.runDetached();
+    runner.runMain();
+    EXPECT_EQ(toastText(), "Skipped first — a newer image came in");
+}
+
+TEST_F(IntakeTest, APastedImageOvertakenIsNamedAsSuch) {
+    model->loadImage(Pasted::data(pngOf(20, 20)));
+    model->loadImage(Pasted::file(pngFile("later.png")));
+    runner.runDetached();
+    runner.runMain();
+    EXPECT_EQ(toastText(), "Skipped the pasted image — a newer image came in");
+}
+
+TEST_F(IntakeTest, AnEditDuringPreparationReplacesTheStageWithAnUndo) {
+    const auto earlier = loadShot();
+    model->loadImage(Pasted::file(pngFile("arrival.png", 80, 50)));
+    slide(model->settings().padding + 12);   // edited while the file decodes
+    const auto edited = model->settings();
+    runner.runAll();
+
+    EXPECT_EQ(model->original()->width(), 80);
+    EXPECT_EQ(model->sourceName(), "arrival");
+    EXPECT_EQ(toastText(), EditorModel::openedReplacedText);
+    ASSERT_TRUE(toastOffersUndo());
+
+    model->toast()->action();
+    EXPECT_TRUE(model->source()->isSameObject(earlier));
+    EXPECT_EQ(model->settings(), edited);
+    EXPECT_TRUE(model->hasUnsavedWork());
+}
+
+TEST_F(IntakeTest, CancelledArrivalsEndInSilence) {
+    model->loadImage(Pasted::file(pngFile("late.png")));
+    model->cancelArrivals();
+    runner.runAll();
+    EXPECT_FALSE(model->source());
+    EXPECT_FALSE(model->toast());
+}
+
+TEST_F(IntakeTest, AfterACancelAndANewArrivalAnOlderResultCountsAsSkipped) {
+    model->loadImage(Pasted::file(pngFile("old.png")));
+    model->cancelArrivals();
+    model->loadImage(Pasted::file(pngFile("new.png")));
+    runner.runDetached();
+    runner.runMain();
+    EXPECT_EQ(toastText(), "Skipped old — a newer image came in");
+}
+
+TEST_F(IntakeTest, BadFilesEndWithTheirFailureTextAndLeaveTheStageAlone) {
+    const auto shot = loadShot();
+    const Bytes valid = pngOf(40, 30);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* text;
+    } cases[] = {
+        {"empty.png", {}, ScreenshotImage::unreadableText},
+        {"notes.png", Bytes{'n', 'o', 't', 'e', 's'}, ScreenshotImage::unreadableText},
+        {"cut.png", Bytes(valid.begin(), valid.begin() + 40), ScreenshotImage::unreadableText},
+        {"lying.png", pngHeader(300, 200), ScreenshotImage::unreadableText},
+        {"huge.png", pngHeader(20000, 20000), ScreenshotImage::tooLargeText},
+    };
+    for (const auto& c : cases) {
+        model->loadImage(Pasted::file(writeFile(path(c.name), c.bytes)));
+        runner.runAll();
+        EXPECT_EQ(toastText(), c.text) << c.name;
+        EXPECT_TRUE(model->source()->isSameObject(shot)) << c.name;
+    }
+}
+
+TEST_F(IntakeTest, PasteWithAnEmptyClipboardSaysSoAndAsksNothing) {
+    editedShot(160, 100);
+    EXPECT_FALSE(model->paste(pasteboard));
+    EXPECT_EQ(toastText(), "No image on the clipboard — copy one first");
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(IntakeTest, PasteOfImageDataOverTheLimitsSaysTooLargeAndAsksNothing) {
+    editedShot(160, 100);
+    pasteboard.setContents({{}, {{platform::Pasteboard::pngType, pngHeader(16385, 10)}}});
+    EXPECT_FALSE(model->paste(pasteboard));
+    EXPECT_EQ(toastText(), ScreenshotImage::tooLargeText);
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(IntakeTest, PastedImageDataLandsWithoutANameAndSendsNothing) {
+    pasteboard.setContents({{}, {{platform::Pasteboard::pngType, pngOf(24, 12)}}});
+    EXPECT_TRUE(model->paste(pasteboard));
+    runner.runAll();
+    EXPECT_EQ(model->original()->width(), 24);
+    EXPECT_EQ(model->sourceName(), std::nullopt);
+    EXPECT_TRUE(coreActions().empty());
+}
+
+TEST_F(IntakeTest, PastedFileThatCannotBeDecodedIsUnreadable) {
+    pasteboard.setContents({{writeFile(path("broken.png"), pngHeader(100, 100))}, {}});
+    EXPECT_TRUE(model->paste(pasteboard));
+    runner.runAll();
+    EXPECT_EQ(toastText(), ScreenshotImage::unreadableText);
+}
+
+TEST_F(IntakeTest, PreparationRunsAtUserInitiatedPriority) {
+    model->loadImage(Pasted::file(pngFile("shot.png")));
+    EXPECT_EQ(runner.waitingPriorities(), std::deque{platform::TaskPriority::userInitiated});
+}
+
+TEST_F(IntakeTest, EdgeBalancingFollowsTheStoredPreferenceAndIsOnForAnythingButABoolean) {
+    EXPECT_TRUE(model->storedBalanceEdges());
+    standardDefaults->set("balanceEdges", std::string("no"));
+    EXPECT_TRUE(model->storedBalanceEdges());
+    standardDefaults->set("balanceEdges", false);
+    EXPECT_FALSE(model->storedBalanceEdges());
+}
+
+TEST_F(IntakeTest, TheWatcherTakesAFreshNumberForEachPreparation) {
+    std::optional<ArrivalOutcome> outcome;
+    const auto image = solidImage(10, 10, {1, 2, 3, 255});
+    model->prepareShot(0, true, [image] { return EditorModel::LoadedImage{image, "watched"}; },
+                       [&](ArrivalOutcome o) { outcome = std::move(o); });
+    EXPECT_EQ(model->background().arrival, 1);
+    runner.runAll();
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->kind, ArrivalOutcome::Kind::ready);
+    EXPECT_EQ(outcome->name, "watched");
+}
+
+}  // namespace
+}  // namespace pelmora::testing
