@@ -12,6 +12,12 @@ using enum EditorTip;
 class Walkthrough : public EditorModelTest {
 protected:
     std::optional<EditorTip> callout() const { return model->guidance().callout; }
+
+    // A shot on stage without letting any time pass.
+    void putShot() {
+        const auto shot = solidImage(64, 40, {200, 210, 220, 255});
+        model->loadShot(shot, shot, true);
+    }
 };
 
 TEST_F(Walkthrough, TheCalloutsRotateThroughTheFourFromOneWalkthroughToTheNext) {
@@ -57,7 +63,7 @@ TEST_F(Walkthrough, TheRotationCarriesOnInANewModel) {
 
 TEST_F(Walkthrough, ANewShotShowsTheSpaceTipAndACalloutEveryFiveSeconds) {
     model->editorDidAppear();
-    loadShot();
+    putShot();
     EXPECT_EQ(model->guidance().tip, space);
     const std::optional<EditorTip> expected[] = {tools, tilt, copy, std::nullopt, std::nullopt};
     for (const auto& tip : expected) {
@@ -71,9 +77,9 @@ TEST_F(Walkthrough, ANewShotShowsTheSpaceTipAndACalloutEveryFiveSeconds) {
 
 TEST_F(Walkthrough, ASecondShotStopsTheFirstWalkthrough) {
     model->editorDidAppear();
-    loadShot();
+    putShot();   // [tools, tilt, copy]
     scheduler.advance(3s);
-    loadShot();   // [depth, tools, tilt]
+    putShot();   // [depth, tools, tilt]
     EXPECT_EQ(callout(), depth);
     scheduler.advance(2s);   // the first walkthrough wakes and finds itself overtaken
     EXPECT_EQ(callout(), depth);
