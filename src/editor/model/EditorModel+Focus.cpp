@@ -26,6 +26,8 @@ std::optional<RenderLayout> EditorModel::currentLayout() const {
     }
 }
 
+void EditorModel::endGesture() { commitHistoryStep(); }
+
 void EditorModel::setFocusEnabled(bool on) {
     if (!on) {
         setIsFocusArmed(false);

@@ -315,6 +315,8 @@ public:
     static constexpr auto tipInterval = std::chrono::seconds(5);
 
     // ---- Focus area (EditorModel+Focus.cpp) ----
+    // The end of an on-stage drag: closes its undo step (the panels' name for the commit).
+    void endGesture();
     // The layout of the shot on stage at scale 1; none without a usable shot.
     std::optional<RenderLayout> currentLayout() const;
     void setFocusEnabled(bool on);

@@ -104,6 +104,7 @@ TEST_F(Focus, ADragOfTheAreaIsOneUndoStepHoweverLongItLasts) {
             c.drag(*model, t);
             clock.advance(2s);   // far apart: only the held gesture keeps them together
         }
+        model->endGesture();
         EXPECT_EQ(model->undoStack().size(), 1u);
         EXPECT_FALSE(model->isGestureHeld());
         model->undo();
