@@ -122,7 +122,7 @@ void EditorModel::finishCopy(const EncodedOutput& output, const OutputRequest& r
     pasteboard.writePNG(output.data);
     sendCoreAction("copied");
     if (!landOutput(request, pins)) return;
-    (void)countsForHabits;   // the habits are recorded by their own concern once it exists
+    if (countsForHabits) recordHabits();
     showToast(EditorToast::plain("Copied — " + std::to_string(output.width) + " × " +
                                  std::to_string(output.height)));
 }
@@ -202,6 +202,7 @@ void EditorModel::startExport(const std::filesystem::path& file) {
             }
             sendCoreAction("exported");
             if (landOutput(request, outputPins_.at(id))) {
+                recordHabits();
                 showRevealToast("Exported " + file.filename().string(), file);
             }
             done(std::nullopt);

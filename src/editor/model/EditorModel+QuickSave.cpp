@@ -77,6 +77,7 @@ void EditorModel::quickSave() {
                 const auto& file = std::get<std::filesystem::path>(result);
                 sendCoreAction("exported");
                 if (landOutput(request, outputPins_.at(id))) {
+                    recordHabits();
                     showRevealToast("Saved " + file.filename().string(), file);
                 }
                 done(std::nullopt);

@@ -37,8 +37,8 @@ std::string_view frameName(FrameStyle style) {
 void EditorModel::handleScroll(double delta, bool isMomentum) {
     if (!std::isfinite(delta)) return;
     if (tool_ == EditorTool::focus) {
-        // Scrolling sizes the focus area, which the focus actions own; until they are in,
-        // the focus tool leaves scrolling alone rather than moving the padding.
+        // Momentum counts here: the area keeps growing or shrinking as the scroll coasts.
+        scaleFocus(std::exp(0.01 * delta));
         return;
     }
     if (tool_ == EditorTool::color || tool_ == EditorTool::frame) {

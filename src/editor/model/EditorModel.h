@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,12 +31,14 @@ class QColor;
 #include "export/ExportPreset.h"
 #include "look/AngleMode.h"
 #include "look/BeautifySettings.h"
+#include "look/SavedLook.h"
 #include "look/ScreenshotColors.h"
 #include "platform/geometry/Size.h"
 #include "platform/image/Image.h"
 #include "platform/tasks/Clock.h"
 #include "platform/tasks/Scheduler.h"
 #include "render/LookThumbnails.h"
+#include "render/RenderLayout.h"
 #include "render/RenderLane.h"
 #include "render/RenderRequest.h"
 
@@ -315,9 +318,63 @@ public:
     std::optional<std::string> lookHabit() const;
     void applyFrameHabit(qint64 index);
     void announceHabits(qint64 index, bool fromHabit);
+    // After an output of the stage: remembers its look and frame. Outputs of the shot
+    // already recorded replace its entry, so only different shots can make a habit.
+    void recordHabits();
+    FrameStyle frameHabit() const;
+    // Appends to the string list under the key, keeping the last three.
+    void pushRecent(const std::string& value, const std::string& key, bool replaceLast);
+    // Writes the string under the key unless it is there already; whether it wrote.
+    bool storeIfChanged(const std::string& value, const std::string& key);
+    static constexpr std::size_t habitLength = 3;
 
     // ---- Tips (EditorModel+Tips.cpp) ----
     void startTips();
+    // The editor window came on screen: a waiting walkthrough starts.
+    void editorDidAppear();
+    // The editor window left the screen: with keep a showing walkthrough waits to start
+    // again, without it a waiting one is dropped.
+    void editorDidDisappear(bool keep);
+    // The three callouts of the next walkthrough; moves the rotation on ("tip.next").
+    std::vector<EditorTip> nextTips();
+    static constexpr auto tipInterval = std::chrono::seconds(5);
+
+    // ---- Focus area (EditorModel+Focus.cpp) ----
+    // The end of an on-stage drag: closes its undo step (the panels' name for the commit).
+    void endGesture();
+    // The layout of the shot on stage at scale 1; none without a usable shot.
+    std::optional<RenderLayout> currentLayout() const;
+    void setFocusEnabled(bool on);
+    void setFocusLevel(FocusSettings::Level level);
+    // Moves the area's centre (fractions of the shot); live while a drag is under way.
+    void setFocusArea(double x, double y, bool live);
+    // An area drawn or reshaped, or a new shape; a circle is made round on screen.
+    void setFocus(FocusSettings focus, bool live);
+    void setFocusShape(FocusSettings::Shape shape);
+    void scaleFocus(double factor);
+    // Strength 0, the area kept for later.
+    void clearFocus();
+
+    // ---- Saved looks and the default look (EditorModel+MyLooks.cpp) ----
+    // A saved look of what is on stage, based on the current look.
+    SavedLook makeSavedLook(const std::string& id, const std::string& name) const;
+    // One line, trimmed, without control characters, at most 30 characters; may be empty.
+    static std::string cleanLookName(const std::string& text);
+    static constexpr int lookNameLimit = 30;
+    std::string suggestedLookName() const;
+    bool matchesSavedLook(const SavedLook& look) const;
+    // Saves the stage as a new look, or in place of the look with the id; false when the
+    // name cleans to nothing or a new look would pass the limit.
+    bool saveLook(const std::string& name, const std::optional<std::string>& replacing = std::nullopt);
+    void updateSavedLook(const std::string& id);
+    void renameSavedLook(const std::string& id, const std::string& name);
+    void deleteSavedLook(const std::string& id);
+    void looksChanged();
+    // Opens the looks tool and, a moment later, the save-look popover.
+    void showSaveLook();
+    static constexpr auto saveLookDelay = std::chrono::milliseconds(120);
+    bool isDefaultLook() const;
+    void makeDefaultLook();
 
     // ---- Tilt (EditorModel+Tilt.cpp) ----
     void disengageTilt(bool keep);
@@ -626,6 +683,16 @@ private:
     void showRevealToast(const std::string& text, const std::filesystem::path& file);
     void showUndoToast(const std::string& text, StageSnapshot snapshot);
     std::map<QUuid, EditorPins> outputPins_;
+
+    // ---- Tips, saved looks and habits ----
+    // Calls on the scheduler hold this weakly: a model that has gone ends them.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Raised with every shot put on stage, and the number of the shot last recorded; shared
+    // by the whole process and never stored, so a relaunch starts afresh.
+    static inline qint64 habitShotNumber_ = 0;
+    static inline std::optional<qint64> lastRecordedShot_;
+
+    void continueTips(std::int64_t walkthrough, std::vector<std::optional<EditorTip>> steps);
 };
 
 }  // namespace pelmora
