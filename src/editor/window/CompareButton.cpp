@@ -33,6 +33,13 @@ CompareButton::CompareButton(EditorModel& model, QWidget* parent)
     shownFill_ = targetFill();
 }
 
+// A button that goes away mid-press lets go of the original, so it never stays shown.
+CompareButton::~CompareButton() {
+    hover_->disconnect(this);
+    press_->disconnect(this);
+    if (press_->isPressed()) model_.setShowsOriginal(false);
+}
+
 void CompareButton::setShowsName(bool shows) {
     if (shows == label_.showsText) return;
     label_.showsText = shows;

@@ -22,6 +22,7 @@ class CompareButton : public QWidget {
     Q_OBJECT
 public:
     CompareButton(EditorModel& model, QWidget* parent = nullptr);
+    ~CompareButton() override;
 
     bool showsName() const { return label_.showsText; }
     void setShowsName(bool shows);

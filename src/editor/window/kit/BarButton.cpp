@@ -41,6 +41,9 @@ BarButton::BarButton(Role role, QWidget* parent)
     shownFill_ = fillColor(ViewPalette::from(palette()));
 }
 
+// The widget's teardown hides it, which ends the hover; the button no longer listens then.
+BarButton::~BarButton() { hover_->disconnect(this); }
+
 void BarButton::setOn(bool on) {
     if (on == isOn_) return;
     isOn_ = on;

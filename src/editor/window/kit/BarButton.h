@@ -23,6 +23,7 @@ public:
     enum class Role { action, destructive, mode, chip, icon };
 
     explicit BarButton(Role role, QWidget* parent = nullptr);
+    ~BarButton() override;
 
     Role role() const { return role_; }
     bool isOn() const { return isOn_; }

@@ -35,8 +35,8 @@ QRectF PillGroup::optionRect(int option) const {
 }
 
 int PillGroup::chosenOption() const {
-    for (int i = 0; i < count(); ++i) {
-        if (answers_[std::size_t(i)]) return i;
+    for (std::size_t i = 0; i < answers_.size(); ++i) {
+        if (answers_[i]) return int(i);
     }
     return -1;
 }
@@ -170,7 +170,8 @@ void PillGroup::drawLabels(QPainter& p) const {
             p.scale(pressScale_, pressScale_);
             p.translate(-pill.center());
         }
-        labels_[std::size_t(i)].paint(p, pill, font(), answers_[std::size_t(i)] ? colors.onAccent : colors.primary);
+        const bool chosen = std::size_t(i) < answers_.size() && answers_[std::size_t(i)];
+        labels_[std::size_t(i)].paint(p, pill, font(), chosen ? colors.onAccent : colors.primary);
         p.restore();
     }
 }

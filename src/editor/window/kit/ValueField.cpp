@@ -48,6 +48,9 @@ ValueField::~ValueField() {
     // A field that goes away in the middle reports nothing more.
     blockSignals(true);
     if (scrubStart_) qApp->removeEventFilter(this);
+    // The widget's teardown hides it and takes the focus; nothing here may react to that.
+    editor_->removeEventFilter(this);
+    hover_->disconnect(this);
 }
 
 void ValueField::setValue(double value) {
@@ -191,7 +194,10 @@ bool ValueField::eventFilter(QObject* watched, QEvent* event) {
     if (scrubStart_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Alt || key->key() == Qt::Key_Shift) {
-            write(scrubValue(*scrubStart_, lastTranslation_, range_, isFineScrub(key->modifiers())));
+            // Platforms differ on whether a modifier's own event lists it; the key says enough.
+            const Qt::KeyboardModifier own = key->key() == Qt::Key_Alt ? Qt::AltModifier : Qt::ShiftModifier;
+            const bool fine = event->type() == QEvent::KeyPress || isFineScrub(key->modifiers() & ~own);
+            write(scrubValue(*scrubStart_, lastTranslation_, range_, fine));
         }
     }
     return false;
