@@ -113,6 +113,8 @@ TEST_F(ViewPicturesTest, BarButtonsInEveryState) {
     roles->addWidget(barButton(&page, Role::mode, {"paintpalette", "Colour", true}, true, true));
 
     auto* states = page.row();
+    // Hover reaches only shown buttons, as on screen.
+    page.show();
     auto* hovered = barButton(&page, Role::action, {{}, "Hovered", true});
     hover(*hovered);
     states->addWidget(hovered);
@@ -194,6 +196,7 @@ TEST_F(ViewPicturesTest, ValueFieldsPillsAndPillButtons) {
     values->addWidget(new ValueField(0, {0, 1}, &page));
     values->addWidget(new ValueField(0.055, {0, 1}, &page));
     auto* hovered = new ValueField(0.35, {0, 1}, &page);
+    page.show();
     hover(*hovered);
     values->addWidget(hovered);
     auto* typing = new ValueField(0.35, {0, 1}, &page);
@@ -232,6 +235,41 @@ TEST_F(ViewPicturesTest, DropPromptActiveAndInactive) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
     EXPECT_EQ(writeViewPictures(active, "window-drop-prompt").size(), 4);
     QGuiApplication::setWindowIcon({});
+}
+
+// Kept pictures guard the controls' look against unnoticed change; rebuild them with
+// PELMORA_UPDATE_PICTURES=1 after a deliberate one.
+TEST_F(ViewPicturesTest, LooksAsTheKeptPicturesShow) {
+    using testing_support::comparePictures;
+    using testing_support::referencePicture;
+    Page buttons;
+    auto* row = buttons.row();
+    row->addWidget(barButton(&buttons, Role::action, {"doc.on.doc", "Copy", true}));
+    row->addWidget(barButton(&buttons, Role::chip, {{}, "16:9", true}));
+    row->addWidget(new BarDivider(20, &buttons));
+    row->addWidget(barButton(&buttons, Role::mode, {"rotate.3d", "3D", true}, true));
+    row->addWidget(barButton(&buttons, Role::mode, {"paintpalette", "Colour", true}, true, true));
+    buttons.finish();
+    Page pills;
+    pills.row()->addWidget(new PillGroup({{{}, "PNG", true}, {{}, "JPEG", true}, {{}, "HEIF", true}},
+                                         [](int i) { return i == 1; }, &pills));
+    auto* on = new PillButton({{}, "Original", true}, &pills);
+    on->setOn(true);
+    pills.row()->addWidget(on);
+    pills.finish();
+    KitPage checker;
+    const std::pair<QString, QImage> pictures[] = {
+        {"window-bar-buttons@1x-light", drawView(buttons, 1, Appearance::light)},
+        {"window-pills@2x-dark", drawView(pills, 2, Appearance::dark)},
+        {"window-checker-outline@2x-light", drawView(checker, 2, Appearance::light)},
+    };
+    for (const auto& [name, actual] : pictures) {
+        const QImage expected = referencePicture(name, actual);
+        ASSERT_FALSE(expected.isNull()) << name.toStdString() << " has no kept picture";
+        const auto difference = comparePictures(actual, expected, 8);
+        EXPECT_TRUE(difference.sameSize) << name.toStdString();
+        EXPECT_LE(difference.pixelsOver, 20) << name.toStdString() << " largest " << difference.largestDelta;
+    }
 }
 
 }  // namespace
