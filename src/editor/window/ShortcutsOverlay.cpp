@@ -85,7 +85,6 @@ std::vector<ShortcutsOverlay::Column> ShortcutsOverlay::table() {
 
 ShortcutsOverlay::ShortcutsOverlay(std::function<void()> onClose, QWidget* parent)
     : QWidget(parent), onClose_(std::move(onClose)), columns_(table()) {
-    setAttribute(Qt::WA_TranslucentBackground);
     layoutParts();
 }
 
