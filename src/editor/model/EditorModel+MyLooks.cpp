@@ -37,10 +37,6 @@ bool isLineBreak(char32_t c) {
 
 bool isTrimmedSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
 
-Look currentLook(const std::vector<Look>& looks, qint64 index) {
-    return looks[std::size_t(std::clamp<qint64>(index, 0, qint64(looks.size()) - 1))];
-}
-
 }  // namespace
 
 std::string EditorModel::cleanLookName(const std::string& text) {
@@ -82,7 +78,7 @@ std::string EditorModel::cleanLookName(const std::string& text) {
 
 SavedLook EditorModel::makeSavedLook(const std::string& id, const std::string& name) const {
     const auto saved = services_.myLooks->load();
-    const Look look = currentLook(Look::all(*services_.myLooks), lookIndex_);
+    const Look look = currentLook();
     const auto match = storePositionOf(saved, look.id);
     const SavedLook* base = match ? &saved[*match] : nullptr;
 
@@ -98,7 +94,7 @@ SavedLook EditorModel::makeSavedLook(const std::string& id, const std::string& n
 
 std::string EditorModel::suggestedLookName() const {
     const auto saved = services_.myLooks->load();
-    const Look look = currentLook(Look::all(*services_.myLooks), lookIndex_);
+    const Look look = currentLook();
     std::string base = look.name;
     if (const auto match = storePositionOf(saved, look.id)) {
         // A saved look proposes a name from the built-in look it came from.
@@ -201,11 +197,11 @@ void EditorModel::showSaveLook() {
 }
 
 bool EditorModel::isDefaultLook() const {
-    return defaultLookID_ && *defaultLookID_ == currentLook(Look::all(*services_.myLooks), lookIndex_).id;
+    return defaultLookID_ && *defaultLookID_ == currentLook().id;
 }
 
 void EditorModel::makeDefaultLook() {
-    const Look look = currentLook(Look::all(*services_.myLooks), lookIndex_);
+    const Look look = currentLook();
     setDefaultLookID(look.id);
     services_.appDefaults->set(defaultLookKey, look.id);
     showToast(EditorToast::plain(look.name + " is now your default look"));

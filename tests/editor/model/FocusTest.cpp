@@ -221,6 +221,18 @@ TEST_F(Focus, ScrollingResizesTheAreaAndAStepAtALimitDoesNothing) {
     EXPECT_EQ(model->renderGeneration(), generation);
 }
 
+TEST_F(Focus, TheWheelWithTheFocusToolScalesTheAreaAndMomentumCounts) {
+    loadPlainShot();
+    setFocusValue({0.6, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle});
+    model->selectTool(EditorTool::focus);
+    const double padding = model->settings().padding;
+    model->handleScroll(20, false);
+    EXPECT_NEAR(focus().width, 0.5 * std::exp(0.2), 1e-9);
+    model->handleScroll(-20, true);
+    EXPECT_NEAR(focus().width, 0.5, 1e-9);
+    EXPECT_EQ(model->settings().padding, padding);
+}
+
 TEST_F(Focus, ThereIsNoLayoutWithoutAShot) {
     EXPECT_FALSE(model->currentLayout());
     loadPlainShot();
