@@ -10,7 +10,7 @@ namespace pelmora {
 
 namespace {
 
-constexpr TiltSettings flatAngle{0, 0, 0, 2.2};
+constexpr TiltSettings flatAngle = TiltSettings::flat();
 // What a look whose own angle is flat shows in 3D.
 constexpr TiltSettings flatLookIn3D{-10, 8, 0.6, 2.2};
 
