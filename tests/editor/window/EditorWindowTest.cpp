@@ -18,6 +18,7 @@
 #include "editor/window/TitlebarFeedbackButton.h"
 #include "editor/window/TransparentBackdrop.h"
 #include "platform/ui/Motion.h"
+#include "support/ImageHeaders.h"
 #include "platform/ui/ViewPalette.h"
 #include "render/RenderBeautified.h"
 #include "support/ViewPictures.h"
@@ -60,6 +61,8 @@ protected:
             column->setFixedHeight(60);
             field = new QLineEdit(column);
             field->setGeometry(10, 10, 200, 30);
+            // Typed into only when a test gives it the focus.
+            field->setFocusPolicy(Qt::ClickFocus);
             return column;
         };
         controller = std::make_unique<EditorWindowController>(s);
@@ -128,6 +131,9 @@ protected:
     void drop(const QList<QUrl>& urls) {
         auto* data = new QMimeData;
         data->setUrls(urls);
+        // As a drag does: the drop goes to the widget that took the drag when it entered.
+        QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(controller->view(), &enter);
         QDropEvent event(QPointF(200, 200), Qt::CopyAction, data, Qt::LeftButton, {});
         QCoreApplication::sendEvent(controller->view(), &event);
         delete data;
@@ -335,16 +341,19 @@ TEST_F(EditorWindow, TheValueBeingTypedIntoGetsTheKeysToo) {
 
 // ---- Scrolling ----
 
-TEST_F(EditorWindow, WheelNotchesScrollThePaddingWhateverLiesUnderThePointer) {
+TEST_F(EditorWindow, ScrollingReachesTheModelInWheelUnitsWhateverLiesUnderThePointer) {
     shotOnStage();
     const double padding = editor->settings().padding;
     scroll(120);
-    const double once = editor->settings().padding;
-    EXPECT_NE(once, padding);
-    scroll(-120);
-    EXPECT_EQ(editor->settings().padding, padding);
+    EXPECT_GT(editor->settings().padding, padding);
+
+    key('5');   // the colour tool steps a backdrop per notch
+    const qint64 backdrop = editor->backgroundPresetIndex();
+    finishAllRenders();
     scroll(60);
-    EXPECT_EQ(editor->settings().padding, padding) << "half a notch is no step yet";
+    EXPECT_EQ(editor->backgroundPresetIndex(), backdrop) << "half a notch is no step yet";
+    scroll(60);
+    EXPECT_NE(editor->backgroundPresetIndex(), backdrop);
 }
 
 // ---- Clicks on the stage and tilting by hand ----
@@ -375,7 +384,7 @@ TEST_F(EditorWindow, ASecondClickOnTheShotEndsTheTiltKeepingTheAngle) {
     move(pictureCentre() + QPointF(10, 0));
     move(pictureCentre() + QPointF(30, 0));
     const auto tilted = editor->settings().tilt;
-    click(pictureCentre());
+    click(pictureCentre() + QPointF(30, 0));   // where the pointer is: a click elsewhere moves it first
     EXPECT_FALSE(editor->isEngaged());
     EXPECT_EQ(editor->settings().tilt, tilted);
     EXPECT_EQ(cursorLocks, (std::vector<bool>{true, false}));
@@ -456,7 +465,7 @@ TEST_F(EditorWindow, DroppingTwoFilesOpensOnlyTheFirst) {
           QUrl::fromLocalFile(QString::fromStdString(second.string()))});
     ASSERT_TRUE(editor->source());
     EXPECT_EQ(editor->source()->width(), 64);
-    EXPECT_EQ(editor->sourceName(), "first.png");
+    EXPECT_EQ(editor->sourceName(), "first");
 }
 
 TEST_F(EditorWindow, DroppingOverUnsavedWorkAsksAndCancelKeepsTheShot) {
@@ -469,15 +478,35 @@ TEST_F(EditorWindow, DroppingOverUnsavedWorkAsksAndCancelKeepsTheShot) {
     EXPECT_NE(alerts.shown()[0].informativeText.find(EditorModel::dropReason), std::string::npos);
 }
 
-TEST_F(EditorWindow, DroppingANonImageOrAFolderKeepsTheShotAndSaysSo) {
+TEST_F(EditorWindow, DroppingANonImageAFolderOrAHugeImageKeepsTheShotAndSaysSo) {
     shotOnStage();
-    const auto text = writeFile(path("notes.txt"), std::vector<std::uint8_t>{'h', 'i'});
-    for (const auto& file : {text, folderPath()}) {
-        drop({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-        EXPECT_EQ(editor->source()->width(), 640) << file;
-        EXPECT_FALSE(toastText().empty()) << file;
+    struct Case {
+        std::filesystem::path file;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {writeFile(path("notes.txt"), Bytes{'h', 'i'}), ScreenshotImage::unreadableText},
+        {folderPath(), ScreenshotImage::unreadableText},
+        {writeFile(path("huge.png"), pngHeader(20000, 20000)), ScreenshotImage::tooLargeText},
+    };
+    for (const auto& c : cases) {
+        drop({QUrl::fromLocalFile(QString::fromStdString(c.file.string()))});
+        EXPECT_EQ(editor->source()->width(), 640) << c.file;
+        ASSERT_TRUE(editor->toast()) << c.file;
+        EXPECT_EQ(editor->toast()->text, c.toast) << c.file;
         editor->dismissToast();
     }
+}
+
+TEST_F(EditorWindow, DroppingFortyFilesOpensOnlyTheFirst) {
+    QList<QUrl> urls;
+    for (int i = 0; i < 40; ++i) {
+        urls.append(QUrl::fromLocalFile(QString::fromStdString(pngFile("shot" + std::to_string(i) + ".png", 20 + i, 20).string())));
+    }
+    drop(urls);
+    ASSERT_TRUE(editor->source());
+    EXPECT_EQ(editor->source()->width(), 20);
+    EXPECT_EQ(editor->background().arrival, 1);
 }
 
 // ---- The stage ----
