@@ -31,6 +31,8 @@ mkdir -p "$work/config" "$work/data" "$work/home"
 # Preferences and saved looks of the run stay in the work folder.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export QT_QPA_PLATFORM=xcb
+# Under the address sanitizer, the leak check at exit leaves out the system libraries' own.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../../tools" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
@@ -68,7 +70,10 @@ sleep 1.5
 "$probe" grab "$wid" "$work/after-release.png"
 "$probe" differ "$work/released-again.png" "$work/after-release.png" && fail "the pointer still tilted after the tilt ended"
 
+# The kept angle is unsaved work: a copy covers it, so quitting asks nothing and waits for
+# the copy to reach the clipboard.
 xdotool windowfocus --sync "$wid" 2>/dev/null
+xdotool key --clearmodifiers ctrl+c
 xdotool key --clearmodifiers ctrl+q
 i=0
 while kill -0 "$pid" 2>/dev/null; do

@@ -66,6 +66,7 @@ protected:
             return column;
         };
         controller = std::make_unique<EditorWindowController>(s);
+        standardLock = controller->lockCursor;
         controller->lockCursor = [this](bool on) { cursorLocks.push_back(on); };
         editor = &controller->model();
         controller->show();
@@ -76,6 +77,9 @@ protected:
         controller.reset();
         platform::Motion::setAnimationsOff(false);
     }
+
+    // The lock the controller installs by itself, kept before the test replaces it.
+    std::function<void(bool)> standardLock;
 
     void activate() { QApplication::setActiveWindow(controller->window()); }
     QWindow* window() { return controller->window()->windowHandle(); }
@@ -423,6 +427,26 @@ TEST_F(EditorWindow, LosingFocusOrClosingEndsATiltAndShowsTheCursor) {
     controller->window()->close();
     EXPECT_FALSE(editor->isEngaged());
     EXPECT_EQ(cursorLocks, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(EditorWindow, TheStandardCursorLockHidesAndGrabsUntilTheTiltEnds) {
+    controller->lockCursor = [this](bool on) {
+        cursorLocks.push_back(on);
+        standardLock(on);
+    };
+    shotOnStage();
+    click(pictureCentre());
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BlankCursor);
+    EXPECT_EQ(QWidget::mouseGrabber(), controller->window());
+    move(pictureCentre() + QPointF(10, 0));
+    const auto before = editor->rawTilt();
+    move(pictureCentre() + QPointF(40, 0));
+    EXPECT_NE(editor->rawTilt(), before) << "motion keeps flowing under the lock";
+
+    key(Qt::Key_Return);
+    EXPECT_FALSE(QGuiApplication::overrideCursor());
+    EXPECT_FALSE(QWidget::mouseGrabber());
 }
 
 TEST_F(EditorWindow, EventsPassUntouchedWhileTheWindowIsNotActive) {
