@@ -17,9 +17,9 @@ app: deps
 	cmake -S . -B $(APP_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELMORA_TESTS=OFF
 	cmake --build $(APP_DIR) -j $(JOBS)
 
+# Starts the editor; pass an image with `make run FILE=shot.png`.
 run: app
-	@if [ -x $(APP_DIR)/pelmora ]; then $(APP_DIR)/pelmora; \
-	else echo "The Pelmora application itself is not built yet: only its libraries are."; fi
+	$(APP_DIR)/pelmora $(FILE)
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; every test runs in parallel.
 test: deps

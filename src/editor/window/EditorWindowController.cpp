@@ -1,0 +1,436 @@
+#include "editor/window/EditorWindowController.h"
+
+#include <set>
+#include <utility>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "editor/window/TitlebarFeedbackButton.h"
+#include "editor/window/WindowMetrics.h"
+#include "platform/desktop/BundleInfo.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/store/Defaults.h"
+#include "platform/tasks/Tasks.h"
+#include "platform/ui/CursorLock.h"
+#include "render/BalanceEdges.h"
+
+namespace pelmora {
+
+namespace m = metrics::window;
+
+// The editor's top-level window: it hands its close and activation events to the controller
+// and otherwise only hosts the root view.
+class EditorWindow : public QWidget {
+public:
+    explicit EditorWindow(EditorWindowController& controller) : controller_(controller) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (!controller_.windowShouldClose()) {
+            event->ignore();
+            return;
+        }
+        controller_.windowWillClose();
+        event->accept();   // hides the window; it is kept for the next show
+        emit controller_.windowClosed();
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::ActivationChange && !isActiveWindow()) controller_.windowDidResignKey();
+        QWidget::changeEvent(event);
+    }
+
+private:
+    EditorWindowController& controller_;
+};
+
+namespace {
+
+BarColumnFactory& sharedBarFactory() {
+    static BarColumnFactory factory;
+    return factory;
+}
+
+bool isDeleteKey(int key) { return key == Qt::Key_Backspace || key == Qt::Key_Delete; }
+bool isReturnKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Whether a text input of the window has the keyboard focus and can be typed into.
+bool isEditableTextField(const QWidget* widget) {
+    if (auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(widget)) return !spin->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    return false;
+}
+
+}  // namespace
+
+EditorWindowController::Services EditorWindowController::Services::application(BarColumnFactory makeBar) {
+    Services services;
+    services.model = EditorModel::Services::application();
+    services.runner = &platform::TaskRunner::shared();
+    services.pasteboard = &platform::Pasteboard::general();
+    services.makeBar = std::move(makeBar);
+    return services;
+}
+
+EditorWindowController::EditorWindowController(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), model_(std::make_unique<EditorModel>(services_.model)) {
+    lockCursor = [this](bool on) { standardLockCursor(on); };
+    connect(model_.get(), &EditorModel::toolChanged, this, &EditorWindowController::applyFocusToolRule);
+}
+
+EditorWindowController::~EditorWindowController() {
+    removeEventRouting();
+    cursorLock_.reset();
+    delete window_.data();
+}
+
+EditorWindowController& EditorWindowController::shared() {
+    static auto* controller = new EditorWindowController(Services::application(sharedBarFactory()));
+    return *controller;
+}
+
+void EditorWindowController::useBarColumn(BarColumnFactory makeBar) { sharedBarFactory() = std::move(makeBar); }
+
+QWidget* EditorWindowController::window() const { return window_.data(); }
+
+void EditorWindowController::setFeedbackAction(std::function<void()> action) {
+    feedbackAction_ = std::move(action);
+    if (feedbackButton_) feedbackButton_->setAction(feedbackAction_);
+}
+
+// ---- Showing ----
+
+void EditorWindowController::show(const std::optional<platform::Image>& image) {
+    if (image) {
+        const platform::Image source = model_->storedBalanceEdges() ? balanceEdges(*image) : *image;
+        model_->loadShot(*image, source, true);
+    }
+    if (!window_) makeWindow();
+    detachBorderColorPanel();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    model_->editorDidAppear();
+    addEventRouting();
+}
+
+void EditorWindowController::makeWindow() {
+    auto* window = new EditorWindow(*this);
+    window->setWindowTitle(QString::fromStdString(platform::appDisplayName()));
+    window->setMinimumSize(m::minimumWidth, m::minimumHeight);
+    window->resize(m::width, m::height);
+    window->setMouseTracking(true);
+
+    StageHooks hooks;
+    hooks.disengage = [this](bool keep) { disengage(keep); };
+    hooks.lockCursor = [this] { lockCursorForTilt(); };
+    hooks.paste = [this] { later([this] { paste(); }); };
+    view_ = new EditorView(*model_, services_.makeBar, std::move(hooks), *services_.runner, window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+
+    feedbackButton_ = new TitlebarFeedbackButton(feedbackAction_);
+    view_->setTitlebarAccessory(feedbackButton_);
+
+    if (QScreen* screen = window->screen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window_ = window;
+    applyFocusToolRule();
+}
+
+// ---- Focus-tool rule: the focus tool drags on the shot, so the window then stays put ----
+
+bool EditorWindowController::isFocusToolOn() const { return model_->tool() == EditorTool::focus; }
+
+void EditorWindowController::applyFocusToolRule() {
+    if (view_) view_->stage()->setMovableByBackground(!isFocusToolOn());
+}
+
+// ---- Tilting by hand and the cursor ----
+
+void EditorWindowController::disengage(bool keep) {
+    model_->disengageTilt(keep);
+    idleUnlock();
+}
+
+void EditorWindowController::idleUnlock() {
+    if (cursorHidden_ && !model_->isEngaged()) {
+        cursorHidden_ = false;
+        lockCursor(false);
+    }
+}
+
+void EditorWindowController::lockCursorForTilt() {
+    if (cursorHidden_) return;
+    cursorHidden_ = true;
+    lockCursor(true);
+}
+
+void EditorWindowController::standardLockCursor(bool on) {
+    if (on) {
+        cursorLock_ = std::make_unique<platform::CursorLock>(window_.data());
+    } else {
+        cursorLock_.reset();
+    }
+}
+
+// ---- Window events ----
+
+void EditorWindowController::windowDidResignKey() {
+    if (model_->isEngaged()) disengage(true);
+}
+
+bool EditorWindowController::windowShouldClose() { return model_->confirmDiscard(EditorModel::closeReason); }
+
+void EditorWindowController::windowWillClose() {
+    disengage(false);
+    removeEventRouting();
+    detachBorderColorPanel();
+    model_->cancelArrivals();
+    model_->clear();
+    model_->editorDidDisappear(false);
+}
+
+void EditorWindowController::detachBorderColorPanel() {
+    // The border colour bridge lets go of the colour dialog here once the panels have one.
+}
+
+// ---- Event routing ----
+
+void EditorWindowController::addEventRouting() {
+    if (routing_) return;
+    qApp->installEventFilter(this);
+    routing_ = true;
+}
+
+void EditorWindowController::removeEventRouting() {
+    if (!routing_) return;
+    if (qApp) qApp->removeEventFilter(this);
+    routing_ = false;
+}
+
+bool EditorWindowController::eventFilter(QObject* watched, QEvent* event) {
+    // Every event reaches the window before its widgets; seeing it there, once, is enough.
+    if (!window_ || watched != window_->windowHandle()) return false;
+    if (QApplication::activeWindow() != window_) return false;
+    return handleEvent(event);
+}
+
+bool EditorWindowController::handleEvent(QEvent* event) {
+    bool swallow = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        if (model_->isEngaged()) {
+            disengage(true);
+            swallowRelease_ = true;
+            swallow = true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        // The release of a click that ended a tilt reaches nothing either.
+        swallow = std::exchange(swallowRelease_, false);
+        return swallow;
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPointF global = mouse->globalPosition();
+        std::optional<QPointF> motion;
+        if (cursorLock_) {
+            motion = cursorLock_->motion(global);
+        } else if (lastPointer_) {
+            motion = global - *lastPointer_;
+        }
+        lastPointer_ = global;
+        if (model_->isEngaged()) {
+            if (motion) {
+                const auto modifiers = mouse->modifiers();
+                model_->moveTilt(motion->x(), motion->y(), modifiers & Qt::AltModifier, modifiers & Qt::ShiftModifier);
+            }
+            swallow = true;
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        const KeyPress key = keyPress(*static_cast<QKeyEvent*>(event));
+        if (model_->isEngaged() && key.command) disengage(true);
+        swallow = handleKey(key);
+        break;
+    }
+    case QEvent::Wheel: {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        // Momentum is never reported here: the desktop's scrolling has none to tell apart.
+        const double delta = wheel->pixelDelta().y() != 0 ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 12.0;
+        model_->handleScroll(delta, false);
+        swallow = true;
+        break;
+    }
+    default:
+        return false;
+    }
+    idleUnlock();
+    return swallow;
+}
+
+EditorWindowController::KeyPress EditorWindowController::keyPress(const QKeyEvent& event) {
+    KeyPress press;
+    press.key = event.key();
+    press.command = event.modifiers() & Qt::ControlModifier;
+    press.shift = event.modifiers() & Qt::ShiftModifier;
+    if (!press.command) {
+        press.text = event.text().toStdString();
+    } else if (press.key >= Qt::Key_A && press.key <= Qt::Key_Z) {
+        const char letter = char('a' + (press.key - Qt::Key_A));
+        press.text = std::string(1, press.shift ? char(letter - 'a' + 'A') : letter);
+    } else if (press.key > Qt::Key_Space && press.key < 0x7f) {
+        press.text = std::string(1, char(press.key));
+    }
+    return press;
+}
+
+bool EditorWindowController::isEditingText() const {
+    return model_->isEditingValue() || (window_ && isEditableTextField(window_->focusWidget()));
+}
+
+bool EditorWindowController::handleKey(const KeyPress& key) {
+    if (isEditingText() && !key.command) return false;
+
+    if (key.key == Qt::Key_Escape) {
+        if (model_->guidance().showsShortcuts) {
+            setShowsShortcuts(false);
+        } else if (model_->isEngaged()) {
+            disengage(false);
+        } else if (!model_->tool()) {
+            closeWindow();
+        } else {
+            model_->selectTool(std::nullopt);
+        }
+        return true;
+    }
+    if (isDeleteKey(key.key) && !key.command && model_->source()) {
+        disengage(true);
+        later([this] { clearStage(); });
+        return true;
+    }
+    if (model_->isEngaged() && isReturnKey(key.key)) {
+        disengage(true);
+        return true;
+    }
+    if (key.command) return handleCommandKey(key);
+    if (key.text.size() == 1 && key.text[0] >= '1' && key.text[0] <= '6') {
+        model_->selectTool(allEditorTools[std::size_t(key.text[0] - '1')]);
+        return true;
+    }
+    if (key.text == " ") {
+        model_->stepWithinTool(key.shift);
+        return true;
+    }
+    return handlePlainKey(key);
+}
+
+bool EditorWindowController::handleCommandKey(const KeyPress& key) {
+    static const std::set<std::string> textEditingKeys{"c", "x", "v", "a", "z", "Z"};
+    if (isEditingText() && textEditingKeys.contains(key.text)) return false;
+
+    const std::string& k = key.text;
+    if (k == "c") {
+        model_->copy(ExportPreset::ratio(ExportRatio::automatic, 1), true);
+    } else if (k == "e") {
+        later([this] { model_->exportImage(); });
+    } else if (k == "s") {
+        later([this] { model_->quickSave(); });
+    } else if (k == "o") {
+        later([this] { model_->open(); });
+    } else if (k == "v") {
+        later([this] { paste(); });
+    } else if (k == "r") {
+        model_->resetToStart();
+    } else if (k == "z") {
+        model_->undo();
+    } else if (k == "Z") {
+        model_->redo();
+    } else if (k == "w") {
+        closeWindow();
+    } else if (k == "/") {
+        toggleShortcuts();
+    } else if (k == "l") {
+        model_->showSaveLook();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool EditorWindowController::handlePlainKey(const KeyPress& key) {
+    const std::string& k = key.text;
+    if (k == "d") {
+        if (!model_->source()) return false;
+        services_.model.standardDefaults->set("looksIn3D", !model_->storedLooksIn3D());
+        model_->syncLooksIn3D();
+        return true;
+    }
+    if (k == "?") {
+        toggleShortcuts();
+        return true;
+    }
+    if (k == "/") {
+        if (!model_->guidance().showsShortcuts) return false;
+        toggleShortcuts();
+        return true;
+    }
+    if (k == "m") {
+        if (model_->tool() != EditorTool::angle) return false;
+        model_->setAngleMode(model_->mode() == AngleMode::automatic ? AngleMode::manual : AngleMode::automatic);
+        return true;
+    }
+    return false;
+}
+
+// ---- Actions ----
+
+void EditorWindowController::paste() { model_->paste(*services_.pasteboard); }
+
+void EditorWindowController::toggleShortcuts() { setShowsShortcuts(!model_->guidance().showsShortcuts); }
+
+void EditorWindowController::setShowsShortcuts(bool shows) {
+    EditorGuidance guidance = model_->guidance();
+    guidance.showsShortcuts = shows;
+    model_->setGuidance(guidance);
+}
+
+void EditorWindowController::closeWindow() {
+    later([this] {
+        if (window_ && window_->isVisible()) window_->close();
+    });
+}
+
+void EditorWindowController::clearStage() {
+    // The stage may have changed since the key was pressed.
+    if (!model_->source()) return;
+    if (!model_->confirmDiscard(EditorModel::clearReason)) return;
+    detachBorderColorPanel();
+    model_->clearShot();
+}
+
+void EditorWindowController::later(std::function<void()> action) { services_.runner->onMain(this, std::move(action)); }
+
+}  // namespace pelmora

@@ -1,0 +1,73 @@
+// A helper of the end-to-end test, run on the same X display as Pelmora:
+//   fixture FILE          writes the test shot: bands of strong red, green and blue
+//   grab WINDOW FILE      saves the X window's picture as PNG
+//   shows-shot FILE       succeeds when the picture shows the shot (many strong red pixels)
+//   differ A B            succeeds when two pictures differ in many pixels
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+bool isShotRed(QRgb pixel) { return qRed(pixel) > 170 && qGreen(pixel) < 90 && qBlue(pixel) < 90; }
+
+int writeFixture(const QString& file) {
+    QImage shot(800, 500, QImage::Format_RGB32);
+    QPainter p(&shot);
+    const QColor bands[] = {QColor(220, 30, 40), QColor(30, 170, 60), QColor(40, 60, 210)};
+    for (int i = 0; i < 3; ++i) p.fillRect(0, i * 500 / 3, 800, 500 / 3 + 1, bands[i]);
+    p.end();
+    return shot.save(file, "PNG") ? 0 : 1;
+}
+
+int grab(const QString& window, const QString& file) {
+    bool ok = false;
+    const WId id = window.toULongLong(&ok, 0);
+    if (!ok || !QGuiApplication::primaryScreen()) return 2;
+    const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(id);
+    if (picture.isNull()) return 1;
+    return picture.save(file, "PNG") ? 0 : 1;
+}
+
+int showsShot(const QString& file) {
+    const QImage picture(file);
+    if (picture.isNull()) return 2;
+    long red = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) red += isShotRed(picture.pixel(x, y));
+    }
+    // The shot's red band covers a third of a picture hundreds of pixels wide.
+    return red > 5000 ? 0 : 1;
+}
+
+int differ(const QString& a, const QString& b) {
+    const QImage first(a);
+    const QImage second(b);
+    if (first.isNull() || second.isNull()) return 2;
+    if (first.size() != second.size()) return 0;
+    long changed = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) changed += first.pixel(x, y) != second.pixel(x, y);
+    }
+    return changed > 500 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const QStringList args = QGuiApplication::arguments();
+    const QString verb = args.value(1);
+    if (verb == "fixture" && args.size() == 3) return writeFixture(args[2]);
+    if (verb == "grab" && args.size() == 4) return grab(args[2], args[3]);
+    if (verb == "shows-shot" && args.size() == 3) return showsShot(args[2]);
+    if (verb == "differ" && args.size() == 4) return differ(args[2], args[3]);
+    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE | differ A B\n");
+    return 2;
+}
