@@ -90,9 +90,11 @@ void ToolPanel::choose() {
     const Candidate& c = candidates_[size_t(shown_)];
     c.row->setGeometry(int(m::sidePadding), int(m::verticalPadding), c.row->sizeHint().width(),
                        c.row->sizeHint().height());
-    if (changed) {
+    if (changed) update();
+    if (cardSize(c) != shownSize_) {
+        shownSize_ = cardSize(c);
         updateGeometry();
-        update();
+        emit cardSizeChanged();
     }
 }
 
@@ -102,10 +104,7 @@ QSize ToolPanel::sizeHint() const {
 
 bool ToolPanel::event(QEvent* event) {
     // A panel that grows or shrinks may change which density fits, and the card's size.
-    if (event->type() == QEvent::LayoutRequest) {
-        choose();
-        updateGeometry();
-    }
+    if (event->type() == QEvent::LayoutRequest) choose();
     return QWidget::event(event);
 }
 

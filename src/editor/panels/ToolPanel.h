@@ -46,6 +46,10 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+signals:
+    // The card's ideal size changed: another tool, another density or a panel that grew.
+    void cardSizeChanged();
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +71,7 @@ private:
     int offeredWidth_ = QWIDGETSIZE_MAX;
     std::vector<Candidate> candidates_;
     int shown_ = -1;
+    QSize shownSize_;
 };
 
 }  // namespace pelmora

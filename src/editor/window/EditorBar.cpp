@@ -128,13 +128,16 @@ EditorBar::EditorBar(EditorModel& model, QWidget* parent) : QWidget(parent), mod
     // Nothing arrives with a transition while the bar is first built.
     hasBlock_ = model_.source().has_value();
     if (model_.toast()) toast_ = new ToastView(*model_.toast(), &model_, this);
-    if (model_.tool()) panel_ = new ToolPanel(model_, *model_.tool(), block_);
+    if (model_.tool()) makePanel(*model_.tool());
     followTip();
     followHistory();
     layoutParts();
 }
 
-EditorBar::~EditorBar() = default;
+// Pictures still on their way stop without telling a bar that is going.
+EditorBar::~EditorBar() {
+    for (QVariantAnimation* run : findChildren<QVariantAnimation*>()) run->disconnect(this);
+}
 
 void EditorBar::setClearHooks(ClearHooks hooks) {
     if (!hooks.endTilt) hooks.endTilt = [this] { model_.disengageTilt(true); };
@@ -288,7 +291,7 @@ void EditorBar::followTool() {
         return;
     }
     if (tool) {
-        panel_ = new ToolPanel(model_, *tool, block_);
+        makePanel(*tool);
         layoutParts();
         const QRect at = panel_->geometry();
         Transition t = fromBottomEdge(at.top()).combined(Transition::opacity());
@@ -296,6 +299,12 @@ void EditorBar::followTool() {
         t.fromOffset.ry() += at.height() * (1 - m::toolCardEnterScale) / 2;
         if (hasBlock_ && !isArriving(block_)) appear(panel_, at, t, timing);
     }
+}
+
+void EditorBar::makePanel(EditorTool tool) {
+    panel_ = new ToolPanel(model_, tool, block_);
+    // A card that changes size moves what stands above it.
+    connect(panel_, &ToolPanel::cardSizeChanged, this, &EditorBar::layoutParts, Qt::QueuedConnection);
 }
 
 void EditorBar::followHistory() {

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "editor/model/EditorTip.h"
+#include "editor/model/EditorTool.h"
 
 class QAbstractButton;
 
@@ -100,6 +101,7 @@ private:
     void followTip();
     void followTool();
     void followHistory();
+    void makePanel(EditorTool tool);
 
     void applyBarLayout(BarLayout layout);
     std::vector<QWidget*> barItems() const;

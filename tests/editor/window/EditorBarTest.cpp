@@ -328,6 +328,22 @@ TEST_F(EditorBarTest, TheToolCardIsOfferedTheColumnLessItsPadding) {
     EXPECT_EQ(bar->toolPanel()->offeredWidth(), 1000 - 24);
 }
 
+TEST_F(EditorBarTest, NarrowingTheWindowStepsTheOpenCardDownWithoutClosingIt) {
+    loadShot();
+    model->selectTool(EditorTool::focus);
+    makeBar(1400);
+    ToolPanel* card = bar->toolPanel();
+    ASSERT_TRUE(card);
+    const auto sizes = card->candidateSizes();
+    EXPECT_EQ(card->density(), ToolPanelDensity::full);
+    resizeBar(sizes[0].width() + 24 - 1);
+    EXPECT_EQ(card->density(), ToolPanelDensity::compact);
+    resizeBar(sizes[1].width() + 24 - 1);
+    EXPECT_EQ(bar->toolPanel(), card);
+    EXPECT_EQ(card->density(), ToolPanelDensity::minimal);
+    EXPECT_EQ(card->geometry().size(), sizes[2]);
+}
+
 TEST_F(EditorBarTest, HelpTextsNameTheDesktopsKeys) {
     makeBar();
     EXPECT_EQ(bar->button(Button::undo)->toolTip(), "Undo (Ctrl+Z)");
@@ -359,6 +375,18 @@ TEST_F(EditorBarTest, PartsArriveInPicturesAndShowThemselvesOnceArrived) {
     EXPECT_TRUE(bar->toolPanel()->isVisible());
     EXPECT_TRUE(bar->tipView()->isVisible());
     EXPECT_TRUE(bar->button(Button::undo)->isVisible());
+}
+
+TEST_F(EditorBarTest, ABarClosedMidTransitionLeavesNothingRunning) {
+    platform::Motion::setAnimationsOff(false);
+    makeBar();
+    loadShot();
+    model->selectTool(EditorTool::look);
+    model->showToast(EditorToast::plain("Copied"));
+    window.reset();
+    bar = nullptr;
+    model->selectTool(std::nullopt);
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
