@@ -539,6 +539,12 @@ public:
     void quickSave();
     static constexpr int quickSaveTries = 999;
 
+    // ---- The views' reach into the model's services (EditorModel+Services.cpp) ----
+    // The standard defaults store the model follows for "looksIn3D"; the bar's 3D toggle
+    // writes the preference there.
+    platform::Defaults& standardDefaults() const;
+    // ---- end of the views' reach ----
+
 signals:
     void sourceChanged();
     void originalChanged();

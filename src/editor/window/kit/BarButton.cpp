@@ -56,6 +56,12 @@ void BarButton::setAccented(bool accented) {
     refreshFill(false);
 }
 
+void BarButton::setTintsLabel(bool tints) {
+    if (tints == tintsLabel_) return;
+    tintsLabel_ = tints;
+    update();
+}
+
 void BarButton::setLabel(SymbolLabel label) {
     label_ = std::move(label);
     setText(label_.showsText ? label_.text : QString());
@@ -81,6 +87,7 @@ QColor BarButton::fillColor(const ViewPalette& c) const {
 
 QColor BarButton::labelColor(const ViewPalette& c) const {
     if (!isEnabled()) return ViewPalette::withOpacity(c.primary, m::disabledLabel);
+    if (tintsLabel_) return c.accent;
     if (role_ == Role::destructive) {
         if (isHovering_ || isDown()) return c.named(platform::NamedColor::red);
         return ViewPalette::withOpacity(c.primary, m::destructiveLabel);

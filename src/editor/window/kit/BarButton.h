@@ -30,6 +30,10 @@ public:
     void setOn(bool on);
     bool accented() const { return accented_; }
     void setAccented(bool accented);
+    // The label in the accent colour, whatever the role: how a row marks its chosen button
+    // without an on plate.
+    bool tintsLabel() const { return tintsLabel_; }
+    void setTintsLabel(bool tints);
     void setLabel(SymbolLabel label);
     const SymbolLabel& label() const { return label_; }
     bool isHovering() const { return isHovering_; }
@@ -55,6 +59,7 @@ private:
     Role role_;
     bool isOn_ = false;
     bool accented_ = false;
+    bool tintsLabel_ = false;
     bool isHovering_ = false;
     SymbolLabel label_;
     platform::HoverTracker* hover_;

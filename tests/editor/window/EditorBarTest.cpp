@@ -1,0 +1,393 @@
+// The editor bar's column as the user works it: its buttons reach the model, the bar drops
+// its words as the window narrows, and the toast, tip and tool card come and go by the rules.
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QTest>
+#include <QVariantAnimation>
+#include <gtest/gtest.h>
+
+#include "editor/model/OutputServicesTestSupport.h"
+#include "editor/panels/ToolPanel.h"
+#include "editor/panels/ToolRow.h"
+#include "editor/window/CompareButton.h"
+#include "editor/window/DepthToggle.h"
+#include "editor/window/EditorBar.h"
+#include "editor/window/TipView.h"
+#include "editor/window/ToastView.h"
+#include "editor/window/kit/BarButton.h"
+#include "editor/window/kit/ProminentButton.h"
+#include "platform/ui/Motion.h"
+
+namespace pelmora::testing {
+namespace {
+
+using Button = EditorBar::Button;
+using BarLayout = EditorBar::BarLayout;
+
+// What lies beneath the bar in the window: counts the presses that reach it.
+class Stage : public QWidget {
+public:
+    using QWidget::QWidget;
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+class EditorBarTest : public OutputServicesTest {
+protected:
+    void SetUp() override {
+        OutputServicesTest::SetUp();
+        platform::Motion::setAnimationsOff(true);
+    }
+    void TearDown() override {
+        window.reset();
+        platform::Motion::setAnimationsOff(false);
+    }
+
+    // The bar over a stage across a window of `width` × 600.
+    EditorBar& makeBar(int width = 1400) {
+        window = std::make_unique<QWidget>();
+        window->resize(width, 600);
+        stage = new Stage(window.get());
+        stage->setGeometry(0, 0, width, 600);
+        bar = new EditorBar(*model, window.get());
+        bar->setGeometry(0, 0, width, 600);
+        window->show();
+        return *bar;
+    }
+    void resizeBar(int width) {
+        window->resize(width, 600);
+        stage->setGeometry(0, 0, width, 600);
+        bar->setGeometry(0, 0, width, 600);
+    }
+    void click(QWidget* widget) {
+        ASSERT_TRUE(widget);
+        ASSERT_TRUE(widget->isVisible());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+    // A press at a point of the bar, delivered as the window would: to the widget found there.
+    void pressAt(QPoint point) {
+        QWidget* target = window->childAt(point);
+        ASSERT_TRUE(target);
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window.get(), point));
+    }
+    void setTip(std::optional<EditorTip> tip) {
+        EditorGuidance guidance = model->guidance();
+        guidance.tip = tip;
+        model->setGuidance(guidance);
+    }
+
+    std::unique_ptr<QWidget> window;
+    Stage* stage = nullptr;
+    EditorBar* bar = nullptr;   // the window's
+};
+
+TEST_F(EditorBarTest, UndoAndRedoButtonsStepThroughHistoryAndAreDisabledNotHiddenWhenEmpty) {
+    loadShot();
+    makeBar();
+    QAbstractButton* undo = bar->button(Button::undo);
+    QAbstractButton* redo = bar->button(Button::redo);
+    EXPECT_TRUE(undo->isVisible());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    const double padding = model->settings().padding;
+    slide(padding + 0.05);
+    ASSERT_TRUE(undo->isEnabled());
+    click(undo);
+    EXPECT_DOUBLE_EQ(model->settings().padding, padding);
+    EXPECT_TRUE(redo->isEnabled());
+    click(redo);
+    EXPECT_DOUBLE_EQ(model->settings().padding, padding + 0.05);
+    EXPECT_FALSE(redo->isEnabled());
+}
+
+TEST_F(EditorBarTest, ResetShowsOnlyWithUnsavedWorkAndGoesBackToTheStart) {
+    loadShot();
+    makeBar();
+    EXPECT_FALSE(bar->button(Button::reset)->isVisible());
+    const double padding = model->settings().padding;
+    slide(padding + 0.05);
+    ASSERT_TRUE(bar->button(Button::reset)->isVisible());
+    click(bar->button(Button::reset));
+    EXPECT_DOUBLE_EQ(model->settings().padding, padding);
+    EXPECT_FALSE(model->hasUnsavedWork());
+    EXPECT_FALSE(bar->button(Button::reset)->isVisible());
+}
+
+TEST_F(EditorBarTest, OpenAsksForAFileAndExportOpensTheSheet) {
+    loadShot();
+    makeBar();
+    fileDialogs.answerOpen(std::nullopt);
+    click(bar->button(Button::open));
+    ASSERT_EQ(fileDialogs.requests().size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<platform::OpenImageRequest>(fileDialogs.requests()[0]));
+
+    click(bar->exportButton());
+    EXPECT_EQ(exportSheet.shown.size(), 1u);
+}
+
+TEST_F(EditorBarTest, CopyMakesTheSameRequestAsTheCopyKey) {
+    loadShot(64, 40);
+    makeBar();
+    click(bar->button(Button::copy));
+    runner.runAll();
+    EXPECT_EQ(pasteboard.writeCount(), 1);
+    EXPECT_EQ(coreActions(), std::vector<std::string>{"copied"});
+    EXPECT_EQ(model->preset(), ExportPreset::ratio(ExportRatio::automatic, 1));
+}
+
+TEST_F(EditorBarTest, ClearEndsTheTiltAsksAndOnlyThenLetsGoOfThePanelAndTheShot) {
+    struct Case {
+        std::size_t answer;   // the alert's button
+        bool cleared;
+    };
+    for (const Case c : {Case{2, true}, Case{3, false}}) {
+        editedShot();
+        makeBar();
+        std::vector<std::string> steps;
+        bar->setClearHooks({[&] { steps.push_back("end tilt"); }, [&] { steps.push_back("detach panel"); }});
+        alerts.answer(c.answer);
+        click(bar->button(Button::clear));
+        const std::vector<std::string> expected =
+            c.cleared ? std::vector<std::string>{"end tilt", "detach panel"} : std::vector<std::string>{"end tilt"};
+        EXPECT_EQ(steps, expected) << c.answer;
+        EXPECT_EQ(model->source().has_value(), !c.cleared) << c.answer;
+        if (c.cleared) {
+            EXPECT_TRUE(toastOffersUndo());
+        }
+    }
+}
+
+TEST_F(EditorBarTest, ClearWithoutHooksEndsATiltThroughTheModelKeepingItsAngle) {
+    loadShot();
+    makeBar();
+    model->selectTool(EditorTool::angle);
+    model->engageTilt();
+    model->moveTilt(40, 0, false, false);
+    const double pan = model->settings().tilt.pan;
+    alerts.answer(3);
+    bar->clearShot();
+    EXPECT_FALSE(model->isEngaged());
+    EXPECT_DOUBLE_EQ(model->settings().tilt.pan, pan);
+}
+
+TEST_F(EditorBarTest, ClearIsPresentOnlyWithAShotAndTheBarOnlyWithAShot) {
+    makeBar();
+    EXPECT_FALSE(bar->showsCardBlock());
+    EXPECT_FALSE(bar->button(Button::clear)->isVisible());
+    EXPECT_FALSE(bar->button(Button::open)->isVisible());
+    loadShot();
+    EXPECT_TRUE(bar->showsCardBlock());
+    EXPECT_TRUE(bar->button(Button::clear)->isVisible());
+    EXPECT_TRUE(bar->button(Button::open)->isVisible());
+}
+
+TEST_F(EditorBarTest, TheBarDropsItsWordsInTwoStepsAtTheWidthsItNeeds) {
+    loadShot();
+    slide(model->settings().padding + 0.05);   // Reset shows too
+    makeBar();
+    const int full = bar->naturalWidth(BarLayout::full);
+    const int compact = bar->naturalWidth(BarLayout::compact);
+    const int minimal = bar->naturalWidth(BarLayout::minimal);
+    ASSERT_GT(full, compact);
+    ASSERT_GT(compact, minimal);
+    const int sides = 2 * 12;
+    struct Case {
+        int width;
+        BarLayout layout;
+    };
+    for (const Case c : {Case{full + sides, BarLayout::full}, Case{full + sides - 1, BarLayout::compact},
+                         Case{compact + sides, BarLayout::compact}, Case{compact + sides - 1, BarLayout::minimal},
+                         Case{minimal + sides, BarLayout::minimal}, Case{200, BarLayout::minimal}}) {
+        resizeBar(c.width);
+        EXPECT_EQ(bar->barLayout(), c.layout) << c.width;
+        const bool isFull = c.layout == BarLayout::full;
+        const bool isMinimal = c.layout == BarLayout::minimal;
+        EXPECT_EQ(bar->toolRow()->showsNames(), isFull) << c.width;
+        EXPECT_EQ(static_cast<BarButton*>(bar->button(Button::open))->label().showsText, isFull) << c.width;
+        EXPECT_EQ(static_cast<BarButton*>(bar->button(Button::clear))->label().showsText, isFull) << c.width;
+        EXPECT_EQ(static_cast<BarButton*>(bar->button(Button::copy))->label().showsText, !isMinimal) << c.width;
+        EXPECT_EQ(bar->compareButton()->showsName(), !isMinimal) << c.width;
+        EXPECT_EQ(static_cast<BarButton*>(bar->button(Button::reset))->label().showsText, true) << c.width;
+        EXPECT_EQ(bar->barRect().width(), bar->naturalWidth(c.layout)) << c.width;
+        // Centred, even when it overflows.
+        EXPECT_NEAR(QRectF(bar->barRect()).center().x(), c.width / 2.0, 0.5) << c.width;
+    }
+}
+
+TEST_F(EditorBarTest, ResetAppearingCanPushTheBarIntoANarrowerLayout) {
+    loadShot();
+    makeBar();
+    const int full = bar->naturalWidth(BarLayout::full);
+    resizeBar(full + 24);
+    ASSERT_EQ(bar->barLayout(), BarLayout::full);
+    slide(model->settings().padding + 0.05);
+    EXPECT_EQ(bar->barLayout(), BarLayout::compact);
+}
+
+TEST_F(EditorBarTest, WithoutAShotOnlyAToastShowsTwentyAboveTheBottom) {
+    setTip(EditorTip::space);
+    model->showToast(EditorToast::plain("Nothing to undo"));
+    makeBar(900);
+    ASSERT_TRUE(bar->toastView());
+    EXPECT_FALSE(bar->tipView());
+    EXPECT_FALSE(bar->toolPanel());
+    EXPECT_EQ(bar->toastView()->geometry().bottom() + 1, 600 - 20);
+}
+
+TEST_F(EditorBarTest, WithAShotTheColumnStacksToastToolCardAndBarEightApart) {
+    loadShot();
+    model->selectTool(EditorTool::look);
+    model->showToast(EditorToast::plain("Copied"));
+    makeBar(1200);
+    const QRect barRect = bar->barRect();
+    EXPECT_EQ(barRect.bottom() + 1, 600 - 16);
+    ASSERT_TRUE(bar->toolPanel());
+    EXPECT_EQ(bar->toolPanel()->geometry().bottom() + 1 + 8, barRect.top());
+    ASSERT_TRUE(bar->toastView());
+    EXPECT_EQ(bar->toastView()->geometry().bottom() + 1 + 8, bar->toolPanel()->y());
+}
+
+TEST_F(EditorBarTest, ATipWaitsForTheToastToGoAndItsCloseButtonClearsIt) {
+    loadShot();
+    model->dismissToast();
+    setTip(EditorTip::space);
+    makeBar();
+    ASSERT_TRUE(bar->tipView());
+    EXPECT_EQ(bar->tipView()->geometry().bottom() + 1 + 8, bar->barRect().top());
+
+    model->showToast(EditorToast::plain("Copied"));
+    EXPECT_FALSE(bar->tipView());
+    model->dismissToast();
+    ASSERT_TRUE(bar->tipView());
+
+    TipView* tip = bar->tipView();
+    QTest::mouseClick(tip, Qt::LeftButton, {}, tip->closeRect().center().toPoint());
+    EXPECT_FALSE(model->guidance().tip);
+    EXPECT_FALSE(bar->tipView());
+}
+
+TEST_F(EditorBarTest, ANewToastIsANewViewAndOnlyAToastWithAnActionTakesClicks) {
+    loadShot();
+    model->dismissToast();
+    makeBar(1000);
+    model->showToast(EditorToast::plain("Copied"));
+    ToastView* first = bar->toastView();
+    ASSERT_TRUE(first);
+    const QPoint onPlain = first->geometry().center();
+    pressAt(onPlain);
+    EXPECT_EQ(stage->presses, 1);
+
+    int undone = 0;
+    EditorToast withAction = EditorToast::plain("Screenshot cleared");
+    withAction.actionTitle = "Undo";
+    withAction.action = [&] { ++undone; };
+    model->showToast(withAction);
+    ToastView* second = bar->toastView();
+    ASSERT_TRUE(second);
+    EXPECT_NE(second->toast().id, EditorToast::plain("Copied").id);
+    pressAt(second->geometry().topLeft() + QPoint(4, 4));
+    EXPECT_EQ(stage->presses, 1);
+}
+
+TEST_F(EditorBarTest, ClicksOutsideWhatTheBarShowsReachTheStage) {
+    loadShot();
+    model->dismissToast();
+    makeBar();
+    pressAt({20, 20});
+    EXPECT_EQ(stage->presses, 1);
+    // Between the bar's buttons the plate takes the click.
+    pressAt(bar->barRect().topLeft() + QPoint(2, 2));
+    EXPECT_EQ(stage->presses, 1);
+}
+
+TEST_F(EditorBarTest, TheToolCardStaysAcrossToolsAndGoesWhenTheToolIsChosenAgain) {
+    loadShot();
+    makeBar();
+    EXPECT_FALSE(bar->toolPanel());
+    model->selectTool(EditorTool::look);
+    ToolPanel* card = bar->toolPanel();
+    ASSERT_TRUE(card);
+    model->selectTool(EditorTool::frame);
+    EXPECT_EQ(bar->toolPanel(), card);
+    EXPECT_EQ(card->tool(), EditorTool::frame);
+    model->selectTool(EditorTool::frame);
+    EXPECT_FALSE(bar->toolPanel());
+}
+
+TEST_F(EditorBarTest, TheToolCardIsOfferedTheColumnLessItsPadding) {
+    loadShot();
+    model->selectTool(EditorTool::angle);
+    makeBar(1000);
+    ASSERT_TRUE(bar->toolPanel());
+    EXPECT_EQ(bar->toolPanel()->offeredWidth(), 1000 - 24);
+}
+
+TEST_F(EditorBarTest, NarrowingTheWindowStepsTheOpenCardDownWithoutClosingIt) {
+    loadShot();
+    model->selectTool(EditorTool::focus);
+    makeBar(1400);
+    ToolPanel* card = bar->toolPanel();
+    ASSERT_TRUE(card);
+    const auto sizes = card->candidateSizes();
+    EXPECT_EQ(card->density(), ToolPanelDensity::full);
+    resizeBar(sizes[0].width() + 24 - 1);
+    EXPECT_EQ(card->density(), ToolPanelDensity::compact);
+    resizeBar(sizes[1].width() + 24 - 1);
+    EXPECT_EQ(bar->toolPanel(), card);
+    EXPECT_EQ(card->density(), ToolPanelDensity::minimal);
+    EXPECT_EQ(card->geometry().size(), sizes[2]);
+}
+
+TEST_F(EditorBarTest, HelpTextsNameTheDesktopsKeys) {
+    makeBar();
+    EXPECT_EQ(bar->button(Button::undo)->toolTip(), "Undo (Ctrl+Z)");
+    EXPECT_EQ(bar->button(Button::redo)->toolTip(), "Redo (Ctrl+Shift+Z)");
+    EXPECT_EQ(bar->button(Button::reset)->toolTip(), "Back to how this screenshot started (Ctrl+R)");
+    EXPECT_EQ(bar->button(Button::open)->toolTip(), "Open a screenshot (Ctrl+O)");
+    EXPECT_EQ(bar->button(Button::copy)->toolTip(), "Copy the finished image (Ctrl+C)");
+    EXPECT_EQ(bar->exportButton()->toolTip(), "Choose a size and save (Ctrl+E) · Quick save (Ctrl+S)");
+    EXPECT_EQ(bar->button(Button::clear)->toolTip(),
+              "Take this screenshot out of the editor (⌫). Your file is not touched.");
+    EXPECT_EQ(bar->button(Button::undo)->accessibleName(), "Undo");
+}
+
+TEST_F(EditorBarTest, PartsArriveInPicturesAndShowThemselvesOnceArrived) {
+    platform::Motion::setAnimationsOff(false);
+    makeBar();
+    loadShot();
+    model->dismissToast();
+    setTip(EditorTip::space);
+    model->selectTool(EditorTool::look);
+    ASSERT_TRUE(bar->toolPanel());
+    ASSERT_TRUE(bar->tipView());
+    EXPECT_FALSE(bar->toolPanel()->isVisible());
+    EXPECT_FALSE(bar->tipView()->isVisible());
+    // Each picture's motion run to its end, by hand.
+    for (QVariantAnimation* run : bar->findChildren<QVariantAnimation*>()) {
+        if (run->state() == QAbstractAnimation::Running) run->setCurrentTime(run->duration());
+    }
+    EXPECT_TRUE(bar->toolPanel()->isVisible());
+    EXPECT_TRUE(bar->tipView()->isVisible());
+    EXPECT_TRUE(bar->button(Button::undo)->isVisible());
+}
+
+TEST_F(EditorBarTest, ABarClosedMidTransitionLeavesNothingRunning) {
+    platform::Motion::setAnimationsOff(false);
+    makeBar();
+    loadShot();
+    model->selectTool(EditorTool::look);
+    model->showToast(EditorToast::plain("Copied"));
+    window.reset();
+    bar = nullptr;
+    model->selectTool(std::nullopt);
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace pelmora::testing
