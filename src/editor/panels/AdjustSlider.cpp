@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -69,9 +70,13 @@ void AdjustSlider::mouseReleaseEvent(QMouseEvent* event) {
 
 void AdjustSlider::paintEvent(QPaintEvent*) {
     const ViewPalette colors = ViewPalette::from(palette());
-    QPainter p(this);
+    // Drawn whole into a layer first, so the knob hides the track and the opacity applies once.
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(m::sliderOpacity);
     const QPointF knob = knobCentre(value_);
     const double radius = m::sliderTrack / 2;
     const QRectF track(m::sliderKnob / 2 - radius, knob.y() - radius, width() - m::sliderKnob + m::sliderTrack,
@@ -86,6 +91,10 @@ void AdjustSlider::paintEvent(QPaintEvent*) {
     p.setBrush(colors.isDark ? QColor(Qt::lightGray) : QColor(Qt::white));
     p.setPen(QPen(ViewPalette::withOpacity(colors.primary, m::sliderKnobBorder), 0.5));
     p.drawEllipse(knob, k - 0.25, k - 0.25);
+    p.end();
+    QPainter out(this);
+    out.setOpacity(m::sliderOpacity);
+    out.drawImage(QPointF(0, 0), layer);
 }
 
 }  // namespace pelmora

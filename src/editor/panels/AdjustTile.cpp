@@ -34,9 +34,9 @@ AdjustTile::AdjustTile(QString title, double width, QWidget* parent)
     setGraphicsEffect(effect_);
 }
 
-void AdjustTile::addControl(QWidget* control, int spaceAbove) {
+void AdjustTile::addControl(QWidget* control, int spaceAbove, bool stretches) {
     if (spaceAbove > 0) column_->addSpacing(spaceAbove);
-    column_->addWidget(control);
+    column_->addWidget(control, 0, stretches ? Qt::Alignment() : Qt::AlignLeft);
 }
 
 void AdjustTile::setActive(bool active) {

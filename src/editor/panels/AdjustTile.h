@@ -19,7 +19,8 @@ public:
     AdjustTile(QString title, double width, QWidget* parent = nullptr);
 
     const QString& title() const { return title_; }
-    void addControl(QWidget* control, int spaceAbove = 0);
+    // Stretched to the tile's width, or at its own width at the leading edge.
+    void addControl(QWidget* control, int spaceAbove = 0, bool stretches = true);
 
     bool isActive() const { return isActive_; }
     bool isDimmed() const { return isDimmed_; }

@@ -198,7 +198,7 @@ AdjustTile* AdjustTiles::makeValueTile(const QString& title, double upper,
     const double value = read(model_.settings());
     auto* field = new ValueField(value, range);
     auto* slider = new AdjustSlider(value, range);
-    tile->addControl(field);
+    tile->addControl(field, 0, false);
     tile->addControl(slider, int(m::sliderTop));
 
     connect(field, &ValueField::valueEdited, this, [write](double v) { write(v); });
