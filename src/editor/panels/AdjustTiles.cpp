@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "editor/model/EditorModel.h"
@@ -218,16 +219,26 @@ AdjustTile* AdjustTiles::makeColorTile() {
     colorTile_ = new AdjustTile(tr("Colour"), metrics_.tile);
     auto* name = new ColorNameText;
     colorName_ = name;
+    // The bindings hold the model, not this tile: after "Custom…" the colour panel keeps
+    // them, and it may report colours after the panel has been closed.
+    const QPointer<EditorModel> model(&model_);
     ColorField::Bindings bindings;
-    bindings.color = [this] {
-        const RGBAColor& c = model_.settings().inset.color;
+    bindings.color = [model] {
+        if (!model) return QColor();
+        const RGBAColor& c = model->settings().inset.color;
         return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(std::clamp(c.alpha, 0.0, 1.0)));
     };
-    bindings.setColor = [this](const QColor& color) { model_.setBorderColor(color); };
-    bindings.isPresented = [this] { return model_.showsBorderPalette(); };
-    bindings.setPresented = [this](bool on) { model_.setShowsBorderPalette(on); };
-    bindings.matchesEdge = [this] { return model_.settings().inset.matchesEdge; };
-    bindings.setMatchesEdge = [this](bool on) { model_.setBorderMatchesEdge(on); };
+    bindings.setColor = [model](const QColor& color) {
+        if (model) model->setBorderColor(color);
+    };
+    bindings.isPresented = [model] { return model && model->showsBorderPalette(); };
+    bindings.setPresented = [model](bool on) {
+        if (model) model->setShowsBorderPalette(on);
+    };
+    bindings.matchesEdge = [model] { return model && model->settings().inset.matchesEdge; };
+    bindings.setMatchesEdge = [model](bool on) {
+        if (model) model->setBorderMatchesEdge(on);
+    };
     colorField_ = new ColorField(std::move(bindings));
     colorTile_->addControl(name);
     colorTile_->addControl(colorField_, int(m::sliderTop));

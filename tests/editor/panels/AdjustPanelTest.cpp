@@ -11,11 +11,13 @@
 #include "editor/panels/AdjustSlider.h"
 #include "editor/panels/AdjustTile.h"
 #include "editor/panels/AdjustTiles.h"
+#include "editor/panels/BorderColorPanel.h"
 #include "editor/panels/ColorField.h"
 #include "editor/panels/ColorFieldChoices.h"
 #include "editor/panels/PanelButtons.h"
 #include "editor/window/kit/ValueField.h"
 #include "look/Look.h"
+#include "platform/desktop/ColorPanel.h"
 #include "platform/ui/Motion.h"
 #include "render/SyntheticImages.h"
 
@@ -216,6 +218,25 @@ TEST_F(AdjustPanelTest, TheColourFieldsPopoverChoosesAChipAndMatchEdgeThroughThe
     QApplication::processEvents();
     EXPECT_TRUE(model->settings().inset.matchesEdge);
     EXPECT_FALSE(model->showsBorderPalette());
+}
+
+TEST_F(AdjustPanelTest, CustomColoursKeepReachingTheModelAfterThePanelHasGone) {
+    platform::ScriptedColorPanel colors;
+    BorderColorPanel::shared().usePanel(&colors);
+    model->setBorderMatchesEdge(true);
+    AdjustTiles& tiles = makePanel();
+    model->setShowsBorderPalette(true);
+    ASSERT_NE(tiles.colorField()->choices(), nullptr);
+    QTest::mouseClick(tiles.colorField()->choices()->customButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(model->showsBorderPalette());
+    EXPECT_TRUE(colors.isVisible());
+    panel.reset();
+    colors.pick({0, 0, 1, 1});
+    EXPECT_FALSE(model->settings().inset.matchesEdge);
+    EXPECT_DOUBLE_EQ(model->settings().inset.color.blue, 1);
+    BorderColorPanel::shared().detach();
+    BorderColorPanel::shared().usePanel(nullptr);
 }
 
 TEST_F(AdjustPanelTest, TheEdgeColourComesFromABackgroundJobAndGoesWithTheShot) {
