@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include "editor/panels/BorderColorPanel.h"
+#include "editor/panels/BoundPopover.h"
 #include "editor/panels/ColorFieldChoices.h"
 #include "editor/panels/PanelMetrics.h"
 #include "editor/window/kit/HoverLift.h"
@@ -72,15 +73,22 @@ ColorField::ColorField(Bindings bindings, QWidget* parent)
     : QWidget(parent), bindings_(std::move(bindings)), lift_(new HoverLift(this)) {
     setCursor(Qt::ArrowCursor);
     setFixedHeight(int(metrics::adjust::fieldHeight));
+    popover_ = std::make_unique<BoundPopover>(
+        this,
+        [this] {
+            auto* body = new ColorFieldChoices(
+                {bindings_.color(), bindings_.offersMatchEdge(), bindings_.isMatchingEdge(), edgeColor_});
+            connect(body, &ColorFieldChoices::matchEdgeChosen, this, &ColorField::chooseMatchEdge);
+            connect(body, &ColorFieldChoices::chipChosen, this, [this](int i) { chooseChip(chips()[std::size_t(i)]); });
+            connect(body, &ColorFieldChoices::customChosen, this, &ColorField::chooseCustom);
+            return body;
+        },
+        [this](bool presented) {
+            if (presented != bindings_.isPresented()) bindings_.setPresented(presented);
+        });
 }
 
-ColorField::~ColorField() {
-    // The popover is a window of its own; it goes with the field, quietly.
-    if (popover_) {
-        popover_->bind(nullptr);
-        delete popover_.data();
-    }
-}
+ColorField::~ColorField() = default;
 
 void ColorField::setEdgeColor(const std::optional<RGBAColor>& color) {
     if (color == edgeColor_) return;
@@ -93,41 +101,18 @@ void ColorField::refresh() {
     if (auto* body = choices()) {
         body->setState({bindings_.color(), bindings_.offersMatchEdge(), bindings_.isMatchingEdge(), edgeColor_});
     }
-    syncPopover();
+    popover_->sync(bindings_.isPresented());
 }
 
-ColorFieldChoices* ColorField::choices() const {
-    return popover_ ? qobject_cast<ColorFieldChoices*>(popover_->content()) : nullptr;
-}
+ColorFieldChoices* ColorField::choices() const { return qobject_cast<ColorFieldChoices*>(popover_->content()); }
+
+platform::Popover* ColorField::popover() const { return popover_->popover(); }
 
 QSize ColorField::sizeHint() const { return {int(metrics::adjust::fieldHeight * 3), int(metrics::adjust::fieldHeight)}; }
 
 void ColorField::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    syncPopover();
-}
-
-void ColorField::syncPopover() {
-    const bool wanted = bindings_.isPresented() && isVisible();
-    if (wanted && !popover_) {
-        auto* body = new ColorFieldChoices(
-            {bindings_.color(), bindings_.offersMatchEdge(), bindings_.isMatchingEdge(), edgeColor_});
-        connect(body, &ColorFieldChoices::matchEdgeChosen, this, &ColorField::chooseMatchEdge);
-        connect(body, &ColorFieldChoices::chipChosen, this, [this](int i) { chooseChip(chips()[std::size_t(i)]); });
-        connect(body, &ColorFieldChoices::customChosen, this, &ColorField::chooseCustom);
-        popover_ = new platform::Popover(this);
-        popover_->setContent(body);
-        popover_->bind([this](bool presented) {
-            if (!presented && bindings_.isPresented()) bindings_.setPresented(false);
-        });
-        connect(popover_, &platform::Popover::closed, this, [this] {
-            if (popover_) popover_->deleteLater();
-            popover_ = nullptr;
-        });
-        popover_->present(this, platform::ArrowEdge::bottom);
-    } else if (!bindings_.isPresented() && popover_) {
-        popover_->close();
-    }
+    popover_->sync(bindings_.isPresented());
 }
 
 void ColorField::chooseMatchEdge() {

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include <QColor>
-#include <QPointer>
+#include <memory>
 #include <QString>
 #include <QWidget>
 
-#include "platform/ui/Popover.h"
 
 #include "look/RGBAColor.h"
 
@@ -21,6 +20,10 @@ namespace pelmora {
 
 class HoverLift;
 class ColorFieldChoices;
+class BoundPopover;
+namespace platform {
+class Popover;
+}
 
 // One named colour the border can take in a click.
 struct ColorChip {
@@ -70,7 +73,7 @@ public:
 
     // The open popover's choices; null while closed.
     ColorFieldChoices* choices() const;
-    platform::Popover* popover() const { return popover_; }
+    platform::Popover* popover() const;
 
     QSize sizeHint() const override;
 
@@ -81,7 +84,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void syncPopover();
     void chooseMatchEdge();
     void chooseChip(const ColorChip& chip);
     void chooseCustom();
@@ -90,7 +92,7 @@ private:
     Bindings bindings_;
     std::optional<RGBAColor> edgeColor_;
     HoverLift* lift_;
-    QPointer<platform::Popover> popover_;
+    std::unique_ptr<BoundPopover> popover_;
 };
 
 }  // namespace pelmora

@@ -7,12 +7,12 @@
 #include "editor/model/EditorModel.h"
 #include "editor/panels/BackdropPalettePanel.h"
 #include "editor/panels/BackdropSwatchButton.h"
+#include "editor/panels/BoundPopover.h"
 #include "editor/panels/PanelMetrics.h"
 #include "editor/window/HintLine.h"
 #include "editor/window/kit/BarDivider.h"
 #include "editor/window/kit/HoverLift.h"
 #include "look/BackgroundPreset.h"
-#include "platform/ui/Popover.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewPalette.h"
 
@@ -101,40 +101,22 @@ ColorToolPanel::ColorToolPanel(EditorModel& model, ToolPanelDensity density, QWi
 
     connect(paletteButton_, &QAbstractButton::clicked, this,
             [this] { model_.setShowsBackdropPalette(!model_.showsBackdropPalette()); });
-    connect(&model_, &EditorModel::showsBackdropPaletteChanged, this, &ColorToolPanel::syncPopover);
+    popover_ = std::make_unique<BoundPopover>(
+        paletteButton_, [this] { return new BackdropPalettePanel(model_, m::paletteSwatch, m::paletteSpacing); },
+        [this](bool presented) { model_.setShowsBackdropPalette(presented); });
+    connect(&model_, &EditorModel::showsBackdropPaletteChanged, this,
+            [this] { popover_->sync(model_.showsBackdropPalette()); });
 }
 
-ColorToolPanel::~ColorToolPanel() {
-    // The popover closing with the panel is the panel going, not the user closing it.
-    if (popover_) {
-        popover_->bind(nullptr);
-        delete popover_.data();
-    }
-}
+ColorToolPanel::~ColorToolPanel() = default;
 
 BackdropPalettePanel* ColorToolPanel::backdropPalette() const {
-    return popover_ ? qobject_cast<BackdropPalettePanel*>(popover_->content()) : nullptr;
+    return qobject_cast<BackdropPalettePanel*>(popover_->content());
 }
 
 void ColorToolPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    syncPopover();
-}
-
-void ColorToolPanel::syncPopover() {
-    const bool wanted = model_.showsBackdropPalette() && isVisible();
-    if (wanted && !popover_) {
-        popover_ = new platform::Popover(this);
-        popover_->setContent(new BackdropPalettePanel(model_, m::paletteSwatch, m::paletteSpacing));
-        popover_->bind([this](bool presented) { model_.setShowsBackdropPalette(presented); });
-        connect(popover_, &platform::Popover::closed, this, [this] {
-            if (popover_) popover_->deleteLater();
-            popover_ = nullptr;
-        });
-        popover_->present(paletteButton_, platform::ArrowEdge::bottom);
-    } else if (!model_.showsBackdropPalette() && popover_) {
-        popover_->close();
-    }
+    popover_->sync(model_.showsBackdropPalette());
 }
 
 }  // namespace pelmora

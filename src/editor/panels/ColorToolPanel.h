@@ -2,10 +2,9 @@
 
 #include <vector>
 
-#include <QPointer>
+#include <memory>
 #include <QWidget>
 
-#include "platform/ui/Popover.h"
 
 #include "editor/window/ToolHint.h"
 
@@ -17,6 +16,7 @@ class EditorModel;
 class BackdropSwatchButton;
 class BackdropPalettePanel;
 class BarDivider;
+class BoundPopover;
 class HintLine;
 struct BackgroundPreset;
 
@@ -46,15 +46,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void syncPopover();
-
     EditorModel& model_;
     ToolPanelDensity density_;
     std::vector<BackdropSwatchButton*> swatches_;
     std::vector<BarDivider*> dividers_;
     QAbstractButton* paletteButton_;
     HintLine* hintLine_ = nullptr;
-    QPointer<platform::Popover> popover_;
+    std::unique_ptr<BoundPopover> popover_;
 };
 
 }  // namespace pelmora
