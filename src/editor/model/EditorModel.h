@@ -539,6 +539,11 @@ public:
     void quickSave();
     static constexpr int quickSaveTries = 999;
 
+    // ---- Frame pictures ----
+    // The runner that background pictures of the shot (look and frame thumbnails) use.
+    platform::TaskRunner& thumbnailRunner() const { return *services_.thumbnailRunner; }
+    // ---- end of frame pictures ----
+
 signals:
     void sourceChanged();
     void originalChanged();
