@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include "BenchApplication.h"
+#include "InlineTaskRunner.h"
 #include "BenchScreenshot.h"
 
 #include "editor/model/EditorModel.h"
@@ -27,19 +29,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Renders finish at once without an image, so each move's preview request is launched anew
-// and only the main thread's share is timed.
-class InlineRunner final : public platform::TaskRunner {
-public:
-    void detached(platform::TaskPriority, std::function<void()> job) override { job(); }
-    void onMain(QObject*, std::function<void()> job) override { job(); }
-};
-
 struct DragFixture {
     std::unique_ptr<platform::Defaults> standard = platform::Defaults::makeInMemory();
     std::unique_ptr<platform::Defaults> app = platform::Defaults::makeInMemory();
     std::unique_ptr<MyLooks> looks = std::make_unique<MyLooks>(*app);
-    InlineRunner runner;
+    bench::InlineTaskRunner runner;
     platform::ManualClock clock;
     platform::ManualScheduler scheduler{clock};
     std::unique_ptr<EditorModel> model;
@@ -88,7 +82,8 @@ BENCHMARK(BM_FrameThumbnailsFullSizeShot)->Unit(benchmark::kMillisecond)->UseRea
 
 // One pointer move of a drag that moves the area: the event, the mapping through the layout,
 // the live settings write with its held history step and the launch of the fast preview.
-// With range 1 the outline's repaint at scale 2 is included.
+// With range 1 the outline's repaint at scale 2 is included: the region it marks dirty (where
+// the outline was and is now), painted into a stage-sized picture.
 static void BM_FocusDragMove(benchmark::State& state) {
     bench::ensureApplication();
     DragFixture f;
@@ -97,17 +92,21 @@ static void BM_FocusDragMove(benchmark::State& state) {
     canvas.setDevicePixelRatio(2);
     const QPointF centre(720, 450);
     f.send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    canvas.fill(Qt::transparent);
     int step = 0;
     for (auto _ : state) {
         const double offset = 10 + (step++ % 200);
+        const QRect before = f.outline->paintedRect();
         f.send(QEvent::MouseMove, centre + QPointF(offset, offset / 2), Qt::LeftButton);
         if (repaint) {
-            canvas.fill(Qt::transparent);
-            f.outline->render(&canvas);
+            QPainter painter(&canvas);
+            painter.setClipRegion(QRegion(before).united(f.outline->paintedRect()));
+            f.outline->draw(painter);
         }
         f.clock.advance(8ms);
         f.scheduler.advance(0ms);
     }
+    state.counters["movedX"] = f.model->settings().focus.x - 0.5;
     f.send(QEvent::MouseButtonRelease, centre, Qt::NoButton);
     state.counters["undoSteps"] = double(f.model->undoStack().size());
     state.SetLabel(repaint ? "with outline repaint" : "model path");

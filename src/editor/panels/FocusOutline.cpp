@@ -1,5 +1,7 @@
 #include "editor/panels/FocusOutline.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QPainter>
 
@@ -54,12 +56,32 @@ FocusOutline::FocusOutline(EditorModel& model, QWidget* layer) : QWidget(layer),
     setAttribute(Qt::WA_NoSystemBackground);
     setGeometry(layer->rect());
     layer->installEventFilter(this);
-    connect(&model_, &EditorModel::settingsChanged, this, qOverload<>(&QWidget::update));
-    connect(&model_, &EditorModel::sourceChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &EditorModel::settingsChanged, this, &FocusOutline::refresh);
+    connect(&model_, &EditorModel::sourceChanged, this, &FocusOutline::refresh);
+    shown_ = paintedRect();
+}
+
+void FocusOutline::refresh() {
+    const QRect next = paintedRect();
+    update(QRegion(shown_).united(next));
+    shown_ = next;
+}
+
+QRect FocusOutline::paintedRect() const {
+    const QPainterPath path = outline();
+    if (path.isEmpty()) return {};
+    QRectF covered = path.boundingRect();
+    for (const QPointF& h : handles()) covered = covered.united(QRectF(h, QSizeF(0, 0)));
+    // Room for the halo, the handles and antialiasing.
+    const double margin = std::max(m::haloWidth, m::handleSide) / 2 + 1;
+    return covered.adjusted(-margin, -margin, margin, margin).toAlignedRect();
 }
 
 bool FocusOutline::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        shown_ = paintedRect();
+    }
     return false;
 }
 
@@ -91,9 +113,13 @@ std::vector<QPointF> FocusOutline::handles() const {
 }
 
 void FocusOutline::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    draw(p);
+}
+
+void FocusOutline::draw(QPainter& p) const {
     const QPainterPath path = outline();
     if (path.isEmpty()) return;
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool on = model_.settings().focus.strength > 0;
     drawHalo(p, path);

@@ -24,12 +24,19 @@ public:
     // handle centres (empty while the focus is off).
     QPainterPath outline() const;
     std::vector<QPointF> handles() const;
+    // Draws the outline and handles as they are now, in layer points.
+    void draw(QPainter& p) const;
+    // The part of the layer the outline and its handles cover now; empty when nothing is drawn.
+    QRect paintedRect() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Repaints only where the outline was and where it is now, so a drag does not redraw the
+    // whole stage under it.
+    void refresh();
     // Whether anything is drawn for this focus.
     static bool isShown(const FocusSettings& focus);
     void drawHalo(QPainter& p, const QPainterPath& path) const;
@@ -37,6 +44,7 @@ private:
     void drawHandles(QPainter& p, const std::vector<QPointF>& handles) const;
 
     EditorModel& model_;
+    QRect shown_;
 };
 
 }  // namespace pelmora
