@@ -1,16 +1,16 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 namespace pelmora::bench {
 
-// The application object the models and the clipboard need, made once.
+// The application object the models, the clipboard and the stage widgets need, made once.
 inline void ensureApplication() {
     static int argc = 1;
     static char name[] = "pelmora_bench";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
 }  // namespace pelmora::bench

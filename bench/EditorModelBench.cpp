@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchApplication.h"
+#include "InlineTaskRunner.h"
 
 #include "editor/model/EditorModel.h"
 #include "look/MyLooks.h"
@@ -27,14 +28,6 @@ using namespace pelmora;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Runs every job at once on the calling thread, so each change's render has finished (with
-// no image) before the next change: every change then launches a fresh fast request.
-class InlineRunner final : public platform::TaskRunner {
-public:
-    void detached(platform::TaskPriority, std::function<void()> job) override { job(); }
-    void onMain(QObject*, std::function<void()> job) override { job(); }
-};
 
 // A 2880 x 1800 window screenshot: the test fixture enlarged, or drawn when it is missing.
 platform::Image fullSizeShot() {
@@ -74,7 +67,7 @@ struct Fixture {
 // bookkeeping, the render request, its scale and its launch; the render itself is left out.
 static void BM_EditCycle(benchmark::State& state) {
     Fixture fixture;
-    InlineRunner runner;
+    bench::InlineTaskRunner runner;
     platform::ManualClock clock;
     platform::ManualScheduler scheduler(clock);
     auto services = fixture.services();

@@ -545,6 +545,11 @@ public:
     platform::Defaults& standardDefaults() const;
     // ---- end of the views' reach ----
 
+    // ---- Frame pictures ----
+    // The runner that background pictures of the shot (look and frame thumbnails) use.
+    platform::TaskRunner& thumbnailRunner() const { return *services_.thumbnailRunner; }
+    // ---- end of frame pictures ----
+
 signals:
     void sourceChanged();
     void originalChanged();

@@ -1,0 +1,258 @@
+#include "editor/panels/AnglePanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "editor/model/EditorModel.h"
+#include "editor/window/HintLine.h"
+#include "editor/window/OverlayMetrics.h"
+#include "editor/window/kit/BarButton.h"
+#include "editor/window/kit/Keycap.h"
+#include "editor/window/kit/PillGroup.h"
+#include "look/AnglePreset.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/ViewFonts.h"
+#include "platform/ui/ViewPalette.h"
+
+namespace pelmora {
+
+using platform::FontWeight;
+using platform::ViewFonts;
+using platform::ViewPalette;
+
+namespace {
+
+namespace m {
+constexpr double rowGap = 8;
+constexpr double chipGap = 6;
+constexpr double readoutRowGap = 14;
+constexpr double columnGap = 14;
+constexpr double columnWidth = 62;
+constexpr double lineGap = 1;
+constexpr double labelSize = 10;
+constexpr double valueSize = 15;
+constexpr double modeSwitchWidth = 124;
+constexpr double hintGap = 5;
+constexpr double autoRollOpacity = 0.42;
+// How far a rolling digit travels, as a share of its line.
+constexpr double rollTravel = 0.5;
+const platform::Spring rollSpring{0.2, 0.85};
+}  // namespace m
+
+QString text(const char* english) { return QCoreApplication::translate("AnglePanel", english); }
+
+QFont labelFont() { return ViewFonts::system(m::labelSize); }
+QFont valueFont() { return ViewFonts::monospacedDigits(m::valueSize, FontWeight::semibold); }
+
+// A line of texts and key caps that does not change after it is made.
+class InlineLine : public QWidget {
+public:
+    InlineLine(std::vector<InlinePart> parts, QWidget* parent) : QWidget(parent), parts_(std::move(parts)) {
+        rebuild();
+    }
+    QSize sizeHint() const override {
+        return {int(std::ceil(run_.size().width())), int(std::ceil(run_.size().height()))};
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) rebuild();
+        QWidget::changeEvent(event);
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const auto colors = ViewPalette::from(palette());
+        run_.draw(p, QPointF(0, std::round((height() - run_.size().height()) / 2)), colors, colors.secondary);
+    }
+
+private:
+    void rebuild() {
+        run_ = InlineRun(parts_, font(), m::hintGap);
+        updateGeometry();
+        update();
+    }
+    std::vector<InlinePart> parts_;
+    InlineRun run_;
+};
+
+}  // namespace
+
+// ---- AngleReadout ----
+
+AngleReadout::AngleReadout(EditorModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    connect(&model_, &EditorModel::settingsChanged, this, &AngleReadout::showAngles);
+    connect(&model_, &EditorModel::isSnappedChanged, this, qOverload<>(&QWidget::update));
+    connect(&model_, &EditorModel::modeChanged, this, qOverload<>(&QWidget::update));
+    showAngles();
+    previous_ = texts_;
+}
+
+QString AngleReadout::valueText(double degrees) {
+    // The C library's rounding, so halves go the way printf takes them everywhere.
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%+.1f", degrees);
+    return QString::fromLatin1(digits) + QChar(0x00b0);
+}
+
+void AngleReadout::showAngles() {
+    const TiltSettings& tilt = model_.settings().tilt;
+    const std::array<QString, 3> next{valueText(tilt.pan), valueText(tilt.tilt), valueText(tilt.roll)};
+    if (next == texts_) return;
+    if (rolling_) rolling_->stop();
+    previous_ = texts_;
+    texts_ = next;
+    if (model_.isEngaged() || previous_[0].isEmpty()) {
+        // Following the pointer: the number is simply the new one.
+        roll_ = 1;
+        update();
+        return;
+    }
+    roll_ = 0;
+    rolling_ = platform::Motion::animate(this, 0.0, 1.0, platform::Timing::springy(m::rollSpring),
+                                         [this](const QVariant& v) {
+                                             roll_ = v.toDouble();
+                                             update();
+                                         });
+}
+
+QSize AngleReadout::sizeHint() const {
+    // Sized by the sample value "+00.0°", whatever the live values are.
+    const QFontMetricsF label(labelFont());
+    const QFontMetricsF value(valueFont());
+    return {int(std::ceil(3 * m::columnWidth + 2 * m::columnGap)),
+            int(std::ceil(label.height() + m::lineGap + value.height()))};
+}
+
+QRectF AngleReadout::columnRect(int column) const {
+    return {column * (m::columnWidth + m::columnGap), 0, m::columnWidth, double(height())};
+}
+
+QRectF AngleReadout::valueRect(int column) const {
+    const QRectF c = columnRect(column);
+    const QFontMetricsF label(labelFont());
+    const double top = (height() - sizeHint().height()) / 2.0 + label.height() + m::lineGap;
+    return {c.left(), top, c.width(), QFontMetricsF(valueFont()).height()};
+}
+
+void AngleReadout::paintEvent(QPaintEvent*) {
+    const ViewPalette colors = ViewPalette::from(palette());
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    static const std::array<const char*, 3> labels{"Pan", "Tilt", "Roll"};
+    const QColor valueColor = model_.isSnapped() ? colors.named(platform::NamedColor::orange) : colors.primary;
+    const double top = (height() - sizeHint().height()) / 2.0;
+    for (int i = 0; i < 3; ++i) {
+        const auto index = std::size_t(i);
+        const double opacity = i == 2 && model_.mode() == AngleMode::automatic ? m::autoRollOpacity : 1.0;
+        const QRectF column = columnRect(i);
+        p.setOpacity(opacity);
+        p.setFont(labelFont());
+        p.setPen(colors.secondary);
+        p.drawText(QRectF(column.left(), top, column.width(), QFontMetricsF(labelFont()).height()),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text(labels[index]));
+
+        const QRectF value = valueRect(i);
+        p.setFont(valueFont());
+        p.setPen(valueColor);
+        if (roll_ >= 1 || previous_[index] == texts_[index]) {
+            p.drawText(value, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts_[index]);
+            continue;
+        }
+        // The old number leaves upwards as the new one comes in from below.
+        const double progress = std::clamp(roll_, 0.0, 1.0);
+        const double travel = m::rollTravel * value.height();
+        p.setOpacity(opacity * (1 - progress));
+        p.drawText(value.translated(0, -travel * roll_), Qt::AlignLeft | Qt::AlignVCenter, previous_[index]);
+        p.setOpacity(opacity * progress);
+        p.drawText(value.translated(0, travel * (1 - roll_)), Qt::AlignLeft | Qt::AlignVCenter, texts_[index]);
+    }
+}
+
+// ---- AnglePanel ----
+
+AnglePanel::AnglePanel(EditorModel& model, ToolPanelDensity density, QWidget* parent)
+    : QWidget(parent), model_(model) {
+    setFont(ViewFonts::system(12));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(int(m::rowGap));
+
+    auto* presets = new QHBoxLayout;
+    presets->setSpacing(int(m::chipGap));
+    const auto& all = AnglePreset::all();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        auto* chip = new BarButton(BarButton::Role::chip, this);
+        chip->setObjectName(QString::fromStdString(all[i].id));
+        chip->setLabel({"", QString::fromStdString(all[i].name), true});
+        chip->setAccented(true);
+        chip->setToolTip(QString::fromStdString(all[i].blurb()));
+        connect(chip, &QAbstractButton::clicked, this, [this, i] { model_.chooseAnglePreset(qint64(i)); });
+        presets->addWidget(chip, 0, Qt::AlignVCenter);
+        chips_.push_back(chip);
+    }
+    turn_ = new BarButton(BarButton::Role::chip, this);
+    turn_->setLabel({"arrow.left.and.right.righttriangle.left.righttriangle.right", {}, false});
+    turn_->setToolTip(text("Turn the other way"));
+    connect(turn_, &QAbstractButton::clicked, this, [this] { model_.toggleAnglesMirrored(); });
+    presets->addWidget(turn_, 0, Qt::AlignVCenter);
+    presets->addStretch(1);
+    column->addLayout(presets);
+
+    auto* readoutRow = new QHBoxLayout;
+    readoutRow->setSpacing(int(m::readoutRowGap));
+    readout_ = new AngleReadout(model_, this);
+    readoutRow->addWidget(readout_, 0, Qt::AlignVCenter);
+
+    modes_ = new PillGroup({{"", text("Auto"), true}, {"", text("Manual"), true}},
+                           [this](int option) { return model_.mode() == allAngleModes[std::size_t(option)]; },
+                           this);
+    modes_->setFixedWidth(std::max(int(m::modeSwitchWidth), modes_->sizeHint().width()));
+    connect(modes_, &PillGroup::picked, this,
+            [this](int option) { model_.setAngleMode(allAngleModes[std::size_t(option)]); });
+    readoutRow->addWidget(modes_, 0, Qt::AlignVCenter);
+
+    hintLine_ = new HintLine(hint(), density, this);
+    engagedHint_ = new InlineLine({InlinePart::secondary(text("Click keeps \u00b7")), InlinePart::key("esc"),
+                                   InlinePart::secondary(text("discards"))},
+                                  this);
+    // Hints keep their whole line; the panel grows instead of cutting them.
+    for (QWidget* hint : {static_cast<QWidget*>(hintLine_), engagedHint_})
+        hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    readoutRow->addWidget(hintLine_, 0, Qt::AlignVCenter);
+    readoutRow->addWidget(engagedHint_, 0, Qt::AlignVCenter);
+    readoutRow->addStretch(1);
+    column->addLayout(readoutRow);
+
+    connect(&model_, &EditorModel::modeChanged, modes_, &PillGroup::refresh);
+    for (auto signal : {&EditorModel::settingsChanged, &EditorModel::anglePinnedChanged,
+                        &EditorModel::anglePresetIndexChanged, &EditorModel::anglesMirroredChanged})
+        connect(&model_, signal, this, &AnglePanel::showChips);
+    connect(&model_, &EditorModel::isEngagedChanged, this, &AnglePanel::showHint);
+    showChips();
+    showHint();
+}
+
+ToolHint AnglePanel::hint() {
+    return {text("Click to tilt by hand").toStdString(), text("next angle").toStdString(), std::nullopt};
+}
+
+void AnglePanel::showChips() {
+    for (std::size_t i = 0; i < chips_.size(); ++i)
+        chips_[i]->setOn(model_.anglePinned() && model_.isAnglePresetApplied(qint64(i)));
+}
+
+void AnglePanel::showHint() {
+    const bool engaged = model_.isEngaged();
+    hintLine_->setVisible(!engaged);
+    engagedHint_->setVisible(engaged);
+}
+
+}  // namespace pelmora
