@@ -41,9 +41,11 @@ MyLooksRow::MyLooksRow(EditorModel& model, LookAction rename, LookAction remove,
 }
 
 MyLooksRow::~MyLooksRow() {
-    if (!popover_) return;
-    popover_->bind({});
-    popover_->deleteLater();
+    // The form goes with its anchor, and closing it tells the model, as every close does.
+    if (popover_) {
+        popover_->close();
+        delete popover_;
+    }
 }
 
 void MyLooksRow::rebuild() {
@@ -116,6 +118,11 @@ void MyLooksRow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The flag may have been set while this row was off screen, as the shortcut does.
     if (model_.showsSaveLook()) presentSaveForm();
+}
+
+void MyLooksRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (popover_ && !event->spontaneous()) popover_->close();
 }
 
 void MyLooksRow::showsSaveLookChanged() {

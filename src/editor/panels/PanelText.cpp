@@ -40,8 +40,9 @@ void PanelText::setSymbol(std::string symbol) {
 
 void PanelText::setWraps(bool wraps) {
     wraps_ = wraps;
-    setSizePolicy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
-    QSizePolicy policy = sizePolicy();
+    // A paragraph takes the width it is offered and as many lines as that width needs.
+    QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed,
+                       wraps ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     policy.setHeightForWidth(wraps);
     setSizePolicy(policy);
     updateGeometry();

@@ -52,6 +52,7 @@ SaveLookPopover::SaveLookPopover(EditorModel& model, std::function<void()> done,
 
     nameField_ = new QLineEdit(this);
     nameField_->setPlaceholderText(tr("Name"));
+    nameField_->setFont(ViewFonts::system(m::titleSize));
     connect(nameField_, &QLineEdit::textChanged, this, &SaveLookPopover::refreshState);
     connect(nameField_, &QLineEdit::returnPressed, this, &SaveLookPopover::save);
     layout->addWidget(nameField_);
@@ -87,7 +88,6 @@ void SaveLookPopover::buildReplacementChoice(QVBoxLayout* layout) {
     auto* row = new QHBoxLayout();
     // The tiles keep room around them for their lift; the gap between faces stays the design's.
     row->setSpacing(int(metrics::looks::row::gap - 2 * metrics::looks::tile::margin));
-    row->setContentsMargins(-int(metrics::looks::tile::margin), 0, 0, 0);
     for (const SavedLook& look : model_.myLooks().load()) {
         auto* tile = new LookTile(model_.lookThumbnails(), look.id, this);
         tile->setToolTip(qs(look.name));
@@ -100,6 +100,11 @@ void SaveLookPopover::buildReplacementChoice(QVBoxLayout* layout) {
     layout->addLayout(row);
     replacesText_ = new PanelText({}, ViewFonts::system(m::textSize), PanelText::Tone::secondary, this);
     layout->addWidget(replacesText_);
+}
+
+QSize SaveLookPopover::sizeHint() const {
+    const int width = int(m::width);
+    return {width, layout()->totalHeightForWidth(width)};
 }
 
 QString SaveLookPopover::name() const { return nameField_->text(); }

@@ -52,6 +52,9 @@ public:
     // "Replaces " and the chosen look's name, or empty.
     QString replacementText() const;
 
+    // Its fixed width, and the height its wrapped explanation needs at that width.
+    QSize sizeHint() const override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

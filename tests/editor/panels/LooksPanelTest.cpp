@@ -395,6 +395,12 @@ TEST_F(LooksPanelTest, TheRowBindsTheFormOnlyWhileItIsOnScreen) {
     ASSERT_NE(panel->myLooksRow()->saveForm(), nullptr);
     model->setShowsSaveLook(false);
     EXPECT_EQ(panel->myLooksRow()->saveForm(), nullptr);
+
+    // The panel going away (another tool chosen) closes the form for good.
+    model->setShowsSaveLook(true);
+    ASSERT_NE(panel->myLooksRow()->saveForm(), nullptr);
+    panel.reset();
+    EXPECT_FALSE(model->showsSaveLook());
 }
 
 TEST_F(LooksPanelTest, OnlyTheFullDensityKeepsTheDetailsWideAndTheWholeHint) {
