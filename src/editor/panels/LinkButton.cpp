@@ -5,6 +5,7 @@
 #include <QEnterEvent>
 #include <QPainter>
 
+#include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
 
 namespace pelmora {
@@ -26,6 +27,25 @@ QSize LinkButton::sizeHint() const {
     return {int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height()))};
 }
 
+void LinkButton::fadeTo(bool shown, double seconds) {
+    if (shown == fadingIn_ && shown == !isHidden()) return;
+    fadingIn_ = shown;
+    if (fade_) fade_->stop();
+    if (!window()->isVisible()) {
+        // Nothing on screen to fade: take the end state at once.
+        opacity_ = shown ? 1 : 0;
+        setVisible(shown);
+        return;
+    }
+    if (shown) setVisible(true);
+    fade_ = platform::Motion::animate(this, opacity_, shown ? 1.0 : 0.0, platform::Timing::easeOut(seconds),
+                                      [this](const QVariant& v) {
+                                          opacity_ = v.toDouble();
+                                          if (!fadingIn_ && opacity_ <= 0) setVisible(false);
+                                          update();
+                                      });
+}
+
 void LinkButton::enterEvent(QEnterEvent* event) {
     hovering_ = true;
     update();
@@ -42,6 +62,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     const auto colors = platform::ViewPalette::from(palette());
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
+    p.setOpacity(opacity_);
     QFont face = font();
     face.setUnderline(hovering_ && isEnabled());
     p.setFont(face);

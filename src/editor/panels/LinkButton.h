@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QPointer>
+#include <QVariantAnimation>
 
 namespace pelmora {
 
@@ -10,6 +12,11 @@ class LinkButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit LinkButton(const QString& title, QWidget* parent = nullptr);
+
+    // Fades the link in or out over `seconds` (ease-out) instead of showing or hiding it at
+    // once; it is hidden once faded out.
+    void fadeTo(bool shown, double seconds);
+    bool isFadedIn() const { return !isHidden() && fadingIn_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -21,6 +28,9 @@ protected:
 
 private:
     bool hovering_ = false;
+    bool fadingIn_ = true;
+    double opacity_ = 1;
+    QPointer<QVariantAnimation> fade_;
 };
 
 }  // namespace pelmora

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "editor/model/EditorModel.h"
@@ -260,8 +261,11 @@ void LooksPanel::runRenameDialog() {
     alert.message = tr("Rename look").toStdString();
     alert.textField = platform::Alert::TextField{tr("Name").toStdString(), newName_};
     alert.buttons = {{tr("Rename").toStdString(), true, false, false}, {tr("Cancel").toStdString(), false, true, false}};
+    const QPointer<LooksPanel> alive(this);
     const platform::AlertAnswer answer = model_.alerts().run(alert);
-    // The event loop ran meanwhile: the look may be gone; the model then changes nothing.
+    // The event loop ran meanwhile: the panel may have closed, the look may be gone (the
+    // model then changes nothing).
+    if (!alive) return;
     if (answer.button == 0 && renaming_) {
         newName_ = answer.text;
         model_.renameSavedLook(renaming_->id, newName_);
@@ -278,7 +282,9 @@ void LooksPanel::runDeleteDialog() {
     alert.message = tr("Delete \u201c%1\u201d?").arg(qs(deleting_->name)).toStdString();
     alert.informativeText = tr("The picture on screen stays as it is. The look itself can't be brought back.").toStdString();
     alert.buttons = {{tr("Delete").toStdString(), false, false, true}, {tr("Cancel").toStdString(), false, true, false}};
+    const QPointer<LooksPanel> alive(this);
     const platform::AlertAnswer answer = model_.alerts().run(alert);
+    if (!alive) return;
     if (answer.button == 0 && deleting_) model_.deleteSavedLook(deleting_->id);
     deleting_.reset();
     refresh();

@@ -11,6 +11,7 @@
 #include "editor/panels/SaveLookPopover.h"
 #include "look/Look.h"
 #include "look/MyLooks.h"
+#include "platform/desktop/Formatters.h"
 #include "platform/ui/Popover.h"
 
 namespace pelmora {
@@ -20,6 +21,9 @@ namespace m = metrics::looks;
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// The save-look shortcut as this desktop writes it.
+QString saveShortcut() { return qs(platform::shortcutDisplayText("\u2318L")); }
 
 }  // namespace
 
@@ -78,12 +82,14 @@ void MyLooksRow::rebuild() {
     if (looks_.empty()) {
         add_ = new DashedAddButton(m::grid::rowWidth, m::tile::height, tr("Save this style to reuse"), this);
         add_->setToolTip(tr("Keeps the backdrop, angle, frame and adjustments, so one click gives any screenshot "
-                            "this same style. It doesn't save the picture. (\u2318L)"));
+                            "this same style. It doesn't save the picture. (%1)")
+                             .arg(saveShortcut()));
     } else {
         add_ = new DashedAddButton(m::tile::width, m::tile::height, {}, this);
-        add_->setToolTip(looks_.size() >= MyLooks::maximumCount
-                             ? tr("Save this style to reuse (\u2318L) \u2014 replaces one of your five")
-                             : tr("Save this style to reuse on other screenshots (\u2318L)"));
+        add_->setToolTip((looks_.size() >= MyLooks::maximumCount
+                              ? tr("Save this style to reuse (%1) \u2014 replaces one of your five")
+                              : tr("Save this style to reuse on other screenshots (%1)"))
+                             .arg(saveShortcut()));
     }
     connect(add_, &QAbstractButton::clicked, this, [this] { model_.setShowsSaveLook(true); });
     layout_->addWidget(add_);

@@ -46,11 +46,13 @@ void SavedLookActions::setLook(std::optional<SavedLook> look) {
     refreshChanged();
 }
 
-bool SavedLookActions::showsSaveChanges() const { return !saveChanges_->isHidden(); }
+bool SavedLookActions::showsSaveChanges() const { return saveChanges_->isFadedIn(); }
 
 void SavedLookActions::refreshChanged() {
     const bool changed = look_ && !model_.matchesSavedLook(*look_);
-    saveChanges_->setHidden(!changed);
+    // The link fades in with the first edit that makes the screen differ, and out again
+    // once it matches.
+    saveChanges_->fadeTo(changed, m::fadeSeconds);
     saveChanges_->setToolTip(look_ ? tr("Save what's on screen into %1").arg(QString::fromStdString(look_->name))
                                    : QString());
 }

@@ -105,6 +105,7 @@ TEST_F(LooksPanelTest, ALookSavedFromTheRowIsInTheRowAfterARestart) {
         auto panel = shownPanel();
         EXPECT_EQ(panel->yoursHeader(), "YOURS");
         EXPECT_TRUE(panel->myLooksRow()->tiles().empty());
+        EXPECT_TRUE(panel->myLooksRow()->addButton()->toolTip().endsWith("It doesn't save the picture. (Ctrl+L)"));
         click(panel->myLooksRow()->addButton());
         ASSERT_TRUE(model->showsSaveLook());
         SaveLookPopover* form = panel->myLooksRow()->saveForm();
@@ -128,6 +129,7 @@ TEST_F(LooksPanelTest, ALookSavedFromTheRowIsInTheRowAfterARestart) {
     ASSERT_EQ(panel->myLooksRow()->tiles().size(), 1u);
     EXPECT_EQ(panel->myLooksRow()->tiles()[0]->toolTip(), "Morning");
     EXPECT_EQ(panel->yoursHeader(), "YOURS \u00b7 1 OF 5");
+    EXPECT_EQ(panel->myLooksRow()->addButton()->toolTip(), "Save this style to reuse on other screenshots (Ctrl+L)");
 
     click(panel->myLooksRow()->tiles()[0]);
     EXPECT_EQ(model->lookIndex(), builtInCount);
@@ -141,7 +143,7 @@ TEST_F(LooksPanelTest, WithFiveLooksTheFormReplacesTheChosenOne) {
     auto panel = shownPanel();
     EXPECT_EQ(panel->yoursHeader(), "YOURS \u00b7 5 OF 5");
     EXPECT_EQ(panel->myLooksRow()->addButton()->toolTip(),
-              "Save this style to reuse (\u2318L) \u2014 replaces one of your five");
+              "Save this style to reuse (Ctrl+L) \u2014 replaces one of your five");
 
     int closed = 0;
     SaveLookPopover form(*model, [&] { ++closed; });
