@@ -131,13 +131,15 @@ bool EditorModel::saveLook(const std::string& name, const std::optional<std::str
         id = "mine-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
         saved.push_back(makeSavedLook(id, clean));
     }
-    services_.myLooks->save(std::move(saved));
+    const bool stored = services_.myLooks->save(std::move(saved));
 
     // The stage keeps its settings; only the selection moves to the look that holds them.
     if (const auto position = positionOf(Look::all(*services_.myLooks), id)) setLookIndex(*position);
     unpin();
     looksChanged();
-    showToast(EditorToast::plain("Saved as " + clean));
+    // A look that could not be written lasts only until the app quits; the user must know.
+    showToast(EditorToast::plain(stored ? "Saved as " + clean
+                                        : "Saved as " + clean + " until you quit: your looks couldn't be stored"));
     return true;
 }
 
@@ -153,7 +155,9 @@ void EditorModel::renameSavedLook(const std::string& id, const std::string& name
     const auto position = storePositionOf(saved, id);
     if (!position) return;
     saved[*position].name = clean;
-    services_.myLooks->save(std::move(saved));
+    if (!services_.myLooks->save(std::move(saved))) {
+        showToast(EditorToast::plain("Renamed " + clean + " until you quit: your looks couldn't be stored"));
+    }
 }
 
 void EditorModel::deleteSavedLook(const std::string& id) {
@@ -168,7 +172,7 @@ void EditorModel::deleteSavedLook(const std::string& id) {
     }
     const auto& builtIn = Look::builtIn();
     const qint64 former = qint64(builtIn.size() + *position);
-    services_.myLooks->save(std::move(saved));
+    const bool stored = services_.myLooks->save(std::move(saved));
 
     // Only the selection moves; the stage keeps what it shows.
     if (lookIndex_ == former) {
@@ -177,7 +181,8 @@ void EditorModel::deleteSavedLook(const std::string& id) {
         setLookIndex(lookIndex_ - 1);
     }
     looksChanged();
-    showToast(EditorToast::plain("Deleted " + removed.name));
+    showToast(EditorToast::plain(stored ? "Deleted " + removed.name
+                                        : "Deleted " + removed.name + " until you quit: your looks couldn't be stored"));
 }
 
 void EditorModel::looksChanged() {

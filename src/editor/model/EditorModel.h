@@ -376,6 +376,14 @@ public:
     bool isDefaultLook() const;
     void makeDefaultLook();
 
+    // ---- What the looks panel reaches through the model (EditorModel+LooksPanel.cpp) ----
+    // The saved-looks store, the application defaults and the alerts the model was made with,
+    // so the panel reads and asks through the same services as the model.
+    MyLooks& myLooks() const;
+    platform::Defaults& appDefaultsStore() const;
+    platform::Alerts& alerts() const;
+    // ---- end of what the looks panel reaches ----
+
     // ---- Tilt (EditorModel+Tilt.cpp) ----
     void disengageTilt(bool keep);
 

@@ -1,6 +1,7 @@
 #include <string>
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "editor/model/EditorModelTestSupport.h"
 #include "look/Look.h"
@@ -358,6 +359,46 @@ TEST_F(SavedLooks, BadStoredValuesReadAsNothingAndAreNeverMadeWorse) {
         ASSERT_EQ(saved().size(), 1u);
         EXPECT_EQ(saved().front().name, "Fresh");
     }
+}
+
+
+TEST_F(SavedLooks, ChangesThatCannotBeStoredSaySoAndLeaveTheStoredLooksAsTheyWere) {
+    // A store written once, then opened again as one that refuses every write.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::filesystem::path file;
+    {
+        auto writable = platform::Defaults::makeSuite("looks", folder.path().toStdString());
+        ASSERT_TRUE(writable && writable->file());
+        file = *writable->file();
+        SavedLook kept;
+        kept.id = "mine-KEPT";
+        kept.name = "Kept";
+        kept.basedOn = "aurora";
+        ASSERT_TRUE(MyLooks(*writable).save({kept}));
+    }
+    model.reset();
+    myLooks.reset();
+    appDefaults = platform::Defaults::makeReadOnly(file);
+    myLooks = std::make_unique<MyLooks>(*appDefaults);
+    makeModel();
+    loadShot();
+
+    ASSERT_TRUE(model->saveLook("Fresh"));
+    EXPECT_EQ(toastText(), "Saved as Fresh until you quit: your looks couldn't be stored");
+    ASSERT_EQ(saved().size(), 2u);   // usable for now
+
+    model->renameSavedLook("mine-KEPT", "Renamed");
+    EXPECT_EQ(toastText(), "Renamed Renamed until you quit: your looks couldn't be stored");
+
+    model->deleteSavedLook("mine-KEPT");
+    EXPECT_EQ(toastText(), "Deleted Renamed until you quit: your looks couldn't be stored");
+
+    // The file still holds exactly what it held.
+    auto reread = platform::Defaults::makeReadOnly(file);
+    const auto stored = MyLooks(*reread).load();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().name, "Kept");
 }
 
 }  // namespace
