@@ -205,7 +205,10 @@ void ExportPreviewBox::paintEvent(QPaintEvent*) {
     const double radius = model_.preview() ? exportPreviewMeasures(frame.size()).cornerRadius : placeholderRadius;
     p.save();
     p.setOpacity(dimLevel_);
-    paintSoftShadow(p, frame, radius, QColor::fromRgbF(0, 0, 0, float(shadowOpacity)), shadowBlur, {0, shadowDrop});
+    // The shadow follows what casts it: the faint placeholder casts a faint one.
+    const double caster = model_.preview() ? 1 : placeholderFill;
+    paintSoftShadow(p, frame, radius, QColor::fromRgbF(0, 0, 0, float(shadowOpacity * caster)), shadowBlur,
+                    {0, shadowDrop});
     paintPreview(p, frame);
     p.restore();
     paintSpinner(p);

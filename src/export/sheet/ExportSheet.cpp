@@ -48,6 +48,15 @@ QWidget* spacer(double height, QWidget* parent) {
     return gap;
 }
 
+// A tight stack of `Layout` on `owner`: no margins, `spacing` between items.
+template <class Layout>
+Layout* stackOn(QWidget* owner, int spacing) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
 // Keeps its place in the layout while hidden, so what follows it never moves.
 void keepPlace(QWidget* widget) {
     QSizePolicy policy = widget->sizePolicy();
@@ -92,9 +101,7 @@ ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel
 
     column->addWidget(spacer(sizeLineAbove, this));
     sizeLine_ = new QWidget(this);
-    auto* line = new QHBoxLayout(sizeLine_);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    auto* line = stackOn<QHBoxLayout>(sizeLine_, 6);
     pixelSize_ = new SheetText({}, ViewFonts::monospacedDigits(bodySize, FontWeight::semibold), SheetTone::primary, sizeLine_);
     dot_ = new SheetText("·", ViewFonts::system(bodySize), SheetTone::tertiary, sizeLine_);
     formatSize_ = new SheetText({}, ViewFonts::monospacedDigits(bodySize), SheetTone::secondary, sizeLine_);
@@ -155,9 +162,7 @@ QWidget* ExportSheet::buildSettings() {
     addRow(0, "Size", picker_);
 
     auto* scale = new QWidget(settings);
-    auto* scaleRow = new QHBoxLayout(scale);
-    scaleRow->setContentsMargins(0, 0, 0, 0);
-    scaleRow->setSpacing(controlGap);
+    auto* scaleRow = stackOn<QHBoxLayout>(scale, controlGap);
     scalePills_ = new PillGroup({SymbolLabel{"", "1×"}, SymbolLabel{"", "2×"}},
                                 [this](int option) { return model_.choice().doubled() == (option == 1); }, scale);
     scalePills_->setFont(ViewFonts::monospacedDigits(metrics::pill::labelSize, FontWeight::medium));
@@ -170,9 +175,7 @@ QWidget* ExportSheet::buildSettings() {
     addRow(1, "Scale", scale);
 
     auto* format = new QWidget(settings);
-    auto* formatRow = new QHBoxLayout(format);
-    formatRow->setContentsMargins(0, 0, 0, 0);
-    formatRow->setSpacing(controlGap);
+    auto* formatRow = stackOn<QHBoxLayout>(format, controlGap);
     std::vector<SymbolLabel> formats;
     for (const ExportFormat each : allExportFormats) formats.push_back(SymbolLabel{"", QString::fromUtf8(label(each).data())});
     formatPills_ = new PillGroup(std::move(formats),
@@ -188,13 +191,9 @@ QWidget* ExportSheet::buildSettings() {
     addRow(2, "Format", format);
 
     auto* places = new QWidget(settings);
-    auto* placesColumn = new QVBoxLayout(places);
-    placesColumn->setContentsMargins(0, 0, 0, 0);
-    placesColumn->setSpacing(6);
+    auto* placesColumn = stackOn<QVBoxLayout>(places, 6);
     auto* folder = new QWidget(places);
-    auto* folderRow = new QHBoxLayout(folder);
-    folderRow->setContentsMargins(0, 0, 0, 0);
-    folderRow->setSpacing(4);
+    auto* folderRow = stackOn<QHBoxLayout>(folder, 4);
     folderLine_ = new SheetText({}, ViewFonts::system(smallSize), SheetTone::secondary, folder);
     changeFolder_ = new SheetLink("Change", ViewFonts::system(smallSize), folder);
     changeFolder_->setToolTip(shortcutText("Choose the folder ⌘S saves into"));
@@ -216,9 +215,7 @@ QWidget* ExportSheet::buildSettings() {
 
 QWidget* ExportSheet::buildButtons() {
     auto* buttons = new QWidget(this);
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(controlGap);
+    auto* row = stackOn<QHBoxLayout>(buttons, controlGap);
     copy_ = new ProminentButton(SymbolLabel{"doc.on.doc", "Copy"}, false, buttons);
     copy_->setToolTip("Copy the image at this size, without saving a file (always PNG)");
     connect(copy_, &QAbstractButton::clicked, this, [this] { model_.copy(); });
@@ -276,6 +273,12 @@ void ExportSheet::keyPressEvent(QKeyEvent* event) {
         default:
             QWidget::keyPressEvent(event);
     }
+}
+
+void ExportSheet::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The Copied green is the palette's own.
+    if (event->type() == QEvent::PaletteChange) syncCopied();
 }
 
 void ExportSheet::syncSizeLine() {
