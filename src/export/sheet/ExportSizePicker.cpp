@@ -13,7 +13,6 @@
 #include "editor/window/kit/PillButton.h"
 #include "editor/window/kit/PillGroup.h"
 #include "editor/window/kit/SymbolLabel.h"
-#include "editor/window/kit/ViewMetrics.h"
 #include "export/sheet/ExportSizeTexts.h"
 #include "export/sheet/SheetText.h"
 #include "platform/ui/Symbols.h"
@@ -120,10 +119,7 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
     column->addWidget(ratioPills_, 0, Qt::AlignLeft);
 
     auto* buttons = new QHBoxLayout;
-    // The pill buttons keep room for their shadow; their pills line up with the ratio track.
-    const int shadowRoom = int(metrics::pill::shadowRadius);
-    buttons->setContentsMargins(-shadowRoom, 0, 0, 0);
-    buttons->setSpacing(0);   // the two shadow margins already part the pills
+    buttons->setSpacing(0);   // the pill buttons' own shadow margins already part the pills
     platformMenu_ = new QMenu(this);
     for (const ExportPlatform platform : allExportPlatforms) {
         QAction* item = platformMenu_->addAction(qText(title(platform)) + " — " +
