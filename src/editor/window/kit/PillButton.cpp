@@ -39,6 +39,13 @@ PillButton::PillButton(SymbolLabel label, QWidget* parent) : QAbstractButton(par
     connect(this, &QAbstractButton::released, this, [springPress] { springPress(1.0); });
 }
 
+void PillButton::setLabel(SymbolLabel label) {
+    label_ = std::move(label);
+    setText(label_.text);
+    updateGeometry();
+    update();
+}
+
 void PillButton::setOn(bool on) {
     if (on == isOn_) return;
     isOn_ = on;

@@ -17,6 +17,7 @@ class PillButton : public QAbstractButton {
 public:
     explicit PillButton(SymbolLabel label, QWidget* parent = nullptr);
 
+    void setLabel(SymbolLabel label);
     bool isOn() const { return isOn_; }
     void setOn(bool on);
     // The pill inside the widget's margin.

@@ -26,6 +26,14 @@ ProminentButton::ProminentButton(SymbolLabel label, bool prominent, QWidget* par
 
 bool ProminentButton::appearsProminent() const { return prominent_ && window()->isActiveWindow(); }
 
+void ProminentButton::setLabel(SymbolLabel label, std::optional<QColor> color) {
+    label_ = std::move(label);
+    labelColor_ = color;
+    setText(label_.text);
+    updateGeometry();
+    update();
+}
+
 void ProminentButton::setKeycap(QString shortcut) {
     keycap_ = std::move(shortcut);
     updateGeometry();
@@ -74,6 +82,7 @@ void ProminentButton::paintEvent(QPaintEvent*) {
             p.drawRoundedRect(plate, m::radius, m::radius);
         }
     }
+    if (labelColor_) labelColor = *labelColor_;
     if (!isEnabled()) labelColor = ViewPalette::withOpacity(labelColor, metrics::bar::disabledLabel);
     const double cap = keycap_.isEmpty() ? 0 : keycapSize().width() + m::keycapGap;
     const QRectF content = QRectF(rect()).adjusted(m::sidePadding, 0, -m::sidePadding, 0);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QColor>
 #include <QPushButton>
 
 class QPainter;
@@ -15,6 +18,9 @@ class ProminentButton : public QPushButton {
     Q_OBJECT
 public:
     explicit ProminentButton(SymbolLabel label, bool prominent = true, QWidget* parent = nullptr);
+
+    // Another label, optionally in its own colour instead of the button's label colour.
+    void setLabel(SymbolLabel label, std::optional<QColor> color = std::nullopt);
 
     // A key cap after the label that only shows the button's shortcut; empty for none.
     void setKeycap(QString shortcut);
@@ -35,6 +41,7 @@ private:
     void paintKeycap(QPainter& painter, double left, const QColor& color) const;
 
     SymbolLabel label_;
+    std::optional<QColor> labelColor_;
     bool prominent_;
     QString keycap_;
 };

@@ -16,6 +16,7 @@ namespace {
 bool hasText(const SymbolLabel& label) { return label.showsText && !label.text.isEmpty(); }
 
 double symbolWidth(const SymbolLabel& label) {
+    if (label.mark) return label.markSide;
     if (label.symbol.empty()) return 0;
     if (!hasText(label)) return metrics::bar::symbolAloneWidth;
     return platform::Symbols::boxSize(metrics::bar::symbolPointSize);
@@ -30,9 +31,9 @@ double symbolPointSize(const SymbolLabel& label) {
 QSizeF SymbolLabel::size(const QFont& font) const {
     const QFontMetricsF fm(font);
     double width = symbolWidth(*this);
-    double height = symbol.empty() ? 0 : platform::Symbols::boxSize(symbolPointSize(*this));
+    double height = mark ? markSide : symbol.empty() ? 0 : platform::Symbols::boxSize(symbolPointSize(*this));
     if (hasText(*this)) {
-        if (!symbol.empty()) width += metrics::bar::symbolGap;
+        if (!symbol.empty() || mark) width += metrics::bar::symbolGap;
         width += fm.horizontalAdvance(text);
         height = std::max(height, fm.height());
     }
@@ -42,6 +43,19 @@ QSizeF SymbolLabel::size(const QFont& font) const {
 void SymbolLabel::paint(QPainter& painter, const QRectF& rect, const QFont& font, const QColor& color) const {
     const QSizeF whole = size(font);
     double x = rect.center().x() - whole.width() / 2;
+    if (mark) {
+        const double textWidth = hasText(*this) ? whole.width() - markSide - metrics::bar::symbolGap : 0;
+        const double markLeft = markTrails ? x + whole.width() - markSide : x;
+        mark(painter, QRectF(markLeft, rect.center().y() - markSide / 2, markSide, markSide), color);
+        if (hasText(*this)) {
+            const double textLeft = markTrails ? x : x + markSide + metrics::bar::symbolGap;
+            painter.setFont(font);
+            painter.setPen(color);
+            painter.drawText(QRectF(textLeft, rect.top(), textWidth + 1, rect.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        }
+        return;
+    }
     if (!symbol.empty()) {
         const double width = symbolWidth(*this);
         platform::SymbolStyle style;

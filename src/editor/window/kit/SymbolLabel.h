@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QColor>
@@ -19,6 +20,12 @@ struct SymbolLabel {
     std::string symbol;   // empty for a text-only label
     QString text;
     bool showsText = true;
+    // A mark drawn by its owner in place of a named symbol, in a square of `markSide` pixels
+    // (the outline of an aspect ratio, a menu's small chevron); with `markTrails` it follows
+    // the text.
+    std::function<void(QPainter&, const QRectF& square, const QColor&)> mark = {};
+    double markSide = 0;
+    bool markTrails = false;
 
     QSizeF size(const QFont& font) const;
     // Draws the label centred in `rect`.
