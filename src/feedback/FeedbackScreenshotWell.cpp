@@ -195,10 +195,23 @@ public:
         picture_->image = image;
         picture_->update();
         size_->setText(FeedbackScreenshotWell::sizeCaption(image, byteCount));
+        recolor();
+    }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) recolor();
+        QWidget::changeEvent(event);
+    }
+
+    // The size line in the secondary level of whatever palette the row has now.
+    void recolor() {
         QPalette secondary = size_->palette();
         secondary.setColor(QPalette::WindowText, ViewPalette::from(palette()).secondary);
         size_->setPalette(secondary);
     }
+
+public:
 
     QWidget* removeButton() const { return remove_; }
     QString sizeText() const { return size_->text(); }

@@ -8,6 +8,7 @@
 
 #include "feedback/FeedbackMetrics.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 
 namespace pelmora {
@@ -40,8 +41,14 @@ FeedbackTextField::FeedbackTextField(const QString& title, const QString& placeh
     setAccessibleName(title);
     editor_->setAccessibleName(title);
     editor_->setFrame(false);
+    editor_->setFont(platform::ViewFonts::style(platform::TextStyle::body));
     editor_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    editor_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; }"));
+    // The chrome is drawn by the field; the editor itself paints no background.
+    editor_->setAutoFillBackground(false);
+    QPalette clear = editor_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    editor_->setPalette(clear);
+    editor_->setTextMargins(0, 0, 0, 0);
     editor_->installEventFilter(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(int(m::inset), 0, int(m::inset), 0);

@@ -42,32 +42,56 @@ namespace {
 
 enum Section { kindSection, subjectSection, messageSection, emailSection, screenshotSection };
 
-// A text in one of the palette's foreground levels, kept in step with light and dark.
-class LevelLabel : public QLabel {
+// A text in one of the palette's foreground levels, kept in step with light and dark. A
+// wrapping text is as tall as it needs at the width it is given and never truncated.
+class LevelLabel : public QWidget {
 public:
-    LevelLabel(const QString& text, QFont font, QColor ViewPalette::*level, QWidget* parent)
-        : QLabel(text, parent), level_(level) {
+    LevelLabel(const QString& text, QFont font, QColor ViewPalette::*level, QWidget* parent,
+               Qt::Alignment alignment = Qt::AlignLeft, double wrapWidth = 0)
+        : QWidget(parent), level_(level), alignment_(alignment), wrapWidth_(wrapWidth) {
         setFont(font);
-        recolor();
+        setText(text);
+    }
+
+    void setText(const QString& text) {
+        text_ = text;
+        setAccessibleName(text);
+        const QFontMetricsF metrics(font());
+        if (wrapWidth_ > 0) {
+            const QRectF bounds = metrics.boundingRect(QRectF(0, 0, wrapWidth_, 10000), flags(), text_);
+            setFixedSize(int(wrapWidth_), int(std::ceil(std::max(bounds.height(), metrics.height()))));
+        } else {
+            setFixedSize(int(std::ceil(metrics.horizontalAdvance(text_))) + 1, int(std::ceil(metrics.height())));
+        }
+        update();
+    }
+    const QString& text() const { return text_; }
+
+    // A one-line text that gives way to the controls beside it, ending in an ellipsis.
+    void allowEliding() {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setToolTip(text_);
     }
 
 protected:
-    void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange && !recoloring_) recolor();
-        QLabel::changeEvent(event);
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(ViewPalette::from(palette()).*level_);
+        const QString shown = wrapWidth_ > 0 ? text_ : fontMetrics().elidedText(text_, Qt::ElideRight, width());
+        painter.drawText(rect(), flags(), shown);
     }
 
 private:
-    void recolor() {
-        recoloring_ = true;
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, ViewPalette::from(p).*level_);
-        setPalette(p);
-        recoloring_ = false;
+    int flags() const {
+        return int(alignment_ | Qt::AlignTop) | (wrapWidth_ > 0 ? Qt::TextWordWrap : Qt::TextSingleLine);
     }
 
+    QString text_;
     QColor ViewPalette::*level_;
-    bool recoloring_ = false;
+    Qt::Alignment alignment_;
+    double wrapWidth_;
 };
 
 // The application's icon at 48 × 48.
@@ -114,8 +138,11 @@ QVBoxLayout* section(FeedbackFieldLabel* label, QWidget* control) {
 
 FeedbackView::FeedbackView(FeedbackDraft& draft, QWidget* parent) : QWidget(parent), draft_(draft) {
     setFixedWidth(int(m::width));
-    pages_ = new QStackedLayout(this);
-    pages_->setContentsMargins(int(m::sideMargin), int(m::topMargin), int(m::sideMargin), int(m::bottomMargin));
+    setFont(ViewFonts::style(TextStyle::body));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(int(m::sideMargin), int(m::topMargin), int(m::sideMargin), int(m::bottomMargin));
+    pages_ = new QStackedLayout;
+    outer->addLayout(pages_);
     form_ = buildForm();
     sent_ = buildSentScreen();
     pages_->addWidget(form_);
@@ -151,20 +178,16 @@ QWidget* FeedbackView::buildForm() {
     auto* header = new QHBoxLayout;
     header->setSpacing(int(m::headerGap));
     header->setContentsMargins(0, 0, 0, int(m::headerBelow));
-    auto* icon = new AppIcon(form);
-    auto* iconColumn = new QVBoxLayout;
-    iconColumn->setContentsMargins(0, -int(m::iconRaise), 0, 0);
-    iconColumn->addWidget(icon);
-    iconColumn->addStretch(1);
-    header->addLayout(iconColumn);
+    header->addWidget(new AppIcon(form), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(int(m::headerLineGap));
     auto* title = new LevelLabel(QStringLiteral("Send Feedback"), ViewFonts::style(TextStyle::title2, FontWeight::semibold),
                                  &ViewPalette::primary, form);
+    const double titleWidth = m::width - 2 * m::sideMargin - m::iconSide - m::headerGap;
     auto* subtitle = new LevelLabel(QStringLiteral("A bug, an idea, anything. It goes straight to the person who makes ") +
                                         QString::fromStdString(platform::appDisplayName()) + QLatin1Char('.'),
-                                    ViewFonts::style(TextStyle::callout), &ViewPalette::secondary, form);
-    subtitle->setWordWrap(true);
+                                    ViewFonts::style(TextStyle::callout), &ViewPalette::secondary, form,
+                                    Qt::AlignLeft, titleWidth);
     titles->addWidget(title);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
@@ -211,14 +234,16 @@ QWidget* FeedbackView::buildForm() {
     buildLines->setSpacing(int(m::buildLineGap));
     buildLines->addWidget(new LevelLabel(QStringLiteral("Sent with it"), ViewFonts::style(TextStyle::caption),
                                          &ViewPalette::tertiary, form));
-    buildLines->addWidget(new LevelLabel(FeedbackContext::current().sentWithLine(), ViewFonts::style(TextStyle::caption),
-                                         &ViewPalette::secondary, form));
+    auto* buildLine = new LevelLabel(FeedbackContext::current().sentWithLine(), ViewFonts::style(TextStyle::caption),
+                                     &ViewPalette::secondary, form);
+    buildLine->allowEliding();
+    buildLines->addWidget(buildLine);
     footer->addLayout(buildLines, 1);
     footer->addSpacing(int(m::markMinimumGap));
     cancel_ = new ProminentButton(SymbolLabel{"", QStringLiteral("Cancel")}, false, form);
     connect(cancel_, &QPushButton::clicked, this, &FeedbackView::closeWindow);
     send_ = new ProminentButton(SymbolLabel{"", QStringLiteral("Send")}, true, form);
-    send_->setMinimumWidth(int(m::sendMinimumWidth));
+    send_->setMinimumWidth(std::max(int(m::sendMinimumWidth), send_->sizeHint().width()));
     connect(send_, &QPushButton::clicked, &draft_, &FeedbackDraft::send);
     for (QPushButton* button : {static_cast<QPushButton*>(cancel_), static_cast<QPushButton*>(send_)}) {
         button->setAutoDefault(false);
@@ -243,9 +268,8 @@ QWidget* FeedbackView::buildSentScreen() {
                                      ViewFonts::style(TextStyle::title2, FontWeight::semibold), &ViewPalette::primary,
                                      screen),
                       0, Qt::AlignHCenter);
-    sentLine_ = new LevelLabel({}, ViewFonts::style(TextStyle::callout), &ViewPalette::secondary, screen);
-    sentLine_->setWordWrap(true);
-    sentLine_->setAlignment(Qt::AlignHCenter);
+    sentLine_ = new LevelLabel({}, ViewFonts::style(TextStyle::callout), &ViewPalette::secondary, screen,
+                               Qt::AlignHCenter, m::width - 2 * m::sideMargin);
     column->addWidget(sentLine_);
     column->addSpacing(int(m::doneAbove));
     done_ = new ProminentButton(SymbolLabel{"", QStringLiteral("Done")}, true, screen);
@@ -303,7 +327,7 @@ void FeedbackView::refresh() {
     send_->setToolTip(sendToolTip(draft_));
 
     const QString reply = Feedback::trimmed(f.replyEmail);
-    sentLine_->setText(reply.isEmpty()
+    static_cast<LevelLabel*>(sentLine_)->setText(reply.isEmpty()
                            ? QStringLiteral("Every message is read.")
                            : QStringLiteral("Every message is read. A reply, if one is needed, goes to ") + reply +
                                  QLatin1Char('.'));
@@ -321,7 +345,7 @@ QPlainTextEdit* FeedbackView::messageEditor() const { return message_->editor();
 
 QString FeedbackView::noticeText() const { return notice_->isHidden() ? QString() : notice_->text(); }
 
-QString FeedbackView::sentLine() const { return sentLine_->text(); }
+QString FeedbackView::sentLine() const { return static_cast<LevelLabel*>(sentLine_)->text(); }
 
 QString FeedbackView::messagePlaceholder() const { return message_->placeholder(); }
 

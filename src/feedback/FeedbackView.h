@@ -78,7 +78,7 @@ private:
     QWidget* divider_;
     QPushButton* cancel_;
     ProminentButton* send_;
-    QLabel* sentLine_;
+    QWidget* sentLine_;
     ProminentButton* done_;
 };
 

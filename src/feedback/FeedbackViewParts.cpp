@@ -107,7 +107,10 @@ FeedbackMessageBox::FeedbackMessageBox(QWidget* parent) : QWidget(parent), edito
     editor_->setFont(ViewFonts::style(TextStyle::body));
     editor_->setTabChangesFocus(true);
     editor_->viewport()->setAutoFillBackground(false);
-    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+    // The box's chrome shows through: the editor and its viewport paint no background.
+    QPalette clear = editor_->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    editor_->setPalette(clear);
     editor_->document()->setDocumentMargin(0);
     editor_->installEventFilter(this);
     auto* layout = new QHBoxLayout(this);
