@@ -24,34 +24,30 @@ void FeedbackDraft::setFeedback(Feedback feedback) {
     assignProperty(this, feedback_, std::move(feedback), &FeedbackDraft::feedbackChanged);
 }
 
-void FeedbackDraft::setKind(Feedback::Kind kind) {
+void FeedbackDraft::edit(const std::function<void(Feedback&)>& change) {
     Feedback changed = feedback_;
-    changed.kind = kind;
+    change(changed);
     setFeedback(std::move(changed));
+}
+
+void FeedbackDraft::setKind(Feedback::Kind kind) {
+    edit([kind](Feedback& f) { f.kind = kind; });
 }
 
 void FeedbackDraft::setSubject(const QString& subject) {
-    Feedback changed = feedback_;
-    changed.subject = subject;
-    setFeedback(std::move(changed));
+    edit([&subject](Feedback& f) { f.subject = subject; });
 }
 
 void FeedbackDraft::setMessage(const QString& message) {
-    Feedback changed = feedback_;
-    changed.message = message;
-    setFeedback(std::move(changed));
+    edit([&message](Feedback& f) { f.message = message; });
 }
 
 void FeedbackDraft::setReplyEmail(const QString& replyEmail) {
-    Feedback changed = feedback_;
-    changed.replyEmail = replyEmail;
-    setFeedback(std::move(changed));
+    edit([&replyEmail](Feedback& f) { f.replyEmail = replyEmail; });
 }
 
 void FeedbackDraft::setScreenshot(std::optional<QByteArray> screenshot) {
-    Feedback changed = feedback_;
-    changed.screenshot = std::move(screenshot);
-    setFeedback(std::move(changed));
+    edit([&screenshot](Feedback& f) { f.screenshot = std::move(screenshot); });
 }
 
 void FeedbackDraft::setErrorMessage(std::optional<QString> message) {

@@ -93,6 +93,8 @@ signals:
     void editorShotRequestChanged();
 
 private:
+    // One field of the message changed, the rest kept.
+    void edit(const std::function<void(Feedback&)>& change);
     void setPhase(Phase phase);
     void setPreparingScreenshot(bool preparing);
     void setEditorShot(std::optional<QByteArray> shot);
