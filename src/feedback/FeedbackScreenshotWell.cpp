@@ -180,8 +180,10 @@ public:
         title_->setFont(ViewFonts::style(TextStyle::callout));
         size_ = new QLabel(this);
         size_->setFont(ViewFonts::style(TextStyle::caption));
+        lines->addStretch(1);
         lines->addWidget(title_);
         lines->addWidget(size_);
+        lines->addStretch(1);
 
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
