@@ -1,0 +1,187 @@
+#include "feedback/FeedbackClient.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QStringDecoder>
+
+#include "platform/desktop/BundleInfo.h"
+#include "platform/tasks/Scheduler.h"
+
+namespace pelmora {
+
+namespace {
+
+// Errors Qt sets for a whole answer whose status is outside 200...299; any other error
+// means the exchange itself failed.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    const int code = int(error);
+    if (code == 0) return true;
+    if (code >= 201 && code <= 299) return true;       // content errors: 4xx
+    if (code >= 401 && code <= 499) return true;       // server errors: 5xx
+    return error == QNetworkReply::ProtocolInvalidOperationError;  // 400
+}
+
+// One request in flight: owns its access manager and reply, and reports once.
+class PendingPost : public QObject {
+public:
+    PendingPost(QObject* context, FeedbackClient::Done done)
+        : context_(context), hasContext_(context != nullptr), done_(std::move(done)) {}
+
+    void start(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout,
+               platform::Scheduler& scheduler) {
+        reply_ = manager_.post(request, body);
+        reply_->setReadBufferSize(FeedbackClient::keptBodyLimit);
+        connect(reply_, &QNetworkReply::readyRead, this, [this] { keepBody(); });
+        connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) { judgeRedirect(target); });
+        connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
+        deadline_ = scheduler.after(timeout, [this] {
+            timedOut_ = true;
+            if (reply_) reply_->abort();
+        });
+    }
+
+    ~PendingPost() override { deadline_.cancel(); }
+
+    // Reported from the event loop, like every other outcome, so callers see one order.
+    void failLater(const QString& description) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, description] {
+                report(FeedbackClient::ClientError(FeedbackClient::NetworkError{description}));
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    void keepBody() {
+        const QByteArray chunk = reply_->readAll();
+        const qsizetype room = FeedbackClient::keptBodyLimit - body_.size();
+        if (chunk.size() > room) truncated_ = true;
+        if (room > 0) body_.append(chunk.left(room));
+    }
+
+    // Only a move to another https address is followed; anything else ends the request
+    // with the redirect's own status, so a downgrade is never taken.
+    void judgeRedirect(const QUrl& target) {
+        if (target.scheme() == QLatin1String("https")) {
+            emit reply_->redirectAllowed();
+            return;
+        }
+        refusedRedirectStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply_->abort();
+    }
+
+    FeedbackClient::Outcome outcome() {
+        using ServerError = FeedbackClient::ServerError;
+        using NetworkError = FeedbackClient::NetworkError;
+        if (timedOut_) return FeedbackClient::ClientError(NetworkError{QStringLiteral("The request timed out.")});
+        if (refusedRedirectStatus_ != 0) {
+            return FeedbackClient::ClientError(
+                ServerError{refusedRedirectStatus_, FeedbackClient::answerText(body_, truncated_)});
+        }
+        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || !isStatusError(reply_->error())) {
+            return FeedbackClient::ClientError(NetworkError{reply_->errorString()});
+        }
+        const int code = status.toInt();
+        if (code >= 200 && code <= 299) return body_;
+        return FeedbackClient::ClientError(ServerError{code, FeedbackClient::answerText(body_, truncated_)});
+    }
+
+    void finish() {
+        deadline_.cancel();
+        keepBody();
+        const auto result = outcome();
+        reply_->deleteLater();
+        reply_ = nullptr;
+        report(result);
+    }
+
+    void report(const FeedbackClient::Outcome& result) {
+        if (!hasContext_ || context_) done_(result);
+        deleteLater();
+    }
+
+    QNetworkAccessManager manager_;
+    QPointer<QNetworkReply> reply_;
+    QPointer<QObject> context_;
+    bool hasContext_;
+    FeedbackClient::Done done_;
+    platform::ScheduledCall deadline_;
+    QByteArray body_;
+    bool truncated_ = false;
+    bool timedOut_ = false;
+    int refusedRedirectStatus_ = 0;
+};
+
+}  // namespace
+
+FeedbackClient FeedbackClient::forLocalTestServer(QUrl baseURL) {
+    FeedbackClient client(std::move(baseURL));
+    client.allowsPlainHttp_ = client.baseURL_.host() == QLatin1String("127.0.0.1");
+    return client;
+}
+
+const FeedbackClient& FeedbackClient::standard() {
+    static const FeedbackClient client(platform::apiBaseURL());
+    return client;
+}
+
+bool FeedbackClient::isConfigured() const {
+    if (!baseURL_.isValid() || baseURL_.host().isEmpty()) return false;
+    if (baseURL_.scheme() == QLatin1String("https")) return true;
+    return allowsPlainHttp_ && baseURL_.scheme() == QLatin1String("http");
+}
+
+QUrl FeedbackClient::url(const QString& path) const {
+    QUrl result = baseURL_;
+    QString base = result.path();
+    while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+    QString component = path;
+    while (component.startsWith(QLatin1Char('/'))) component.remove(0, 1);
+    result.setPath(base + QLatin1Char('/') + component);
+    return result;
+}
+
+void FeedbackClient::post(const QString& path, const std::map<QString, QString>& body,
+                          std::chrono::milliseconds timeout, platform::Scheduler& scheduler, QObject* context,
+                          Done done) const {
+    auto* pending = new PendingPost(context, std::move(done));
+    if (!isConfigured()) {
+        pending->failLater(QStringLiteral("No feedback server is set up."));
+        return;
+    }
+    QJsonObject object;
+    for (const auto& [key, value] : body) object.insert(key, value);
+    const QByteArray json = QJsonDocument(object).toJson(QJsonDocument::Compact);
+
+    QNetworkRequest request(url(path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(int(timeout.count()));
+    pending->start(request, json, timeout, scheduler);
+}
+
+QString FeedbackClient::answerText(const QByteArray& body, bool truncated) {
+    QByteArray bytes = body;
+    if (truncated) {
+        // Drop a last character the cut split, so a long UTF-8 answer stays readable.
+        qsizetype lead = bytes.size() - 1;
+        while (lead > 0 && bytes.size() - lead < 4 && (quint8(bytes[lead]) & 0xC0) == 0x80) --lead;
+        if (lead >= 0 && lead < bytes.size()) {
+            const quint8 first = quint8(bytes[lead]);
+            const qsizetype needed = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (bytes.size() - lead < needed) bytes.truncate(lead);
+        }
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError()) return QStringLiteral("unknown error");
+    return text;
+}
+
+}  // namespace pelmora

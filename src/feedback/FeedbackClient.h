@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <variant>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+namespace pelmora {
+
+namespace platform {
+class Scheduler;
+}
+
+// The feedback server as seen from here: its base address and one JSON POST under it.
+// Only https addresses are used; a plain http address is refused unless the client was
+// made for a local test server. Redirects are followed to https addresses only, TLS
+// errors are never ignored, and of an answer's body at most 64 KiB is kept. Nothing is
+// logged. Main thread.
+class FeedbackClient {
+public:
+    static constexpr qsizetype keptBodyLimit = 64 * 1024;
+
+    // An answer came, with a status outside 200...299 (−1 for an answer that is no HTTP
+    // answer); `message` is the body as UTF-8, or "unknown error".
+    struct ServerError {
+        int status = -1;
+        QString message;
+    };
+    // No answer came: no connection, time-out, TLS failure, cancellation, or no usable
+    // address to send to.
+    struct NetworkError {
+        QString description;
+    };
+    using ClientError = std::variant<ServerError, NetworkError>;
+    // The answer's bytes (at most the kept limit), or why there are none.
+    using Outcome = std::variant<QByteArray, ClientError>;
+    using Done = std::function<void(Outcome)>;
+
+    FeedbackClient() = default;
+    explicit FeedbackClient(QUrl baseURL) : baseURL_(std::move(baseURL)) {}
+    // A client for a server on this machine that speaks plain http (tests only).
+    static FeedbackClient forLocalTestServer(QUrl baseURL);
+
+    // The client of this build, on the feedback server's address setting; it sends nothing
+    // when the setting is empty.
+    static const FeedbackClient& standard();
+
+    const QUrl& baseURL() const { return baseURL_; }
+    // True when there is an address requests may go to.
+    bool isConfigured() const;
+    // `baseURL` with `path` appended as one more path component.
+    QUrl url(const QString& path) const;
+
+    // POSTs `body` as compact JSON to `path` and calls `done` once on the main thread, unless
+    // `context` is gone by then. The request is given up after `timeout` on `scheduler`.
+    void post(const QString& path, const std::map<QString, QString>& body, std::chrono::milliseconds timeout,
+              platform::Scheduler& scheduler, QObject* context, Done done) const;
+
+    // The UTF-8 text of `body`, or "unknown error"; `truncated` says the body was cut at the
+    // kept limit, so an incomplete character at its end is dropped first.
+    static QString answerText(const QByteArray& body, bool truncated);
+
+private:
+    QUrl baseURL_;
+    bool allowsPlainHttp_ = false;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,247 @@
+#include "feedback/FeedbackSender.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "feedback/Feedback.h"
+#include "feedback/FeedbackAttachment.h"
+#include "feedback/FeedbackContext.h"
+#include "feedback/LoopbackServer.h"
+#include "platform/codecs/ImageIO.h"
+#include "platform/store/Defaults.h"
+#include "platform/tasks/Clock.h"
+#include "platform/tasks/Scheduler.h"
+
+namespace pelmora {
+namespace {
+
+using platform::Defaults;
+using platform::ManualClock;
+using platform::ManualScheduler;
+using testing::LoopbackServer;
+using testing::processUntil;
+using SendError = FeedbackSender::SendError;
+using Kind = SendError::Kind;
+
+const FeedbackContext facts{"1.4 (27)", "12.0", "Debian GNU/Linux 12 (bookworm)"};
+
+Feedback message() {
+    Feedback f;
+    f.kind = Feedback::Kind::idea;
+    f.subject = QStringLiteral("  Rounded frames ");
+    f.message = QStringLiteral("Could the frame follow the \"corner\" radius?\n</script> \u00E9");
+    return f;
+}
+
+class FeedbackSenderTest : public ::testing::Test {
+protected:
+    // Sends and waits for the outcome: none for success.
+    std::optional<std::optional<SendError>> send(const Feedback& f, const FeedbackClient& client) {
+        std::optional<std::optional<SendError>> outcome;
+        FeedbackSender::send(f, facts, client, *defaults, scheduler, nullptr,
+                             [&](std::optional<SendError> error) { outcome = error; });
+        if (!processUntil([&] { return outcome.has_value(); })) return std::nullopt;
+        return outcome;
+    }
+
+    std::unique_ptr<Defaults> defaults = Defaults::makeInMemory();
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    LoopbackServer server;
+};
+
+TEST_F(FeedbackSenderTest, ErrorsReadAsTheUserSeesThem) {
+    const QString address = "help@example.org";
+    EXPECT_EQ((SendError{Kind::tooMany, {}}.text(address)),
+              QString::fromUtf8("That's a lot of feedback in one hour \u2014 try again later, or email help@example.org."));
+    EXPECT_EQ((SendError{Kind::refused, "secret"}.text(address)),
+              "The server couldn't take this message. Email it to help@example.org instead?");
+    EXPECT_EQ((SendError{Kind::unreachable, {}}.text(address)),
+              "Couldn't reach Pelmora's server. Check your connection, or email help@example.org.");
+}
+
+TEST_F(FeedbackSenderTest, ClientErrorsMapToTheThreeFailures) {
+    using Server = FeedbackClient::ServerError;
+    using Network = FeedbackClient::NetworkError;
+    struct Case {
+        FeedbackClient::ClientError error;
+        SendError expected;
+    } cases[] = {
+        {Server{429, "slow down"}, {Kind::tooMany, {}}},
+        {Server{500, "boom"}, {Kind::refused, "boom"}},
+        {Server{302, ""}, {Kind::refused, ""}},
+        {Server{-1, "unknown error"}, {Kind::refused, "unknown error"}},
+        {Network{"refused"}, {Kind::unreachable, {}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FeedbackSender::mapError(c.error), c.expected);
+}
+
+TEST_F(FeedbackSenderTest, TheInstallIdIsMadeOnceAndKept) {
+    const QString first = FeedbackSender::installID(*defaults);
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(first).hasMatch());
+    EXPECT_EQ(FeedbackSender::installID(*defaults), first);
+    EXPECT_EQ(defaults->string("feedbackInstallID"), first.toStdString());
+    defaults->set("feedbackInstallID", std::string());
+    EXPECT_NE(FeedbackSender::installID(*defaults), first);
+}
+
+TEST_F(FeedbackSenderTest, TheRequestIsOneJsonPostWithExactlyTheMessagesMembers) {
+    Feedback f = message();
+    f.replyEmail = " me@example.com ";
+    QImage shot(2400, 1200, QImage::Format_RGB32);
+    shot.fill(QColor(30, 90, 160));
+    f.screenshot = FeedbackAttachment::fromImage(*platform::Image::fromQImage(shot));
+    ASSERT_TRUE(f.screenshot);
+
+    const auto outcome = send(f, FeedbackClient::forLocalTestServer(server.baseURL("/korvane/")));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, std::nullopt);
+    ASSERT_EQ(server.requests().size(), 1u);
+    const auto& request = server.requests()[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/korvane/feedback");
+    EXPECT_EQ(request.headers.value("content-type"), "application/json");
+    EXPECT_FALSE(request.body.contains('\n'));
+
+    QJsonParseError error{};
+    const QJsonObject body = QJsonDocument::fromJson(request.body, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    QStringList keys = body.keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"app_version", "image_jpeg_base64", "install_id", "kind", "macos_version", "message",
+                                 "reply_email", "subject"}));
+    for (const QString& key : keys) EXPECT_TRUE(body[key].isString()) << key.toStdString();
+    EXPECT_EQ(body["install_id"].toString(), FeedbackSender::installID(*defaults));
+    EXPECT_EQ(body["kind"].toString(), "idea");
+    EXPECT_EQ(body["subject"].toString(), "Rounded frames");
+    EXPECT_EQ(body["message"].toString(), Feedback::trimmed(message().message));
+    EXPECT_EQ(body["reply_email"].toString(), "me@example.com");
+    EXPECT_EQ(body["app_version"].toString(), "1.4 (27)");
+    EXPECT_EQ(body["macos_version"].toString(), "12.0");
+
+    const QByteArray jpeg = QByteArray::fromBase64(body["image_jpeg_base64"].toString().toLatin1());
+    EXPECT_EQ(jpeg, *f.screenshot);
+    EXPECT_LE(std::size_t(jpeg.size()), FeedbackAttachment::byteLimit);
+    const auto span = std::span(reinterpret_cast<const std::uint8_t*>(jpeg.data()), std::size_t(jpeg.size()));
+    EXPECT_EQ(platform::ImageIO::properties(span),
+              (platform::ImageProperties{platform::ImageFormat::jpeg, 1600, 800}));
+    EXPECT_EQ(platform::ImageIO::decode(span).width(), 1600);
+}
+
+TEST_F(FeedbackSenderTest, AMessageWithoutAddressOrScreenshotLeavesThoseMembersOut) {
+    Feedback f = message();
+    f.replyEmail = "   ";
+    ASSERT_TRUE(send(f, FeedbackClient::forLocalTestServer(server.baseURL())));
+    ASSERT_EQ(server.requests().size(), 1u);
+    const QJsonObject body = QJsonDocument::fromJson(server.requests()[0].body).object();
+    EXPECT_FALSE(body.contains("reply_email"));
+    EXPECT_FALSE(body.contains("image_jpeg_base64"));
+    EXPECT_EQ(body.size(), 6);
+}
+
+TEST_F(FeedbackSenderTest, EveryAnswerGivesItsOutcome) {
+    struct Case {
+        const char* name;
+        LoopbackServer::Answer answer;
+        std::optional<SendError> expected;
+    } cases[] = {
+        {"200", {200, "{\"ok\":true}", {}}, std::nullopt},
+        {"201", {201, "", {}}, std::nullopt},
+        {"204", {204, "", {}}, std::nullopt},
+        {"200 with 2 MB", {200, QByteArray(2 * 1024 * 1024, 'x'), {}}, std::nullopt},
+        {"429", {429, "slow down", {}}, SendError{Kind::tooMany, {}}},
+        {"500 with a body", {500, "database on fire", {}}, SendError{Kind::refused, "database on fire"}},
+        {"400", {400, "bad", {}}, SendError{Kind::refused, "bad"}},
+        {"500 not UTF-8", {500, "\xFF\xFE\xFD", {}}, SendError{Kind::refused, "unknown error"}},
+    };
+    for (const auto& c : cases) {
+        server.answer = c.answer;
+        const auto outcome = send(message(), FeedbackClient::forLocalTestServer(server.baseURL()));
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(*outcome, c.expected) << c.name;
+    }
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+TEST_F(FeedbackSenderTest, AHugeErrorBodyIsKeptOnlyToItsLimit) {
+    QByteArray body = "\xC3\xA9";  // é, so the cut falls inside characters
+    body = body.repeated(1024 * 1024);
+    server.answer = LoopbackServer::Answer{500, body, {}};
+    const auto outcome = send(message(), FeedbackClient::forLocalTestServer(server.baseURL()));
+    ASSERT_TRUE(outcome && *outcome);
+    EXPECT_EQ((*outcome)->kind, Kind::refused);
+    EXPECT_LE((*outcome)->message.toUtf8().size(), FeedbackClient::keptBodyLimit);
+    EXPECT_GE((*outcome)->message.size(), FeedbackClient::keptBodyLimit / 2 - 2);
+    EXPECT_TRUE((*outcome)->message.startsWith(QString::fromUtf8("\u00E9\u00E9")));
+}
+
+TEST_F(FeedbackSenderTest, ARedirectToPlainHttpIsNotFollowed) {
+    LoopbackServer elsewhere;
+    server.answer = LoopbackServer::Answer{
+        302, "", "Location: " + elsewhere.baseURL("/korvane/feedback").toString().toLatin1() + "\r\n"};
+    const auto outcome = send(message(), FeedbackClient::forLocalTestServer(server.baseURL()));
+    ASSERT_TRUE(outcome && *outcome);
+    EXPECT_EQ((*outcome)->kind, Kind::refused);
+    EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+TEST_F(FeedbackSenderTest, AServerThatNeverAnswersTimesOut) {
+    server.answer.reset();
+    std::optional<std::optional<SendError>> outcome;
+    FeedbackSender::send(message(), facts, FeedbackClient::forLocalTestServer(server.baseURL()), *defaults, scheduler,
+                         nullptr, [&](std::optional<SendError> error) { outcome = error; });
+    ASSERT_TRUE(processUntil([&] { return !server.requests().empty(); }));
+    scheduler.advance(std::chrono::seconds(59));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(outcome);
+    scheduler.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
+}
+
+TEST_F(FeedbackSenderTest, ARefusedConnectionIsUnreachable) {
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        closedPort = probe.serverPort();
+    }
+    const auto client =
+        FeedbackClient::forLocalTestServer(QUrl(QStringLiteral("http://127.0.0.1:%1/korvane").arg(closedPort)));
+    const auto outcome = send(message(), client);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
+}
+
+TEST_F(FeedbackSenderTest, OnlyHttpsAddressesAreUsedOutsideTests) {
+    struct Case {
+        FeedbackClient client;
+        bool configured;
+    } cases[] = {
+        {FeedbackClient(QUrl("https://api.example.org/korvane")), true},
+        {FeedbackClient(QUrl()), false},
+        {FeedbackClient(server.baseURL()), false},
+        {FeedbackClient(QUrl("ftp://api.example.org/korvane")), false},
+        {FeedbackClient::forLocalTestServer(QUrl("http://example.org/korvane")), false},
+        {FeedbackClient::forLocalTestServer(server.baseURL()), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.client.isConfigured(), c.configured) << c.client.baseURL().toString().toStdString();
+
+    const auto outcome = send(message(), FeedbackClient(server.baseURL()));
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(FeedbackSenderTest, PathsJoinTheBaseWithOneSlash) {
+    EXPECT_EQ(FeedbackClient(QUrl("https://a.example/korvane")).url("/feedback").toString(),
+              "https://a.example/korvane/feedback");
+    EXPECT_EQ(FeedbackClient(QUrl("https://a.example/korvane/")).url("/feedback").toString(),
+              "https://a.example/korvane/feedback");
+    EXPECT_EQ(FeedbackClient(QUrl("https://a.example")).url("/feedback").toString(), "https://a.example/feedback");
+}
+
+}  // namespace
+}  // namespace pelmora

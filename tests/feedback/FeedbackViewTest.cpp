@@ -1,0 +1,279 @@
+#include "feedback/FeedbackView.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "editor/window/kit/ProminentButton.h"
+#include "feedback/FeedbackAttachment.h"
+#include "feedback/FeedbackDraft.h"
+#include "feedback/FeedbackKindPicker.h"
+#include "feedback/FeedbackSender.h"
+#include "feedback/LoopbackServer.h"
+#include "feedback/FeedbackScreenshotWell.h"
+#include "feedback/FeedbackTextField.h"
+#include "feedback/FeedbackViewParts.h"
+#include "feedback/FeedbackWindowController.h"
+#include "platform/desktop/FileDialogs.h"
+#include "platform/store/Defaults.h"
+#include "platform/tasks/Clock.h"
+#include "platform/tasks/Scheduler.h"
+#include "platform/tasks/Tasks.h"
+#include "platform/ui/Motion.h"
+#include "support/ViewPictures.h"
+
+namespace pelmora {
+namespace {
+
+using Hint = Feedback::Hint;
+using Phase = FeedbackDraft::Phase;
+using testing_support::writeViewPictures;
+
+enum Section { kindSection, subjectSection, messageSection, emailSection, screenshotSection };
+
+QByteArray shotBytes(QColor color, int width = 1440, int height = 900) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(color);
+    for (int y = 0; y < height; y += 60) {
+        for (int x = 0; x < width; ++x) picture.setPixelColor(x, y, Qt::white);
+    }
+    return *FeedbackAttachment::fromImage(*platform::Image::fromQImage(picture));
+}
+
+class FeedbackViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { platform::Motion::setAnimationsOff(true); }
+
+    FeedbackDraft::Services services(QUrl base = QUrl("https://feedback.example/korvane")) {
+        return {&runner, &scheduler, defaults.get(), &dialogs, FeedbackClient(base),
+                [] { return FeedbackContext{"0.1.0 (1)", "12.0", "Debian GNU/Linux 12 (bookworm)"}; }};
+    }
+
+    FeedbackDraft::Services localServices(const testing::LoopbackServer& server) {
+        FeedbackDraft::Services result = services();
+        result.client = FeedbackClient::forLocalTestServer(server.baseURL());
+        return result;
+    }
+
+    static void makeReady(FeedbackDraft& d) {
+        d.setKind(Feedback::Kind::bug);
+        d.setSubject("Crop is off");
+        d.setMessage("The crop moves by one pixel after undo.");
+    }
+
+    void type(QWidget* widget, const QString& text) {
+        widget->setFocus();
+        QTest::keyClicks(widget, text);
+    }
+
+    platform::ManualTaskRunner runner;
+    platform::ManualClock clock;
+    platform::ManualScheduler scheduler{clock};
+    std::unique_ptr<platform::Defaults> defaults = platform::Defaults::makeInMemory();
+    platform::ScriptedFileDialogs dialogs;
+    FeedbackDraft draft{services()};
+};
+
+TEST_F(FeedbackViewTest, AFreshFormShowsCaptionsWithoutMarksAndCannotSend) {
+    FeedbackView view(draft);
+    view.show();
+    EXPECT_FALSE(view.label(kindSection)->hint());
+    EXPECT_FALSE(view.label(kindSection)->isDone());
+    EXPECT_FALSE(view.label(subjectSection)->hint());
+    EXPECT_EQ(view.messagePlaceholder(), "Pick a kind above, then tell us about it.");
+    EXPECT_FALSE(view.sendButton()->isEnabled());
+    EXPECT_EQ(view.sendButton()->toolTip(), "Choose a kind, and write a subject and a message");
+    EXPECT_TRUE(view.noticeText().isEmpty());
+    EXPECT_FALSE(view.showsSentScreen());
+}
+
+TEST_F(FeedbackViewTest, ChoosingAKindMarksItsRowAndChangesThePlaceholder) {
+    FeedbackView view(draft);
+    view.show();
+    auto* idea = view.kindPicker()->segment(Feedback::Kind::idea);
+    QTest::mouseClick(idea, Qt::LeftButton, {}, idea->rect().center());
+    EXPECT_EQ(draft.feedback().kind, Feedback::Kind::idea);
+    EXPECT_TRUE(idea->isSelected());
+    EXPECT_TRUE(view.label(kindSection)->isDone());
+    EXPECT_EQ(view.messagePlaceholder(), "What would you like Pelmora to do?");
+    QTest::mouseClick(idea, Qt::LeftButton, {}, idea->rect().center());
+    EXPECT_EQ(draft.feedback().kind, Feedback::Kind::idea);
+}
+
+TEST_F(FeedbackViewTest, HintsFollowEveryKeystroke) {
+    FeedbackView view(draft);
+    view.show();
+    type(view.subjectField()->editor(), "Cro");
+    EXPECT_EQ(draft.feedback().subject, "Cro");
+    EXPECT_EQ(view.label(subjectSection)->hint(), (Hint{"A few more letters", false}));
+    type(view.subjectField()->editor(), "p");
+    EXPECT_FALSE(view.label(subjectSection)->hint());
+    EXPECT_TRUE(view.label(subjectSection)->isDone());
+
+    type(view.messageEditor(), "aaaaaaaaaaaa bbbbbbbbbbbbb");
+    EXPECT_EQ(view.label(messageSection)->hint(), (Hint{"A few more words", false}));
+    EXPECT_FALSE(view.label(messageSection)->isDone());
+
+    type(view.emailField()->editor(), "m");
+    EXPECT_EQ(view.label(emailSection)->hint(), (Hint{"That doesn't look like an email address", true}));
+}
+
+TEST_F(FeedbackViewTest, SendIsEnabledByTheRuleAndExplainsWhatIsMissing) {
+    FeedbackView view(draft);
+    view.show();
+    draft.setKind(Feedback::Kind::bug);
+    draft.setSubject("Crop is off");
+    draft.setMessage("The crop moves by one pixel after undo.");
+    EXPECT_TRUE(view.sendButton()->isEnabled());
+    EXPECT_EQ(view.sendButton()->toolTip(), "Send (Ctrl+\u21A9)");
+
+    draft.setReplyEmail("me@");
+    EXPECT_FALSE(view.sendButton()->isEnabled());
+    EXPECT_EQ(view.sendButton()->toolTip(), "Fix the email address, or leave it empty");
+    draft.setReplyEmail("");
+
+    draft.attach("nope", [] { return std::optional<QByteArray>(); });
+    EXPECT_FALSE(view.sendButton()->isEnabled());
+    EXPECT_EQ(view.sendButton()->toolTip(), "Send (Ctrl+\u21A9)");
+    runner.runAll();
+    EXPECT_TRUE(view.sendButton()->isEnabled());
+    EXPECT_EQ(view.noticeText(), "nope");
+}
+
+TEST_F(FeedbackViewTest, ABuildWithoutAServerExplainsItOnSend) {
+    FeedbackDraft unset(services(QUrl()));
+    FeedbackView view(unset);
+    view.show();
+    unset.setKind(Feedback::Kind::bug);
+    unset.setSubject("Crop is off");
+    unset.setMessage("The crop moves by one pixel after undo.");
+    EXPECT_EQ(view.sendButton()->toolTip(), FeedbackDraft::notSetUpText);
+    QTest::mouseClick(view.sendButton(), Qt::LeftButton);
+    EXPECT_EQ(view.noticeText(), FeedbackDraft::notSetUpText);
+    EXPECT_EQ(unset.phase(), Phase::writing);
+}
+
+TEST_F(FeedbackViewTest, SendingDimsTheFormAndSuccessShowsTheSentScreen) {
+    testing::LoopbackServer server;
+    FeedbackDraft sending(localServices(server));
+    FeedbackView view(sending);
+    int closes = 0;
+    view.setCloseWindow([&] { ++closes; });
+    view.show();
+    makeReady(sending);
+    sending.setReplyEmail("  me@example.com ");
+    QTest::mouseClick(view.sendButton(), Qt::LeftButton);
+    EXPECT_EQ(sending.phase(), Phase::sending);
+    EXPECT_EQ(view.sendButton()->text(), "Sending\u2026");
+    EXPECT_FALSE(view.sendButton()->isEnabled());
+    EXPECT_FALSE(view.cancelButton()->isEnabled());
+    ASSERT_TRUE(testing::processUntil([&] { return sending.phase() == Phase::sent; }));
+    EXPECT_TRUE(view.showsSentScreen());
+    EXPECT_EQ(view.sentLine(), "Every message is read. A reply, if one is needed, goes to me@example.com.");
+    writeViewPictures(view, "feedback-sent");
+    QTest::mouseClick(view.doneButton(), Qt::LeftButton);
+    EXPECT_EQ(closes, 1);
+    sending.setReplyEmail("   ");
+    EXPECT_EQ(view.sentLine(), "Every message is read.");
+}
+
+TEST_F(FeedbackViewTest, AFailedSendComesBackWithTheNotice) {
+    testing::LoopbackServer server;
+    server.answer = testing::LoopbackServer::Answer{500, "no", {}};
+    FeedbackDraft sending(localServices(server));
+    FeedbackView view(sending);
+    view.show();
+    makeReady(sending);
+    sending.send();
+    ASSERT_TRUE(testing::processUntil([&] { return sending.phase() == Phase::writing; }));
+    EXPECT_FALSE(view.showsSentScreen());
+    EXPECT_EQ(view.noticeText(), (FeedbackSender::SendError{FeedbackSender::SendError::Kind::refused, {}}.text()));
+    EXPECT_TRUE(view.sendButton()->isEnabled());
+}
+
+TEST_F(FeedbackViewTest, EscapeClosesTheWindowWhileWriting) {
+    FeedbackView view(draft);
+    int closes = 0;
+    view.setCloseWindow([&] { ++closes; });
+    view.show();
+    QApplication::setActiveWindow(&view);
+    QTest::keyClick(view.subjectField()->editor(), Qt::Key_Escape);
+    EXPECT_EQ(closes, 1);
+}
+
+TEST_F(FeedbackViewTest, TheWellOffersTheEditorShotAndShowsWhatWillBeSent) {
+    FeedbackScreenshotWell well(draft);
+    well.resize(404, well.sizeHint().height());
+    well.show();
+    EXPECT_EQ(well.shotTile(), nullptr);
+    EXPECT_EQ(well.chooseTile()->accessibleName(), "Choose or drop");
+
+    const QByteArray shot = shotBytes(QColor(40, 110, 200));
+    draft.requestEditorShot([shot] { return std::optional<QByteArray>(shot); });
+    ASSERT_NE(well.shotTile(), nullptr);
+    EXPECT_FALSE(well.shotTile()->isEnabled());
+    EXPECT_EQ(well.shotTile()->toolTip(), "Getting the editor's shot ready\u2026");
+    runner.runAll();
+    ASSERT_NE(well.shotTile(), nullptr);
+    EXPECT_TRUE(well.shotTile()->isEnabled());
+    EXPECT_EQ(well.shotTile()->toolTip(), "Attach the shot in the editor, as it looks there");
+
+    QTest::mouseClick(well.shotTile(), Qt::LeftButton, {}, QPoint(56, 35));
+    EXPECT_EQ(draft.feedback().screenshot, shot);
+    ASSERT_NE(well.attachedRow(), nullptr);
+    EXPECT_EQ(well.shotTile(), nullptr);
+    QTest::mouseClick(well.removeButton(), Qt::LeftButton, {}, well.removeButton()->rect().center());
+    EXPECT_FALSE(draft.feedback().screenshot);
+    EXPECT_NE(well.shotTile(), nullptr);
+}
+
+TEST_F(FeedbackViewTest, ChooseOrDropReadsPreparingWhileAFileIsPrepared) {
+    FeedbackScreenshotWell well(draft);
+    well.show();
+    draft.attach("nope", [] { return std::optional<QByteArray>(); });
+    EXPECT_EQ(well.chooseTile()->accessibleName(), "Preparing\u2026");
+    EXPECT_FALSE(well.chooseTile()->isEnabled());
+    runner.runAll();
+    EXPECT_EQ(well.chooseTile()->accessibleName(), "Choose or drop");
+    EXPECT_TRUE(well.chooseTile()->isEnabled());
+}
+
+TEST_F(FeedbackViewTest, TheSizeLineGivesPixelsAndBytes) {
+    EXPECT_EQ(FeedbackScreenshotWell::sizeCaption(QImage(1600, 1000, QImage::Format_RGB32), 412'000),
+              "1600 \u00D7 1000 \u00B7 412 KB");
+    EXPECT_EQ(FeedbackScreenshotWell::sizeCaption(QImage(), 1), "1 byte");
+}
+
+TEST_F(FeedbackViewTest, PicturesOfTheFormTheWellAndTheSentScreen) {
+    FeedbackView view(draft);
+    view.adjustSize();
+    writeViewPictures(view, "feedback-form-empty");
+
+    draft.setKind(Feedback::Kind::bug);
+    draft.setSubject("Cro");
+    draft.setMessage("The crop moves by one pixel after undo.");
+    draft.setReplyEmail("me@");
+    draft.setErrorMessage((FeedbackSender::SendError{FeedbackSender::SendError::Kind::unreachable, {}}.text()));
+    view.adjustSize();
+    writeViewPictures(view, "feedback-form-filled");
+
+    FeedbackScreenshotWell well(draft);
+    well.resize(404, well.sizeHint().height());
+    draft.requestEditorShot([] { return std::optional<QByteArray>(shotBytes(QColor(40, 110, 200))); });
+    draft.attach("nope", [] { return std::optional<QByteArray>(); });
+    writeViewPictures(well, "feedback-well-rendering-preparing");
+    runner.runAll();
+    writeViewPictures(well, "feedback-well-offered");
+    draft.attachEditorShot();
+    writeViewPictures(well, "feedback-well-attached");
+    draft.setScreenshot(std::nullopt);
+    draft.requestEditorShot(nullptr);
+    writeViewPictures(well, "feedback-well-choose-only");
+}
+
+}  // namespace
+}  // namespace pelmora

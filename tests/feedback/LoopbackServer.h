@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
+
+namespace pelmora::testing {
+
+// A plain-http server on 127.0.0.1 that takes whole requests and answers each with what
+// the test set up: a status and a body, or nothing at all.
+class LoopbackServer : public QObject {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray path;
+        QMap<QByteArray, QByteArray> headers;  // names in lower case
+        QByteArray body;
+    };
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray extraHeaders;  // "Name: value\r\n" lines
+    };
+
+    LoopbackServer() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+    }
+
+    QUrl baseURL(const QString& path = QStringLiteral("/korvane")) const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+    }
+    quint16 port() const { return server_.serverPort(); }
+
+    // None: the request is taken and never answered.
+    std::optional<Answer> answer = Answer{};
+    const std::vector<Request>& requests() const { return requests_; }
+
+private:
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0) return;
+        Request request;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        request.method = first.value(0);
+        request.path = first.value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0) request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
+        }
+        const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        if (buffer.size() - headerEnd - 4 < length) return;
+        request.body = buffer.mid(headerEnd + 4, length);
+        buffer.clear();
+        requests_.push_back(request);
+        if (!answer) return;
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer->status) + " Answer\r\n" +
+                           "Content-Length: " + QByteArray::number(answer->body.size()) + "\r\n" +
+                           "Connection: close\r\n" + answer->extraHeaders + "\r\n" + answer->body;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer server_;
+    QMap<QTcpSocket*, QByteArray> buffers_;
+    std::vector<Request> requests_;
+};
+
+// Runs the event loop until `done` holds; false when it still does not after a long while,
+// so a broken exchange fails the test instead of hanging it.
+inline bool processUntil(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 20000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+}  // namespace pelmora::testing
