@@ -36,7 +36,7 @@ TEST_F(LaunchRequestsTest, APlainLaunchBringsTheApplicationForward) {
 }
 
 TEST_F(LaunchRequestsTest, OpenedFilesOpenTheFirstImageAndPassOverTheRest) {
-    const auto text = writeFile(path("readme.png"), {'t', 'e', 'x', 't'});
+    const auto text = writeFile(path("readme.txt"), {'t', 'e', 'x', 't'});
     const auto first = pngFile("first.png", 30, 20);
     const auto second = pngFile("second.png", 40, 20);
     const LaunchRequest request{Verb::open, {path("missing.png"), "/dev/zero", folderPath(), text, first, second}};

@@ -45,14 +45,13 @@ TEST_F(ImageServiceTest, WhatHoldsNoImageOrTooLargeAnImageAnswersWithItsText) {
         platform::PasteboardContents contents;
         const char* text;
     };
-    const auto notAnImage = writeFile(path("notes.png"), {'h', 'e', 'l', 'l', 'o'});
-    const auto huge = writeFile(path("huge.png"), pngHeader(20000, 100));
+    const auto text = writeFile(path("notes.txt"), {'h', 'e', 'l', 'l', 'o'});
     const Case cases[] = {
         {{}, "Pelmora couldn't read an image from that."},
-        {{{notAnImage}, {}}, "Pelmora couldn't read an image from that."},
+        {{{text}, {}}, "Pelmora couldn't read an image from that."},
         {{{"/dev/null"}, {}}, "Pelmora couldn't read an image from that."},
+        {{{path("missing.png")}, {}}, "Pelmora couldn't read an image from that."},
         {{{folderPath()}, {}}, "Pelmora couldn't read an image from that."},
-        {{{huge}, {}}, "This image is too large for Pelmora (up to 16,384 px on a side)."},
         {{{}, {{"image/png", pngHeader(20000, 100)}}}, "This image is too large for Pelmora (up to 16,384 px on a side)."},
     };
     loadShot();
@@ -64,6 +63,26 @@ TEST_F(ImageServiceTest, WhatHoldsNoImageOrTooLargeAnImageAnswersWithItsText) {
     runner.runAll();
     EXPECT_TRUE(steps.empty());
     EXPECT_TRUE(model->source()->isSameObject(*before));
+}
+
+TEST_F(ImageServiceTest, AnImageFileThatDoesNotDecodeFailsInsideTheEditorWithItsToast) {
+    struct Case {
+        std::filesystem::path file;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {writeFile(path("huge.png"), pngHeader(20000, 100)),
+         "This image is too large for Pelmora (up to 16,384 px on a side)."},
+        {writeFile(path("broken.png"), pngHeader(20, 10)), "Could not read that image"},
+    };
+    for (const auto& c : cases) {
+        selection.setContents({{c.file}, {}});
+        ASSERT_EQ(service->beautifyImage(selection), std::nullopt) << c.file;
+        runner.runAll();
+        ASSERT_TRUE(model->toast().has_value()) << c.file;
+        EXPECT_EQ(model->toast()->text, c.toast);
+    }
+    EXPECT_FALSE(model->source().has_value());
 }
 
 TEST_F(ImageServiceTest, WithUnsavedEditsTheEditorComesForwardBeforeTheQuestionAndCancelKeepsTheShot) {

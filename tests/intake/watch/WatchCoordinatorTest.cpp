@@ -66,11 +66,15 @@ protected:
         return deliverUntil([&] { return model->sourceName() == name; });
     }
 
-    // Starts and waits for the watcher's ready report, the first thing it hands over.
-    void startWatching() {
-        coordinator->start();
+    // Waits for the current watcher's ready report, the first thing it hands over.
+    void waitForReady() {
         ASSERT_TRUE(QTest::qWaitFor([&] { return runner.waitingMain() >= 1; }, eventTimeoutMs));
         runner.runAll();
+    }
+
+    void startWatching() {
+        coordinator->start();
+        waitForReady();
     }
 };
 
@@ -223,6 +227,7 @@ TEST_F(WatchCoordinatorTest, AMovedScreenshotFolderIsWatchedWithinFiveSecondsWit
     scheduler.advance(5s);
     EXPECT_EQ(coordinator->watchedPath(), moved.string());
     EXPECT_EQ(coordinator->generation(), 2);
+    waitForReady();
     const auto fresh = screenshot(moved, "08-00-01");
     ASSERT_TRUE(onStage(fresh.stem().string()));
     EXPECT_NE(model->sourceName(), old.stem().string());
