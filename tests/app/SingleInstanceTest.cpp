@@ -2,6 +2,8 @@
 // the same event loop the forwarding side spins while it waits.
 #include "app/SingleInstance.h"
 
+#include <fstream>
+
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,6 +84,8 @@ TEST_F(SingleInstanceTest, TheAnswersErrorTextComesBackToTheForwardingLaunch) {
 TEST_F(SingleInstanceTest, WhenThePrimaryEndsTheNextLaunchTakesOverDespiteItsLeftoverSocket) {
     auto primary = makePrimary();
     primary.reset();
+    // What a crashed primary leaves behind: a socket file nobody listens on.
+    std::ofstream(folder / SingleInstance::socketName) << "stale";
     auto next = makePrimary();
     SingleInstance third(folder);
     ASSERT_FALSE(third.tryBecomePrimary());
