@@ -1,30 +1,43 @@
-// Pelmora's entry point: the editor window, showing the drop prompt or the image named on the
-// command line. Ctrl+Q quits; so does closing the editor, the last window for now.
+// Pelmora's entry point. One running instance per user: a later launch hands its request
+// (come forward, open files, beautify) to the running one and exits. The first shows the
+// editor, watches the screenshot folder and quits with Ctrl+Q or when the editor closes.
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QIcon>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTimer>
 
+#include "app/LaunchRequest.h"
+#include "app/LaunchRequests.h"
+#include "app/SingleInstance.h"
 #include "editor/model/EditorModel.h"
+#include "editor/panels/SaveLookPopover.h"
 #include "editor/window/EditorWindowController.h"
-#include "intake/ScreenshotImage.h"
+#include "export/sheet/ExportPanel.h"
+#include "feedback/FeedbackWindowController.h"
+#include "intake/watch/ImageService.h"
+#include "intake/watch/WatchCoordinator.h"
 #include "platform/desktop/BundleInfo.h"
+#include "platform/desktop/FileDialogs.h"
+#include "platform/desktop/Pasteboard.h"
+#include "platform/tasks/Scheduler.h"
+#include "platform/tasks/Tasks.h"
 
 namespace {
 
-using pelmora::EditorModel;
-using pelmora::EditorWindowController;
+using namespace pelmora;
 
-// The first argument that is not an option: the image to open.
-std::optional<std::filesystem::path> fileArgument(const QStringList& arguments) {
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (!arguments[i].startsWith(QLatin1Char('-'))) return std::filesystem::path(arguments[i].toStdString());
-    }
-    return std::nullopt;
+std::vector<std::string> argumentsAfterProgram(int argc, char** argv) {
+    return {argv + std::min(argc, 1), argv + argc};
 }
+
+void printError(const std::string& text) { std::fprintf(stderr, "pelmora: %s\n", text.c_str()); }
 
 // Quits once unsaved work is dealt with and the last pending output has ended.
 void requestQuit(EditorModel& model) {
@@ -32,23 +45,83 @@ void requestQuit(EditorModel& model) {
     model.replyToTerminate([] { QCoreApplication::quit(); });
 }
 
+bool editorIsVisible() {
+    const QWidget* window = EditorWindowController::shared().window();
+    return window && window->isVisible() && !window->isMinimized();
+}
+
+// Ctrl+E and the bar's Export show the sheet on the editor window; the sheet's save-look link
+// opens the same form the looks panel uses.
+ExportPanelPresenter& exportSheet() {
+    static ExportPanelPresenter presenter([] { return EditorWindowController::shared().window(); },
+                                          {&platform::Scheduler::shared(), &platform::FileDialogs::shared()});
+    presenter.setSaveLookForm([](std::function<void()> done) -> QWidget* {
+        return new SaveLookPopover(EditorWindowController::shared().model(), std::move(done));
+    });
+    return presenter;
+}
+
+void connectFeedback(EditorWindowController& editor) {
+    FeedbackWindowController::shared().setShotProvider(
+        FeedbackWindowController::offerOf(editor.model(), editorIsVisible));
+    editor.setFeedbackAction([] { FeedbackWindowController::shared().show(); });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromStdString(pelmora::platform::appDisplayName()));
-    // The editor window is hidden, not destroyed, when it closes; quitting is decided below.
+    QApplication::setApplicationName(QString::fromStdString(platform::appDisplayName()));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/pelmora.svg")));
+    // Windows are hidden, not destroyed, when they close; quitting is decided below.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The editor bar column joins here once it is built.
-    EditorWindowController::useBarColumn([](EditorModel&, QWidget* parent) { return new QWidget(parent); });
+    const auto parsed = LaunchRequest::parse(argumentsAfterProgram(argc, argv), std::filesystem::current_path());
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        printError(*error);
+        return 2;
+    }
+    const LaunchRequest& request = std::get<LaunchRequest>(parsed);
+
+    SingleInstance instance;
+    if (!instance.tryBecomePrimary()) {
+        const SingleInstance::Forwarded forwarded = instance.forward(request);
+        if (forwarded.kind == SingleInstance::Forwarded::Kind::unreachable) {
+            printError("Pelmora is running but did not answer.");
+            return 1;
+        }
+        if (forwarded.reply.error) {
+            printError(*forwarded.reply.error);
+            return 1;
+        }
+        return 0;
+    }
+
+    EditorWindowController::useExportSheet(&exportSheet());
     EditorWindowController& editor = EditorWindowController::shared();
     QObject::connect(&editor, &EditorWindowController::windowClosed, &app, &QCoreApplication::quit);
+    connectFeedback(editor);
 
-    const auto file = fileArgument(QApplication::arguments());
-    QTimer::singleShot(0, &app, [&editor, file] {
+    const auto model = [&editor]() -> EditorModel& { return editor.model(); };
+    const auto showEditor = [&editor] { editor.show(); };
+    ImageService imageService(model, showEditor, platform::TaskRunner::shared());
+    LaunchRequests requests(imageService, {.raise = showEditor, .clipboard = &platform::Pasteboard::general});
+    instance.setHandler([&requests](const LaunchRequest& forwarded) { return requests.handle(forwarded); });
+
+    WatchCoordinator& watch = WatchCoordinator::shared();
+    watch.setEditor(model, showEditor);
+
+    // Start-up runs once the event loop turns, so any question it asks has a loop to run in.
+    QTimer::singleShot(0, &app, [&] {
         editor.show();
-        if (file) editor.model().loadImage(pelmora::ScreenshotImage::Pasted::file(*file));
+        watch.start();
+        if (request.verb != LaunchRequest::Verb::activate) {
+            if (const auto error = requests.handle(request).error) {
+                printError(*error);
+                QCoreApplication::exit(1);
+                return;
+            }
+        }
         auto* quit = new QShortcut(QKeySequence::Quit, editor.window());
         quit->setContext(Qt::ApplicationShortcut);
         // The question may open a dialog: asked from a task, not inside the key's delivery.

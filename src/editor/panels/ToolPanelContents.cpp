@@ -2,34 +2,25 @@
 
 #include <QWidget>
 
+#include "editor/panels/AdjustPanel.h"
+#include "editor/panels/AnglePanel.h"
+#include "editor/panels/ColorToolPanel.h"
+#include "editor/panels/FocusPanel.h"
+#include "editor/panels/FramePanel.h"
+#include "editor/panels/LooksPanel.h"
+
 namespace pelmora {
 
-namespace {
-
-// Stands in for a tool's controls until its panel is built: empty room of the size a panel
-// takes at each density, so the card keeps its shape and chooses its density as it will.
-class EmptyToolContent : public QWidget {
-public:
-    EmptyToolContent(ToolPanelDensity density, QWidget* parent) : QWidget(parent), density_(density) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+QWidget* makeToolPanelContent(EditorTool tool, EditorModel& model, ToolPanelDensity density, QWidget* parent) {
+    switch (tool) {
+    case EditorTool::look: return new LooksPanel(model, density, parent);
+    case EditorTool::angle: return new AnglePanel(model, density, parent);
+    case EditorTool::focus: return new FocusPanel(model, density, parent);
+    case EditorTool::frame: return new FramePanel(model, parent);
+    case EditorTool::color: return new ColorToolPanel(model, density, parent);
+    case EditorTool::adjust: return new AdjustPanel(model, parent);
     }
-    QSize sizeHint() const override {
-        switch (density_) {
-        case ToolPanelDensity::full: return {420, 44};
-        case ToolPanelDensity::compact: return {300, 44};
-        case ToolPanelDensity::minimal: return {200, 44};
-        }
-        return {};
-    }
-
-private:
-    ToolPanelDensity density_;
-};
-
-}  // namespace
-
-QWidget* makeToolPanelContent(EditorTool, EditorModel&, ToolPanelDensity density, QWidget* parent) {
-    return new EmptyToolContent(density, parent);
+    return new QWidget(parent);
 }
 
 }  // namespace pelmora

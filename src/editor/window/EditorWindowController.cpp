@@ -16,6 +16,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "editor/panels/BorderColorPanel.h"
+#include "editor/window/EditorBar.h"
 #include "editor/window/TitlebarFeedbackButton.h"
 #include "editor/window/WindowMetrics.h"
 #include "platform/desktop/BundleInfo.h"
@@ -57,9 +59,25 @@ private:
 
 namespace {
 
+// The application's bar column: clearing from the bar ends a tilt the way the window does
+// and lets go of the colour dialog.
+QWidget* makeStandardBar(EditorModel& model, QWidget* parent) {
+    auto* bar = new EditorBar(model, parent);
+    bar->setClearHooks({
+        .endTilt = [] { EditorWindowController::shared().disengage(true); },
+        .detachBorderColorPanel = [] { BorderColorPanel::shared().detach(); },
+    });
+    return bar;
+}
+
 BarColumnFactory& sharedBarFactory() {
-    static BarColumnFactory factory;
+    static BarColumnFactory factory = makeStandardBar;
     return factory;
+}
+
+ExportSheetPresenter*& sharedExportSheet() {
+    static ExportSheetPresenter* sheet = nullptr;
+    return sheet;
 }
 
 bool isDeleteKey(int key) { return key == Qt::Key_Backspace || key == Qt::Key_Delete; }
@@ -79,6 +97,7 @@ bool isEditableTextField(const QWidget* widget) {
 EditorWindowController::Services EditorWindowController::Services::application(BarColumnFactory makeBar) {
     Services services;
     services.model = EditorModel::Services::application();
+    services.model.exportSheet = sharedExportSheet();
     services.runner = &platform::TaskRunner::shared();
     services.pasteboard = &platform::Pasteboard::general();
     services.makeBar = std::move(makeBar);
@@ -103,6 +122,8 @@ EditorWindowController& EditorWindowController::shared() {
 }
 
 void EditorWindowController::useBarColumn(BarColumnFactory makeBar) { sharedBarFactory() = std::move(makeBar); }
+
+void EditorWindowController::useExportSheet(ExportSheetPresenter* sheet) { sharedExportSheet() = sheet; }
 
 QWidget* EditorWindowController::window() const { return window_.data(); }
 
@@ -208,9 +229,7 @@ void EditorWindowController::windowWillClose() {
     model_->editorDidDisappear(false);
 }
 
-void EditorWindowController::detachBorderColorPanel() {
-    // The border colour bridge lets go of the colour dialog here once the panels have one.
-}
+void EditorWindowController::detachBorderColorPanel() { BorderColorPanel::shared().detach(); }
 
 // ---- Event routing ----
 

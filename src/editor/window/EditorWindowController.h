@@ -19,6 +19,7 @@ class QWidget;
 namespace pelmora {
 
 class EditorWindow;
+class ExportSheetPresenter;
 class TitlebarFeedbackButton;
 namespace platform {
 class CursorLock;
@@ -57,6 +58,8 @@ public:
     static EditorWindowController& shared();
     // The bar column the shared controller's window will show; call before shared().
     static void useBarColumn(BarColumnFactory makeBar);
+    // The export sheet the shared controller's model shows; call before shared().
+    static void useExportSheet(ExportSheetPresenter* sheet);
 
     EditorModel& model() { return *model_; }
     // The editor window; none until the first show.

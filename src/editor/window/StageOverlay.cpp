@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include "editor/model/EditorModel.h"
+#include "editor/panels/FocusEditing.h"
+#include "editor/panels/FocusOutline.h"
 #include "editor/window/WindowMetrics.h"
 
 namespace pelmora {
@@ -17,8 +19,13 @@ StageOverlay::StageOverlay(EditorModel& model, std::function<void(QPointF)> onTa
 }
 
 void StageOverlay::attachFocusTools() {
-    // The focus outline and the focus area's drag editing are made here with the model and
-    // this layer, once they exist.
+    // The drags take presses only while the focus tool is chosen, before this layer's own
+    // click handling sees them; the outline shows only with that tool.
+    new FocusEditing(model_, this);
+    auto* outline = new FocusOutline(model_, this);
+    const auto showOutline = [this, outline] { outline->setVisible(model_.tool() == EditorTool::focus); };
+    connect(&model_, &EditorModel::toolChanged, outline, showOutline);
+    showOutline();
 }
 
 void StageOverlay::paintEvent(QPaintEvent*) {

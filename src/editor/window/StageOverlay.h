@@ -26,7 +26,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    // The focus tool's outline and drag editing join this layer here.
     void attachFocusTools();
     void drawEngagedBorder(QPainter& p) const;
 
