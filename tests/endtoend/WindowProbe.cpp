@@ -3,6 +3,8 @@
 //   grab WINDOW FILE      saves the X window's picture as PNG
 //   shows-shot FILE       succeeds when the picture shows the shot (many strong red pixels)
 //   differ A B            succeeds when two pictures differ in many pixels
+//   size FILE             prints the picture's width and height ("800x500"); fails when it
+//                         does not decode
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +60,13 @@ int differ(const QString& a, const QString& b) {
     return changed > 500 ? 0 : 1;
 }
 
+int printSize(const QString& file) {
+    const QImage picture(file);
+    if (picture.isNull()) return 1;
+    std::printf("%dx%d\n", picture.width(), picture.height());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +77,7 @@ int main(int argc, char** argv) {
     if (verb == "grab" && args.size() == 4) return grab(args[2], args[3]);
     if (verb == "shows-shot" && args.size() == 3) return showsShot(args[2]);
     if (verb == "differ" && args.size() == 4) return differ(args[2], args[3]);
-    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE | differ A B\n");
+    if (verb == "size" && args.size() == 3) return printSize(args[2]);
+    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE | differ A B | size FILE\n");
     return 2;
 }

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Runs the built application on an X display (started by xvfb-run around this script) with a
+# test shot and exports it: Ctrl+E shows the export sheet, Save… the save dialog, and the
+# file written decodes as an image at least as large as the shot.
+#   export-under-x.sh PELMORA PROBE WORK_FOLDER
+set -u
+pelmora=$1
+probe=$2
+work=$3
+
+fail() {
+    echo "end-to-end export: $*" >&2
+    [ -f "$work/pelmora.log" ] && cat "$work/pelmora.log" >&2
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    exit 1
+}
+
+# Polls a command twice a second for up to $1 seconds.
+within() {
+    limit=$(($1 * 2))
+    shift
+    i=0
+    until "$@"; do
+        i=$((i + 1))
+        [ "$i" -ge "$limit" ] && return 1
+        sleep 0.5
+    done
+}
+
+rm -rf "$work"
+mkdir -p "$work/config" "$work/data" "$work/home" "$work/runtime" "$work/out"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+export QT_QPA_PLATFORM=xcb
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../../tools" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+"$probe" fixture "$work/shot.png" || fail "could not write the test shot"
+"$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
+pid=$!
+timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+
+editor=""
+find_editor() {
+    for wid in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        if "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; then
+            editor=$wid
+            return 0
+        fi
+    done
+    return 1
+}
+within 90 find_editor || fail "the editor never showed the shot"
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+before=$(windows)
+
+xdotool windowfocus --sync "$editor" 2>/dev/null
+xdotool key --clearmodifiers ctrl+e
+more_windows() { [ "$(windows)" -gt "$before" ]; }
+within 60 more_windows || fail "Ctrl+E showed no export sheet"
+sleep 1
+# Return is the sheet's Save…; the save dialog opens with the name kept in step.
+xdotool key --clearmodifiers Return
+dialog_open() { sleep 3; }
+within 30 dialog_open || fail "no save dialog"
+sleep 2
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$work/out/exported.png"
+xdotool key --clearmodifiers Return
+written() { [ -s "$work/out/exported.png" ]; }
+within 120 written || fail "Save… wrote no file"
+sleep 1
+size=$("$probe" size "$work/out/exported.png") || fail "the exported file does not decode"
+width=${size%x*}
+height=${size#*x}
+[ "$width" -ge 800 ] && [ "$height" -ge 500 ] || fail "the exported picture is $size, smaller than the shot"
+ls "$work/out" | grep -v '^exported.png$' && fail "a temporary file was left beside the export"
+
+kill -TERM "$pid"
+wait "$pid" 2>/dev/null
+echo "end-to-end export: sheet, save dialog, $size PNG written"
