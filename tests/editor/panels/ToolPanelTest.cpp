@@ -29,9 +29,14 @@ TEST_F(ToolPanelTest, TheFirstDensityThatFitsIsShownAndTheLeastDetailedWhenNoneD
             int offered;
             Density density;
         };
-        for (const Case c : {Case{5000, Density::full}, Case{full, Density::full}, Case{full - 1, Density::compact},
-                             Case{compact, Density::compact}, Case{compact - 1, Density::minimal},
-                             Case{minimal, Density::minimal}, Case{10, Density::minimal}}) {
+        // Real panels can have two forms of one width; the first form that fits wins.
+        const auto firstFit = [&](int offered) {
+            if (full <= offered) return Density::full;
+            if (compact <= offered) return Density::compact;
+            return Density::minimal;
+        };
+        for (const int offered : {5000, full, full - 1, compact, compact - 1, minimal, minimal - 1, 10}) {
+            const Case c{offered, firstFit(offered)};
             panel.setOfferedWidth(c.offered);
             EXPECT_EQ(panel.density(), c.density) << c.offered;
             // At its ideal size, even when that overflows.

@@ -6,6 +6,8 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "editor/model/OutputServicesTestSupport.h"
 #include "editor/panels/ToolPanel.h"
 #include "editor/panels/ToolRow.h"
@@ -336,9 +338,15 @@ TEST_F(EditorBarTest, NarrowingTheWindowStepsTheOpenCardDownWithoutClosingIt) {
     ASSERT_TRUE(card);
     const auto sizes = card->candidateSizes();
     EXPECT_EQ(card->density(), ToolPanelDensity::full);
+    // A real panel's compact form may be as wide as its full one; then narrowing skips it.
+    const auto densityFor = [&](int column) {
+        if (sizes[1].width() + 24 <= column) return ToolPanelDensity::compact;
+        return ToolPanelDensity::minimal;
+    };
     resizeBar(sizes[0].width() + 24 - 1);
-    EXPECT_EQ(card->density(), ToolPanelDensity::compact);
-    resizeBar(sizes[1].width() + 24 - 1);
+    EXPECT_EQ(bar->toolPanel(), card);
+    EXPECT_EQ(card->density(), densityFor(sizes[0].width() + 24 - 1));
+    resizeBar(std::min(sizes[0].width(), sizes[1].width()) + 24 - 1);
     EXPECT_EQ(bar->toolPanel(), card);
     EXPECT_EQ(card->density(), ToolPanelDensity::minimal);
     EXPECT_EQ(card->geometry().size(), sizes[2]);
