@@ -252,7 +252,8 @@ TEST_F(WatchCoordinatorTest, AnUnreadableFolderIsRetriedEveryFiveSecondsAndCatch
     const auto shot = screenshot(folder, "07-00-00");
     scheduler.advance(5s);
     ASSERT_TRUE(onStage(shot.stem().string()));
-    EXPECT_FALSE(coordinator->folderUnreadable());
+    // The watcher's "ready" report may come in after the arrival it found while catching up.
+    EXPECT_TRUE(deliverUntil([&] { return !coordinator->folderUnreadable(); }));
     EXPECT_EQ(coordinator->lastError(), std::nullopt);
 }
 
