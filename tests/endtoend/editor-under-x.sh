@@ -28,8 +28,10 @@ within() {
 
 rm -rf "$work"
 mkdir -p "$work/config" "$work/data" "$work/home"
+# A runtime folder of its own, so a run never hands over to another run's instance.
+mkdir -m 700 "$work/runtime"
 # Preferences and saved looks of the run stay in the work folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb
 # Under the address sanitizer, the leak check at exit leaves out the system libraries' own.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../../tools" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
