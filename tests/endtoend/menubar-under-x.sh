@@ -7,11 +7,8 @@ set -u
 pelmora=$1
 work=$2
 
-fail() {
-    echo "end-to-end: $*" >&2
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
 
 # The visible windows of the application, one id a line.
 visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
@@ -31,13 +28,7 @@ one_window() {
 }
 window_width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
-rm -rf "$work"
-mkdir -p "$work/config" "$work/data" "$work/home"
-# A runtime folder of its own, so a run never hands over to another run's instance.
-mkdir -m 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-export QT_QPA_PLATFORM=xcb
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../../tools" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+prepare_run
 
 "$pelmora" >"$work/pelmora.log" 2>&1 &
 pid=$!
@@ -53,22 +44,9 @@ editor=$(one_window 90) || fail "Open Editor did not leave the editor as the one
 
 # A second launch hands over and brings the menu-bar window back.
 "$pelmora" >>"$work/second.log" 2>&1 || fail "the second launch failed"
-i=0
-until visible | grep -qx "$menu"; do
-    i=$((i + 1))
-    [ "$i" -ge 60 ] && fail "a second launch did not bring the menu-bar window back"
-    sleep 0.5
-done
+menu_shown() { visible | grep -qx "$menu"; }
+within 30 menu_shown || fail "a second launch did not bring the menu-bar window back"
 
 xdotool windowfocus --sync "$menu" 2>/dev/null
-xdotool key --clearmodifiers ctrl+q
-i=0
-while kill -0 "$pid" 2>/dev/null; do
-    i=$((i + 1))
-    [ "$i" -ge 120 ] && fail "Ctrl+Q did not quit"
-    sleep 0.5
-done
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || { cat "$work/pelmora.log" >&2; fail "exit status $status"; }
+quit_cleanly
 echo "end-to-end: menu-bar window shown, editor opened from it, brought back, quit cleanly"
