@@ -141,8 +141,9 @@ TEST(ApplicationKeys, CtrlWClosesTheActiveWindowThroughItsOwnCloseChecks) {
     ClosingWindow window;
     window.refuses = true;
     ClosingWindow other;
-    window.show();
     other.show();
+    window.show();
+    QCoreApplication::processEvents();
     QApplication::setActiveWindow(&window);
 
     QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
@@ -152,8 +153,10 @@ TEST(ApplicationKeys, CtrlWClosesTheActiveWindowThroughItsOwnCloseChecks) {
     EXPECT_EQ(other.closes, 0);
 
     window.refuses = false;
+    QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
     QCoreApplication::processEvents();
+    EXPECT_EQ(window.closes, 2);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(quits, 0);
 
