@@ -81,7 +81,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF icon(5.5, 6, iconSize, iconSize);
-        QApplication::windowIcon().paint(&painter, icon.toAlignedRect());
+        QIcon appIcon = QApplication::windowIcon();
+        if (appIcon.isNull()) appIcon = QIcon(QStringLiteral(":/app/pelmora.svg"));
+        appIcon.paint(&painter, icon.toAlignedRect());
 
         const QFont nameFont = ViewFonts::style(TextStyle::title3, FontWeight::semibold);
         const QFont statusFont = ViewFonts::style(TextStyle::caption);
