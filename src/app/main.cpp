@@ -1,17 +1,25 @@
 // Pelmora's entry point. One running instance per user: a later launch hands its request
-// (come forward, open files, beautify) to the running one and exits. The first shows the
-// editor, watches the screenshot folder and quits with Ctrl+Q or when the editor closes.
+// (come forward, open files, beautify) to the running one and exits. The first runs the
+// start-up sequence, puts its menu-bar window in the tray (or shows it as a small window
+// where there is no tray), opens the files it was given in the editor and watches the
+// screenshot folder until a quit request passes the quit guard.
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
 #include <QIcon>
-#include <QKeySequence>
-#include <QShortcut>
+#include <QProxyStyle>
+#include <QSessionManager>
 #include <QTimer>
+
+#include "app/AppDelegate.h"
+#include "app/MenuBarExtra.h"
+#include "app/UpdaterController.h"
 
 #include "app/LaunchRequest.h"
 #include "app/LaunchRequests.h"
@@ -26,6 +34,7 @@
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/store/Defaults.h"
 #include "platform/tasks/Scheduler.h"
 #include "platform/tasks/Tasks.h"
 
@@ -39,11 +48,19 @@ std::vector<std::string> argumentsAfterProgram(int argc, char** argv) {
 
 void printError(const std::string& text) { std::fprintf(stderr, "pelmora: %s\n", text.c_str()); }
 
-// Quits once unsaved work is dealt with and the last pending output has ended.
-void requestQuit(EditorModel& model) {
-    if (!model.confirmDiscard(EditorModel::quitReason)) return;
-    model.replyToTerminate([] { QCoreApplication::quit(); });
-}
+// Tool tips wait as long as the stored (or registered) delay says.
+class ToolTipDelayStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay) {
+            return static_cast<int>(platform::Defaults::standard()
+                                        .integer(AppDelegate::toolTipDelayKey)
+                                        .value_or(AppDelegate::toolTipDelayMilliseconds));
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 bool editorIsVisible() {
     const QWidget* window = EditorWindowController::shared().window();
@@ -99,22 +116,48 @@ int main(int argc, char** argv) {
 
     EditorWindowController::useExportSheet(&exportSheet());
     EditorWindowController& editor = EditorWindowController::shared();
-    QObject::connect(&editor, &EditorWindowController::windowClosed, &app, &QCoreApplication::quit);
     connectFeedback(editor);
 
     const auto model = [&editor]() -> EditorModel& { return editor.model(); };
     const auto showEditor = [&editor] { editor.show(); };
     ImageService imageService(model, showEditor, platform::TaskRunner::shared());
-    LaunchRequests requests(imageService, {.raise = showEditor, .clipboard = &platform::Pasteboard::general});
-    instance.setHandler([&requests](const LaunchRequest& forwarded) { return requests.handle(forwarded); });
+    WatchCoordinator::shared().setEditor(model, showEditor);
 
-    WatchCoordinator& watch = WatchCoordinator::shared();
-    watch.setEditor(model, showEditor);
+    AppDelegate delegate(AppDelegate::Services::application());
+    // Every quit request is asked from a task: the question may open a dialog.
+    const auto requestQuit = [&delegate] { QTimer::singleShot(0, &delegate, [&delegate] { delegate.requestQuit(); }); };
+    delegate.handleTerminationSignals();
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager& manager) { delegate.commitData(manager); });
+    app.installEventFilter(new ApplicationKeys(requestQuit, &app));
+    app.setStyle(new ToolTipDelayStyle);
+
+    // The settings window is joined here when it exists.
+    const std::function<void()> openSettings;
+
+    std::unique_ptr<MenuBarExtra> extra;
+    const auto comeForward = [&extra] {
+        if (extra) extra->show();
+    };
+    LaunchRequests requests(imageService, {.raise = comeForward, .clipboard = &platform::Pasteboard::general});
+    instance.setHandler([&requests](const LaunchRequest& forwarded) { return requests.handle(forwarded); });
 
     // Start-up runs once the event loop turns, so any question it asks has a loop to run in.
     QTimer::singleShot(0, &app, [&] {
-        editor.show();
-        watch.start();
+        delegate.launch();
+        extra = std::make_unique<MenuBarExtra>(
+            UpdaterController::shared(), WatchCoordinator::shared(),
+            MenuBarContentView::Actions{
+                .dismiss = {},   // the extra's own
+                .showEditor = showEditor,
+                .openSettings = openSettings,
+                .activate = {},
+                .showFeedback = [] { FeedbackWindowController::shared().show(); },
+                .quit = requestQuit,
+            },
+            MenuBarExtra::trayAvailable());
+        // Without a tray the menu-bar window is the way in, unless the launch opens the editor.
+        if (!extra->hasTray() && request.verb == LaunchRequest::Verb::activate) extra->show();
         if (request.verb != LaunchRequest::Verb::activate) {
             if (const auto error = requests.handle(request).error) {
                 printError(*error);
@@ -122,12 +165,8 @@ int main(int argc, char** argv) {
                 return;
             }
         }
-        auto* quit = new QShortcut(QKeySequence::Quit, editor.window());
-        quit->setContext(Qt::ApplicationShortcut);
-        // The question may open a dialog: asked from a task, not inside the key's delivery.
-        QObject::connect(quit, &QShortcut::activated, &editor, [&editor] {
-            QTimer::singleShot(0, &editor, [&editor] { requestQuit(editor.model()); });
-        });
     });
-    return app.exec();
+    const int status = app.exec();
+    extra.reset();
+    return status;
 }

@@ -8,31 +8,9 @@ pelmora=$1
 probe=$2
 work=$3
 
-fail() {
-    echo "end-to-end: $*" >&2
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
-
-# Polls a command twice a second for up to $1 seconds.
-within() {
-    limit=$(($1 * 2))
-    shift
-    i=0
-    until "$@"; do
-        i=$((i + 1))
-        [ "$i" -ge "$limit" ] && return 1
-        sleep 0.5
-    done
-}
-
-rm -rf "$work"
-mkdir -p "$work/config" "$work/data" "$work/home"
-# Preferences and saved looks of the run stay in the work folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-export QT_QPA_PLATFORM=xcb
-# Under the address sanitizer, the leak check at exit leaves out the system libraries' own.
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../../tools" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
+prepare_run
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
@@ -74,14 +52,5 @@ sleep 1.5
 # the copy to reach the clipboard.
 xdotool windowfocus --sync "$wid" 2>/dev/null
 xdotool key --clearmodifiers ctrl+c
-xdotool key --clearmodifiers ctrl+q
-i=0
-while kill -0 "$pid" 2>/dev/null; do
-    i=$((i + 1))
-    [ "$i" -ge 120 ] && fail "Ctrl+Q did not quit"
-    sleep 0.5
-done
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || { cat "$work/pelmora.log" >&2; fail "exit status $status"; }
+quit_cleanly
 echo "end-to-end: shot shown, tilted by hand, quit cleanly"

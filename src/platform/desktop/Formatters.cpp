@@ -82,6 +82,8 @@ int modifierAt(std::string_view text) {
 }
 
 bool startsKey(std::string_view rest) {
+    // A comma that ends the text is the key itself ("⌘," opens settings), not punctuation.
+    if (rest == ",") return true;
     return !rest.empty() && rest.front() != ' ' && rest.front() != ')' && rest.front() != ',' &&
            rest.front() != '.' && rest.front() != '\t' && rest.front() != '\n';
 }

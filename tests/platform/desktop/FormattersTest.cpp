@@ -90,6 +90,8 @@ TEST(ShortcutDisplayText, NamesModifierSymbolsTheWayThisDesktopWritesThem) {
         {"(\u2318Z undoes)", "(Ctrl+Z undoes)"},
         {"Redo (\u21E7\u2318Z)", "Redo (Ctrl+Shift+Z)"},
         {"\u2318\u21E75", "Ctrl+Shift+5"},
+        {"\u2318,", "Ctrl+,"},
+        {"Press \u2318, then go on", "Press Ctrl, then go on"},
         {"\u2325\u2318C", "Ctrl+Alt+C"},
         {"\u21E7", "Shift"},
         {"\u2318", "Ctrl"},

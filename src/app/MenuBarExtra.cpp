@@ -1,0 +1,85 @@
+#include "app/MenuBarExtra.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/MenuBarIcon.h"
+#include "platform/desktop/BundleInfo.h"
+#include "platform/ui/ViewPalette.h"
+
+namespace pelmora {
+
+namespace {
+
+// Gap between the tray and the dropped-down window.
+constexpr int trayGap = 4;
+
+}  // namespace
+
+MenuBarExtra::MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, MenuBarContentView::Actions actions,
+                           bool useTray, QObject* parent)
+    : QObject(parent) {
+    actions.dismiss = [this] { dismiss(); };
+    const QString name = QString::fromStdString(platform::appDisplayName());
+    // With a tray the window drops down and goes away when clicked outside; without one
+    // it is an ordinary window the window manager decorates.
+    window_ = new QWidget(nullptr, useTray ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
+    window_->setWindowTitle(name);
+    window_->setAccessibleName(name);
+    auto* layout = new QVBoxLayout(window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    content_ = new MenuBarContentView(updater, watch, std::move(actions), window_);
+    layout->addWidget(content_);
+
+    if (useTray) {
+        tray_ = new QSystemTrayIcon(menuBarIcon(platform::ViewPalette::current().primary), this);
+        tray_->setToolTip(name);
+        connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) toggle();
+        });
+        tray_->show();
+    }
+}
+
+MenuBarExtra::~MenuBarExtra() { delete window_.data(); }
+
+bool MenuBarExtra::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+QPoint MenuBarExtra::popupPosition(const QRect& icon, const QRect& screen, const QSize& window) {
+    if (!icon.isValid()) return {screen.right() + 1 - window.width() - trayGap, screen.top() + trayGap};
+    const bool below = icon.center().y() < screen.center().y();
+    int x = icon.right() + 1 - window.width();
+    int y = below ? icon.bottom() + 1 + trayGap : icon.top() - trayGap - window.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - window.width()));
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - window.height()));
+    return {x, y};
+}
+
+void MenuBarExtra::show() {
+    if (!window_) return;
+    window_->adjustSize();
+    if (tray_) {
+        const QRect icon = tray_->geometry();
+        QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+        if (!screen) screen = QGuiApplication::primaryScreen();
+        if (screen) window_->move(popupPosition(icon, screen->availableGeometry(), window_->size()));
+    }
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void MenuBarExtra::dismiss() {
+    if (window_) window_->hide();
+}
+
+void MenuBarExtra::toggle() {
+    if (window_ && window_->isVisible()) dismiss();
+    else show();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include "app/MenuBarContentView.h"
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace pelmora {
+
+// The application's place on the desktop: a tray icon whose click drops the menu-bar window
+// down against it. Where no tray exists the same window is a small ordinary window, shown at
+// launch and whenever a later launch asks the application to come forward. Main thread.
+class MenuBarExtra : public QObject {
+    Q_OBJECT
+
+public:
+    // `actions.dismiss` is this extra's own; the other actions are passed to the rows.
+    MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, MenuBarContentView::Actions actions,
+                 bool useTray, QObject* parent = nullptr);
+    ~MenuBarExtra() override;
+
+    // Whether the tray exists on this desktop.
+    static bool trayAvailable();
+
+    bool hasTray() const { return tray_ != nullptr; }
+    QWidget* window() const { return window_; }
+    MenuBarContentView* content() const { return content_; }
+
+    // Shows the window: below the tray icon, or as an ordinary window without a tray.
+    void show();
+    void dismiss();
+    void toggle();
+
+    // Where the dropped-down window goes for a tray icon at `icon` on a screen whose
+    // available area is `screen`: under the icon (above it for a tray at the bottom),
+    // right-aligned to it, kept on the screen; the top-right corner when the icon's place
+    // is unknown.
+    static QPoint popupPosition(const QRect& icon, const QRect& screen, const QSize& window);
+
+private:
+    QPointer<QWidget> window_;
+    MenuBarContentView* content_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,176 @@
+#include "app/AppDelegate.h"
+
+#include <csignal>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "editor/model/OutputServicesTestSupport.h"
+
+namespace pelmora {
+namespace {
+
+// The delegate over a real editor model with scripted alerts and manual jobs; every start-up
+// step and the end of the application are recorded.
+class AppDelegateTest : public testing::OutputServicesTest {
+protected:
+    std::vector<std::string> steps;
+    int terminations = 0;
+    std::unique_ptr<AppDelegate> delegate;
+
+    void SetUp() override {
+        OutputServicesTest::SetUp();
+        const auto step = [this](std::string name) { return [this, name] { steps.push_back(name); }; };
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            .registerDefaults = step("defaults"),
+            .installClickAwayFocus = step("click-away"),
+            .startCrashReporter = step("crash reporter"),
+            .startAnalytics = step("analytics"),
+            .sendAppLaunch = step("app_launch"),
+            .reportUpdateInstalled = step("update installed"),
+            .makeUpdater = step("updater"),
+            .startWatching = step("watching"),
+            .model = [this]() -> EditorModel& { return *model; },
+            .terminate = [this] { ++terminations; },
+        });
+    }
+
+    void TearDown() override { delegate.reset(); }
+
+    // An export to a folder that does not exist: pending until the jobs run, then failed.
+    void startFailingExport() {
+        model->exportImage();
+        exportSheet.end({ExportPreset(), ExportFormat::png, path("gone/out.png")});
+        ASSERT_FALSE(model->background().outputs.empty());
+    }
+};
+
+TEST_F(AppDelegateTest, StartUpRunsEveryStepOnceInItsOrder) {
+    delegate->launch();
+    delegate->launch();
+    const std::vector<std::string> expected{"defaults",         "click-away", "crash reporter", "analytics",
+                                            "app_launch",       "update installed", "updater", "watching"};
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(AppDelegateTest, TheApplicationsOwnStartUpRegistersTheToolTipDelay) {
+    AppDelegate::Services::application().registerDefaults();
+    EXPECT_EQ(platform::Defaults::standard().integer(AppDelegate::toolTipDelayKey), 400);
+}
+
+TEST_F(AppDelegateTest, QuittingWithNothingAtRiskEndsAtOnceWithoutAQuestion) {
+    loadShot();
+    EXPECT_EQ(delegate->shouldTerminate(), TerminateReply::now);
+    delegate->requestQuit();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(AppDelegateTest, KeepingTheEditsCancelsTheQuit) {
+    editedShot(160, 100);
+    alerts.answer(3);   // Cancel
+    delegate->requestQuit();
+    EXPECT_EQ(terminations, 0);
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_NE(alerts.shown()[0].informativeText.find(EditorModel::quitReason), std::string::npos);
+    EXPECT_TRUE(model->isWorkAtRisk());
+}
+
+TEST_F(AppDelegateTest, DiscardingTheEditsQuitsAtOnce) {
+    editedShot(160, 100);
+    alerts.answer(2);   // Discard Changes
+    EXPECT_EQ(delegate->shouldTerminate(), TerminateReply::now);
+}
+
+TEST_F(AppDelegateTest, AnOutputInFlightDefersTheQuitUntilItEndsEvenWhenItFails) {
+    editedShot(160, 100);
+    startFailingExport();
+    alerts.answer(2);
+    delegate->requestQuit();
+    EXPECT_TRUE(delegate->isTerminationPending());
+    EXPECT_EQ(terminations, 0);
+
+    const auto asked = alerts.shown().size();
+    delegate->requestQuit();   // already waiting: asks nothing more
+    EXPECT_EQ(alerts.shown().size(), asked);
+
+    runner.runAll();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_FALSE(delegate->isTerminationPending());
+    EXPECT_TRUE(model->background().outputs.empty());
+}
+
+TEST_F(AppDelegateTest, SigtermIsAQuitRequestAskedOnTheMainThread) {
+    delegate->handleTerminationSignals();
+    loadShot();
+    std::raise(SIGTERM);
+    EXPECT_EQ(terminations, 0);   // nothing happens inside the handler
+    EXPECT_TRUE(QTest::qWaitFor([this] { return terminations == 1; }, 5000));
+}
+
+TEST_F(AppDelegateTest, SigintWithUnsavedEditsAsksAndMayBeCancelled) {
+    delegate->handleTerminationSignals();
+    editedShot(160, 100);
+    alerts.answer(3);
+    std::raise(SIGINT);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown().empty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(terminations, 0);
+}
+
+// A window that records its close and may refuse it.
+class ClosingWindow : public QWidget {
+public:
+    int closes = 0;
+    bool refuses = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        refuses ? event->ignore() : event->accept();
+    }
+};
+
+TEST(ApplicationKeys, CtrlWClosesTheActiveWindowThroughItsOwnCloseChecks) {
+    int quits = 0;
+    ApplicationKeys keys([&quits] { ++quits; });
+    qApp->installEventFilter(&keys);
+    ClosingWindow window;
+    window.refuses = true;
+    ClosingWindow other;
+    other.show();
+    window.show();
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&window);
+
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.closes, 1);
+    EXPECT_TRUE(window.isVisible());   // its close check said no
+    EXPECT_EQ(other.closes, 0);
+
+    window.refuses = false;
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_W, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.closes, 2);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(quits, 0);
+
+    QTest::keyClick(&other, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 0);   // asked from a task
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quits, 1);
+    qApp->removeEventFilter(&keys);
+}
+
+TEST(ApplicationKeys, WithoutAnActiveWindowCloseDoesNothing) {
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_FALSE(closeActiveWindow());
+}
+
+}  // namespace
+}  // namespace pelmora

@@ -1,0 +1,177 @@
+#include "app/MenuBarContentView.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/MenuBarExtra.h"
+#include "app/UpdaterController.h"
+#include "editor/model/OutputServicesTestSupport.h"
+#include "intake/watch/WatchCoordinator.h"
+#include "platform/desktop/SoftwareUpdater.h"
+#include "platform/ui/ViewPalette.h"
+#include "support/ViewPictures.h"
+
+namespace pelmora {
+namespace {
+
+using testing_support::Appearance;
+using testing_support::drawView;
+
+// The menu-bar window's content over a scripted updater and a coordinator on an in-memory
+// store; what the rows reach outside is recorded in order.
+class MenuBarContentViewTest : public testing::OutputServicesTest {
+protected:
+    platform::ScriptedSoftwareUpdater softwareUpdater;
+    std::unique_ptr<UpdaterController> updater;
+    QTemporaryDir watched;
+    std::unique_ptr<WatchCoordinator> watch;
+    std::vector<std::string> calls;
+    std::unique_ptr<MenuBarContentView> view;
+
+    void SetUp() override {
+        OutputServicesTest::SetUp();
+        updater = std::make_unique<UpdaterController>(softwareUpdater);
+        WatchCoordinator::Services s;
+        s.standardDefaults = standardDefaults.get();
+        s.runner = &runner;
+        s.scheduler = &scheduler;
+        s.model = [this]() -> EditorModel& { return *model; };
+        s.showEditor = [] {};
+        s.screenshotFolder = [this] { return std::filesystem::path(watched.path().toStdString()); };
+        s.captureDestination = [] { return std::optional<std::string>(); };
+        watch = std::make_unique<WatchCoordinator>(std::move(s));
+        const auto record = [this](std::string name) { return [this, name] { calls.push_back(name); }; };
+        view = std::make_unique<MenuBarContentView>(*updater, *watch,
+                                                    MenuBarContentView::Actions{
+                                                        .dismiss = record("dismiss"),
+                                                        .showEditor = record("editor"),
+                                                        .openSettings = record("settings"),
+                                                        .activate = record("activate"),
+                                                        .showFeedback = record("feedback"),
+                                                        .quit = record("quit"),
+                                                    });
+    }
+
+    void TearDown() override {
+        view.reset();
+        watch.reset();
+    }
+};
+
+TEST_F(MenuBarContentViewTest, EachRowDoesItsStepsInOrderAndOnlyTheWindowOpenersDismissFirst) {
+    struct Case {
+        MenuRow* (MenuBarContentView::*row)() const;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {&MenuBarContentView::openEditorRow, {"dismiss", "editor"}},
+        {&MenuBarContentView::settingsRow, {"dismiss", "settings", "activate"}},
+        {&MenuBarContentView::feedbackRow, {"dismiss", "feedback"}},
+        {&MenuBarContentView::quitRow, {"quit"}},
+        {&MenuBarContentView::watchingRow, {}},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        ((*view).*c.row)()->click();
+        EXPECT_EQ(calls, c.calls) << ((*view).*c.row)()->text().toStdString();
+    }
+}
+
+TEST_F(MenuBarContentViewTest, TheWatchingRowTurnsWatchingOffAndOnAndTheStatusFollows) {
+    EXPECT_TRUE(watch->isEnabled());
+    EXPECT_EQ(view->statusText(), "Beautifying new screenshots");
+    EXPECT_EQ(view->watchingRow()->isOn(), true);
+
+    view->watchingRow()->click();
+    EXPECT_FALSE(watch->isEnabled());
+    EXPECT_EQ(standardDefaults->boolValue(WatchCoordinator::enabledKey), false);
+    EXPECT_EQ(view->statusText(), "Paused");
+    EXPECT_EQ(view->watchingRow()->isOn(), false);
+
+    view->watchingRow()->click();
+    EXPECT_TRUE(watch->isEnabled());
+    EXPECT_EQ(view->watchingRow()->isOn(), true);
+}
+
+TEST_F(MenuBarContentViewTest, TheUpdateRowIsDisabledWhileTheUpdaterCannotCheck) {
+    MenuRow* row = view->updatesRow();
+    EXPECT_FALSE(row->isEnabled());
+    row->click();
+    QTest::mouseClick(row, Qt::LeftButton);
+    EXPECT_EQ(softwareUpdater.checks(), 0);
+    EXPECT_TRUE(calls.empty());
+
+    softwareUpdater.setCanCheckForUpdates(true);
+    EXPECT_TRUE(row->isEnabled());
+    row->click();
+    EXPECT_EQ(softwareUpdater.checks(), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"dismiss"});
+}
+
+TEST_F(MenuBarContentViewTest, RowsShowTheirShortcutsAsThisDesktopWritesThem) {
+    EXPECT_EQ(view->openEditorRow()->shortcutText(), QString("Ctrl+E"));
+    EXPECT_EQ(view->settingsRow()->shortcutText(), QString("Ctrl+,"));
+    EXPECT_EQ(view->quitRow()->shortcutText(), QString("Ctrl+Q"));
+    EXPECT_FALSE(view->watchingRow()->shortcutText());
+    EXPECT_FALSE(view->updatesRow()->shortcutText());
+    EXPECT_FALSE(view->feedbackRow()->shortcutText());
+    EXPECT_EQ(view->quitRow()->text(), "Quit Pelmora");
+    EXPECT_EQ(view->settingsRow()->text(), QString::fromUtf8("Settings\u2026"));
+}
+
+TEST_F(MenuBarContentViewTest, TheShortcutsRunTheirRowsWhileTheWindowIsActive) {
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), 1000));
+    QTest::keyClick(view.get(), Qt::Key_E, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_Comma, Qt::ControlModifier);
+    QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier);
+    const std::vector<std::string> expected{"dismiss", "editor", "dismiss", "settings", "activate", "quit"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(MenuBarContentViewTest, TheWindowIs290WideAndAHoveredRowIsFilledWithTheAccent) {
+    view->adjustSize();
+    EXPECT_EQ(view->width(), 290);
+    MenuRow* row = view->openEditorRow();
+    EXPECT_EQ(row->height(), 26);
+
+    const QImage plain = drawView(*view, 1, Appearance::light);
+    QHoverEvent hover(QEvent::HoverEnter, QPointF(20, 10), QPointF(20, 10), QPointF(-1, -1));
+    QApplication::sendEvent(row, &hover);
+    ASSERT_TRUE(row->isHovered());
+    const QImage hovered = drawView(*view, 1, Appearance::light);
+    // The middle of the row, between title and shortcut: clear before, the accent now.
+    const QPoint middle = row->mapTo(view.get(), QPoint(row->width() / 2 + 30, row->height() / 2));
+    const QColor accent = platform::lightViewPalette().color(QPalette::Highlight);
+    EXPECT_NE(plain.pixelColor(middle), accent);
+    EXPECT_EQ(hovered.pixelColor(middle), accent);
+
+    // A disabled row is never highlighted.
+    QHoverEvent onUpdates(QEvent::HoverEnter, QPointF(20, 10), QPointF(20, 10), QPointF(-1, -1));
+    QApplication::sendEvent(view->updatesRow(), &onUpdates);
+    EXPECT_FALSE(view->updatesRow()->isHovered());
+}
+
+TEST_F(MenuBarContentViewTest, PicturesOfTheWindow) {
+    const QStringList written = testing_support::writeViewPictures(*view, "menu-bar-window");
+    EXPECT_EQ(written.size(), 4);
+    view->watchingRow()->click();
+    QHoverEvent hover(QEvent::HoverEnter, QPointF(20, 10), QPointF(20, 10), QPointF(-1, -1));
+    QApplication::sendEvent(view->feedbackRow(), &hover);
+    testing_support::writeViewPictures(*view, "menu-bar-window-paused-hovered");
+}
+
+TEST(MenuBarExtra, TheWindowDropsUnderTheTrayIconAndStaysOnTheScreen) {
+    const QRect screen(0, 0, 1600, 1000);
+    const QSize window(290, 300);
+    EXPECT_EQ(MenuBarExtra::popupPosition(QRect(1500, 0, 24, 24), screen, window), QPoint(1234, 28));
+    EXPECT_EQ(MenuBarExtra::popupPosition(QRect(10, 0, 24, 24), screen, window), QPoint(0, 28));
+    EXPECT_EQ(MenuBarExtra::popupPosition(QRect(1500, 976, 24, 24), screen, window), QPoint(1234, 672));
+    EXPECT_EQ(MenuBarExtra::popupPosition(QRect(), screen, window), QPoint(1306, 4));
+}
+
+}  // namespace
+}  // namespace pelmora

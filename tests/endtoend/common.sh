@@ -1,0 +1,45 @@
+# What the end-to-end scripts share; sourced with $work set to the run's work folder.
+
+fail() {
+    echo "end-to-end: $*" >&2
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    exit 1
+}
+
+# Polls a command twice a second for up to $1 seconds.
+within() {
+    limit=$(($1 * 2))
+    shift
+    i=0
+    until "$@"; do
+        i=$((i + 1))
+        [ "$i" -ge "$limit" ] && return 1
+        sleep 0.5
+    done
+}
+
+# A fresh work folder that holds the run's preferences, saved looks and runtime folder (its
+# own, so a run never hands over to another run's instance); the application on X.
+prepare_run() {
+    rm -rf "$work"
+    mkdir -p "$work/config" "$work/data" "$work/home"
+    mkdir -m 700 "$work/runtime"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
+    export QT_QPA_PLATFORM=xcb
+    # Under the address sanitizer, the leak check at exit leaves out the system libraries' own.
+    export LSAN_OPTIONS="suppressions=$tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+}
+
+# Presses Ctrl+Q and expects the application ($pid) to end with status 0.
+quit_cleanly() {
+    xdotool key --clearmodifiers ctrl+q
+    i=0
+    while kill -0 "$pid" 2>/dev/null; do
+        i=$((i + 1))
+        [ "$i" -ge 120 ] && fail "Ctrl+Q did not quit"
+        sleep 0.5
+    done
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || { cat "$work/pelmora.log" >&2; fail "exit status $status"; }
+}

@@ -1,0 +1,52 @@
+#!/bin/sh
+# Runs the built application with no file on an X display without a tray (started by xvfb-run
+# around this script): the menu-bar window shows as a small window, its "Open Editor" row
+# opens the editor, a second launch brings the menu-bar window back, and Ctrl+Q quits cleanly.
+#   menubar-under-x.sh PELMORA WORK_FOLDER
+set -u
+pelmora=$1
+work=$2
+
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
+
+# The visible windows of the application, one id a line.
+visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
+# Polls until exactly one window is visible and prints it; $1 seconds at most.
+one_window() {
+    i=0
+    while [ "$i" -lt $(($1 * 2)) ]; do
+        found=$(visible)
+        if [ -n "$found" ] && [ "$(echo "$found" | wc -l)" -eq 1 ]; then
+            echo "$found"
+            return 0
+        fi
+        i=$((i + 1))
+        sleep 0.5
+    done
+    return 1
+}
+window_width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+
+prepare_run
+
+"$pelmora" >"$work/pelmora.log" 2>&1 &
+pid=$!
+
+menu=$(one_window 90) || fail "the menu-bar window did not appear alone"
+[ "$(window_width "$menu")" -eq 290 ] || fail "the menu-bar window is not 290 wide"
+
+# The "Open Editor" row: below the 70-high header, a divider and the group's top padding.
+xdotool windowfocus --sync "$menu" 2>/dev/null
+xdotool mousemove --window "$menu" 120 92 click 1
+editor=$(one_window 90) || fail "Open Editor did not leave the editor as the one window"
+[ "$editor" != "$menu" ] || fail "the menu-bar window stayed instead of the editor"
+
+# A second launch hands over and brings the menu-bar window back.
+"$pelmora" >>"$work/second.log" 2>&1 || fail "the second launch failed"
+menu_shown() { visible | grep -qx "$menu"; }
+within 30 menu_shown || fail "a second launch did not bring the menu-bar window back"
+
+xdotool windowfocus --sync "$menu" 2>/dev/null
+quit_cleanly
+echo "end-to-end: menu-bar window shown, editor opened from it, brought back, quit cleanly"
