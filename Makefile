@@ -8,7 +8,7 @@ APP_DIR   := build
 # Passed through the environment so filters with | or ( ) reach the program untouched.
 export BENCH_ARGS
 
-.PHONY: deps run app test test-tsan bench clean
+.PHONY: deps run app install test test-tsan bench clean
 
 deps:
 	./tools/install-deps
@@ -20,6 +20,12 @@ app: deps
 run: app
 	@if [ -x $(APP_DIR)/pelmora ]; then $(APP_DIR)/pelmora; \
 	else echo "The Pelmora application itself is not built yet: only its libraries are."; fi
+
+# Installs the program and its desktop entry; PREFIX=/usr/local for every user.
+PREFIX ?= $(HOME)/.local
+install: app
+	cmake --install $(APP_DIR) --prefix $(PREFIX)
+	-update-desktop-database $(PREFIX)/share/applications 2>/dev/null
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; every test runs in parallel.
 test: deps

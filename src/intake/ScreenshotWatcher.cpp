@@ -156,6 +156,7 @@ void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
 
     const auto listed = candidates(directory_);
     if (!listed) return;
+    std::vector<std::filesystem::path> fresh;
     for (const Candidate& candidate : *listed) {
         if (released_) return;
         if (seen_.contains(candidate.name)) continue;
@@ -163,10 +164,15 @@ void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
         // Remembered before any test: a file that fails one now is never looked at again.
         seen_.insert(candidate.name);
         if (!isRecent(candidate.file, timing_.now())) continue;
-        waitUntilStable(candidate.file, settlingReads, [this](auto interval) { return pause(interval); });
+        fresh.push_back(candidate.file);
+    }
+    // The new files settle together, so a folder that fills with many at once costs a few
+    // pauses rather than one per file, and the last of them is still recent when reported.
+    waitUntilAllStable(fresh, settlingReads, [this](auto interval) { return pause(interval); });
+    for (const auto& file : fresh) {
         if (released_) return;
-        if (!hasScreenCaptureFlag(candidate.file)) continue;
-        if (onScreenshot_) onScreenshot_(candidate.file);
+        if (!hasScreenCaptureFlag(file)) continue;
+        if (onScreenshot_) onScreenshot_(file);
     }
 }
 
@@ -291,13 +297,27 @@ bool ScreenshotWatcher::isRecent(const std::filesystem::path& file, std::chrono:
 
 void ScreenshotWatcher::waitUntilStable(const std::filesystem::path& file, int tries,
                                         const std::function<bool(std::chrono::milliseconds)>& pause) {
-    long long previous = -1;
-    for (int read = 0; read < tries; ++read) {
-        struct stat status {};
-        const long long size = ::stat(file.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
-        if (size > 0 && size == previous) return;
-        previous = size;
-        if (!pause(settlingInterval)) return;
+    waitUntilAllStable({file}, tries, pause);
+}
+
+void ScreenshotWatcher::waitUntilAllStable(const std::vector<std::filesystem::path>& files, int tries,
+                                           const std::function<bool(std::chrono::milliseconds)>& pause) {
+    struct Settling {
+        const std::filesystem::path* file;
+        long long previous = -1;
+    };
+    std::vector<Settling> unsettled;
+    for (const auto& file : files) unsettled.push_back({&file});
+    for (int read = 0; read < tries && !unsettled.empty(); ++read) {
+        std::erase_if(unsettled, [](Settling& each) {
+            struct stat status {};
+            const long long size =
+                ::stat(each.file->c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+            if (size > 0 && size == each.previous) return true;
+            each.previous = size;
+            return false;
+        });
+        if (unsettled.empty() || !pause(settlingInterval)) return;
     }
 }
 

@@ -29,8 +29,9 @@ struct ScreenCaptureDomain;
 // A file is considered once, when a finished write or a move into the folder first names
 // it (every new file after a lost-events overflow, and recent ones when catching up): its
 // name is remembered before any test, so a file that fails a test then is never reported.
-// The tests: modified less than 15 seconds ago, size settled (up to 12 reads 50 ms apart),
-// marked as a screen capture. Files already there at attach are never reported. Hidden
+// The tests: modified less than 15 seconds ago, size settled (up to 12 reads 50 ms apart,
+// the new files of one event together), marked as a screen capture; the files that pass
+// are reported in listing order. Files already there at attach are never reported. Hidden
 // files, subfolders and anything but regular files (a FIFO, a device) are never
 // considered. When the folder is deleted or moved away while watched, `onFailure` is
 // called with the unreadable text and the watcher goes quiet.
@@ -107,6 +108,10 @@ public:
     // agree on a size above zero or `pause` says stop. The outcome is not reported.
     static void waitUntilStable(const std::filesystem::path& file, int tries,
                                 const std::function<bool(std::chrono::milliseconds)>& pause);
+    // The same for several files at once: each round reads every file not yet settled,
+    // then pauses once.
+    static void waitUntilAllStable(const std::vector<std::filesystem::path>& files, int tries,
+                                   const std::function<bool(std::chrono::milliseconds)>& pause);
     static bool hasScreenCaptureFlag(const std::filesystem::path& file);
 
 private:

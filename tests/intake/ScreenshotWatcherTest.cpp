@@ -235,5 +235,29 @@ TEST_F(ScreenshotCandidatesTest, AGrowingFileIsReadUntilItsSizeHoldsOrThePauseSa
     EXPECT_EQ(pauses, 1);
 }
 
+TEST_F(ScreenshotCandidatesTest, NewFilesSettleTogetherWithOnePausePerRound) {
+    for (const char* name : {"a.png", "b.png", "c.png"}) write(name);
+    const std::vector<std::filesystem::path> settled{folder / "a.png", folder / "b.png", folder / "c.png"};
+    int pauses = 0;
+    const auto count = [&](std::chrono::milliseconds) {
+        ++pauses;
+        return true;
+    };
+    ScreenshotWatcher::waitUntilAllStable(settled, 12, count);
+    EXPECT_EQ(pauses, 1);
+
+    // One file that never settles holds the others no longer than it is polled itself.
+    std::ofstream(folder / "empty.png").flush();
+    pauses = 0;
+    auto withEmpty = settled;
+    withEmpty.push_back(folder / "empty.png");
+    ScreenshotWatcher::waitUntilAllStable(withEmpty, 12, count);
+    EXPECT_EQ(pauses, 12);
+
+    pauses = 0;
+    ScreenshotWatcher::waitUntilAllStable({}, 12, count);
+    EXPECT_EQ(pauses, 0);
+}
+
 }  // namespace
 }  // namespace pelmora

@@ -1,0 +1,131 @@
+#include "app/LaunchRequest.h"
+
+#include <string_view>
+
+namespace pelmora {
+namespace {
+
+constexpr std::string_view magic = "pelmora/1";
+
+std::string_view verbName(LaunchRequest::Verb verb) {
+    switch (verb) {
+    case LaunchRequest::Verb::activate:
+        return "activate";
+    case LaunchRequest::Verb::open:
+        return "open";
+    case LaunchRequest::Verb::beautify:
+        return "beautify";
+    }
+    return "activate";
+}
+
+std::optional<LaunchRequest::Verb> verbNamed(std::string_view name) {
+    for (auto verb : {LaunchRequest::Verb::activate, LaunchRequest::Verb::open, LaunchRequest::Verb::beautify}) {
+        if (verbName(verb) == name) return verb;
+    }
+    return std::nullopt;
+}
+
+// The NUL-terminated fields of a payload; none when the last one is not terminated.
+std::optional<std::vector<std::string_view>> fieldsOf(std::span<const std::uint8_t> payload) {
+    if (payload.empty() || payload.back() != 0) return std::nullopt;
+    std::vector<std::string_view> fields;
+    const auto* text = reinterpret_cast<const char*>(payload.data());
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < payload.size(); ++at) {
+        if (payload[at] != 0) continue;
+        fields.emplace_back(text + start, at - start);
+        start = at + 1;
+    }
+    return fields;
+}
+
+std::vector<std::uint8_t> framed(const std::vector<std::string_view>& fields) {
+    std::vector<std::uint8_t> message(launch_message::headerSize, 0);
+    for (const auto field : fields) {
+        message.insert(message.end(), field.begin(), field.end());
+        message.push_back(0);
+    }
+    const auto length = std::uint32_t(message.size() - launch_message::headerSize);
+    for (int i = 0; i < 4; ++i) message[std::size_t(i)] = std::uint8_t(length >> (24 - 8 * i));
+    return message;
+}
+
+}  // namespace
+
+std::variant<LaunchRequest, std::string> LaunchRequest::parse(std::span<const std::string> arguments,
+                                                              const std::filesystem::path& workingFolder) {
+    LaunchRequest request;
+    bool beautify = false;
+    bool optionsEnded = false;
+    for (const auto& argument : arguments) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument == "--beautify") {
+            beautify = true;
+        } else if (!optionsEnded && argument.starts_with('-')) {
+            return "Unknown option: " + argument;
+        } else if (!argument.empty()) {
+            const std::filesystem::path file(argument);
+            request.files.push_back(file.is_absolute() ? file : workingFolder / file);
+        }
+    }
+    if (beautify) request.verb = Verb::beautify;
+    else if (!request.files.empty()) request.verb = Verb::open;
+    return request;
+}
+
+namespace launch_message {
+
+std::vector<std::uint8_t> encode(const LaunchRequest& request) {
+    std::vector<std::string_view> fields{magic, verbName(request.verb)};
+    for (const auto& file : request.files) fields.emplace_back(file.native());
+    return framed(fields);
+}
+
+std::vector<std::uint8_t> encode(const LaunchReply& reply) {
+    if (!reply.error) return framed({"ok"});
+    std::string_view text = *reply.error;
+    return framed({"error", text.substr(0, maxReplyText)});
+}
+
+std::optional<std::size_t> payloadLength(std::span<const std::uint8_t> header) {
+    if (header.size() < headerSize) return std::nullopt;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < headerSize; ++i) length = (length << 8) | header[i];
+    if (length == 0 || length > maxPayload) return std::nullopt;
+    return length;
+}
+
+std::optional<LaunchRequest> decodeRequest(std::span<const std::uint8_t> payload) {
+    if (payload.size() > maxPayload) return std::nullopt;
+    const auto fields = fieldsOf(payload);
+    if (!fields || fields->size() < 2 || (*fields)[0] != magic) return std::nullopt;
+    const auto verb = verbNamed((*fields)[1]);
+    if (!verb) return std::nullopt;
+    const std::size_t fileCount = fields->size() - 2;
+    if (fileCount > maxFiles || (*verb == LaunchRequest::Verb::activate && fileCount > 0)) return std::nullopt;
+    if (*verb == LaunchRequest::Verb::open && fileCount == 0) return std::nullopt;
+
+    LaunchRequest request{*verb, {}};
+    for (std::size_t i = 2; i < fields->size(); ++i) {
+        const auto path = (*fields)[i];
+        if (path.empty() || path.size() > maxPathBytes || path.front() != '/') return std::nullopt;
+        request.files.emplace_back(std::string(path));
+    }
+    return request;
+}
+
+std::optional<LaunchReply> decodeReply(std::span<const std::uint8_t> payload) {
+    const auto fields = fieldsOf(payload);
+    if (!fields) return std::nullopt;
+    if (fields->size() == 1 && (*fields)[0] == "ok") return LaunchReply{};
+    if (fields->size() == 2 && (*fields)[0] == "error" && (*fields)[1].size() <= maxReplyText) {
+        return LaunchReply{std::string((*fields)[1])};
+    }
+    return std::nullopt;
+}
+
+}  // namespace launch_message
+
+}  // namespace pelmora

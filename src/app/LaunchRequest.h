@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace pelmora {
+
+// What one launch of the program asks of the running application: come forward, open the
+// first image among some files, or beautify files or (without files) the clipboard.
+struct LaunchRequest {
+    enum class Verb { activate, open, beautify };
+    Verb verb = Verb::activate;
+    std::vector<std::filesystem::path> files;   // absolute, in the order given
+
+    bool operator==(const LaunchRequest&) const = default;
+
+    // The program's arguments, without the program's own name:
+    //   (nothing)                 activate
+    //   FILE…                     open
+    //   --beautify [FILE…]        beautify
+    // "--" ends the options; relative files are taken from `workingFolder`. An unknown
+    // option gives its error text instead.
+    static std::variant<LaunchRequest, std::string> parse(std::span<const std::string> arguments,
+                                                          const std::filesystem::path& workingFolder);
+};
+
+// The answer the running application gives to a forwarded request: none when it was taken,
+// else the text to show the user.
+struct LaunchReply {
+    std::optional<std::string> error;
+    bool operator==(const LaunchReply&) const = default;
+};
+
+// The bytes of requests and replies between two launches on the instance socket. A message
+// is a 4-byte big-endian length and that many bytes of NUL-terminated fields:
+//   request  "pelmora/1", verb ("activate" | "open" | "beautify"), then one absolute path each
+//   reply    "ok" | "error", text
+// Anything else is refused whole: a wrong length, a missing terminator, an unknown verb, a
+// relative or overlong path, more files than allowed, files for "activate".
+namespace launch_message {
+
+constexpr std::size_t headerSize = 4;
+constexpr std::size_t maxPayload = 64 * 1024;
+constexpr std::size_t maxFiles = 256;
+constexpr std::size_t maxPathBytes = 4096;
+constexpr std::size_t maxReplyText = 1024;
+
+std::vector<std::uint8_t> encode(const LaunchRequest& request);
+std::vector<std::uint8_t> encode(const LaunchReply& reply);
+// The payload's length from a message's first four bytes; none when over the limit.
+std::optional<std::size_t> payloadLength(std::span<const std::uint8_t> header);
+std::optional<LaunchRequest> decodeRequest(std::span<const std::uint8_t> payload);
+std::optional<LaunchReply> decodeReply(std::span<const std::uint8_t> payload);
+
+}  // namespace launch_message
+
+}  // namespace pelmora

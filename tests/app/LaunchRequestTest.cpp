@@ -1,0 +1,108 @@
+#include "app/LaunchRequest.h"
+
+#include <gtest/gtest.h>
+
+namespace pelmora {
+namespace {
+
+using Verb = LaunchRequest::Verb;
+namespace message = launch_message;
+
+std::variant<LaunchRequest, std::string> parse(std::vector<std::string> arguments) {
+    return LaunchRequest::parse(arguments, "/home/ana/work");
+}
+
+TEST(LaunchRequestTest, TheArgumentsChooseTheVerbAndFilesBecomeAbsolute) {
+    struct Case {
+        std::vector<std::string> arguments;
+        LaunchRequest expected;
+    };
+    const Case cases[] = {
+        {{}, {Verb::activate, {}}},
+        {{"shot.png"}, {Verb::open, {"/home/ana/work/shot.png"}}},
+        {{"/tmp/a.png", "b.png"}, {Verb::open, {"/tmp/a.png", "/home/ana/work/b.png"}}},
+        {{"--beautify"}, {Verb::beautify, {}}},
+        {{"--beautify", "shot.png"}, {Verb::beautify, {"/home/ana/work/shot.png"}}},
+        {{"shot.png", "--beautify"}, {Verb::beautify, {"/home/ana/work/shot.png"}}},
+        {{"--", "--beautify"}, {Verb::open, {"/home/ana/work/--beautify"}}},
+        {{"", "shot.png"}, {Verb::open, {"/home/ana/work/shot.png"}}},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<LaunchRequest>(parsed)) << std::get<std::string>(parsed);
+        EXPECT_EQ(std::get<LaunchRequest>(parsed), c.expected) << c.arguments.size();
+    }
+}
+
+TEST(LaunchRequestTest, AnUnknownOptionGivesItsErrorText) {
+    EXPECT_EQ(std::get<std::string>(parse({"--frobnicate", "a.png"})), "Unknown option: --frobnicate");
+    EXPECT_EQ(std::get<std::string>(parse({"-x"})), "Unknown option: -x");
+}
+
+TEST(LaunchRequestTest, RequestsAndRepliesSurviveTheirMessages) {
+    const LaunchRequest requests[] = {
+        {Verb::activate, {}},
+        {Verb::open, {"/tmp/a b.png", "/tmp/line\nbreak.png"}},
+        {Verb::beautify, {}},
+        {Verb::beautify, {"/tmp/c.jpg"}},
+    };
+    for (const auto& request : requests) {
+        const auto bytes = message::encode(request);
+        const auto length = message::payloadLength(std::span(bytes).first(message::headerSize));
+        ASSERT_EQ(length, bytes.size() - message::headerSize);
+        EXPECT_EQ(message::decodeRequest(std::span(bytes).subspan(message::headerSize)), request);
+    }
+    for (const LaunchReply& reply : {LaunchReply{}, LaunchReply{"Pelmora couldn't read an image from that."}}) {
+        const auto bytes = message::encode(reply);
+        EXPECT_EQ(message::decodeReply(std::span(bytes).subspan(message::headerSize)), reply);
+    }
+}
+
+std::vector<std::uint8_t> payload(std::string_view text) { return {text.begin(), text.end()}; }
+
+TEST(LaunchRequestTest, MalformedRequestsAreRefusedWhole) {
+    using namespace std::string_literals;
+    const std::string tooManyFiles = [] {
+        std::string text = "pelmora/1\0open\0"s;
+        for (std::size_t i = 0; i <= message::maxFiles; ++i) text += "/tmp/a.png\0"s;
+        return text;
+    }();
+    const std::string overlongPath = "pelmora/1\0open\0/"s + std::string(message::maxPathBytes, 'a') + "\0"s;
+    const std::string cases[] = {
+        ""s,
+        "pelmora/1"s,                                 // not terminated
+        "pelmora/1\0"s,                               // no verb
+        "pelmora/2\0activate\0"s,                     // another protocol
+        "pelmora/1\0delete\0/tmp/a.png\0"s,           // unknown verb
+        "pelmora/1\0open\0"s,                         // nothing to open
+        "pelmora/1\0open\0relative.png\0"s,           // not absolute
+        "pelmora/1\0open\0\0"s,                       // empty path
+        "pelmora/1\0open\0/tmp/a.png"s,               // last field not terminated
+        "pelmora/1\0activate\0/tmp/a.png\0"s,         // files for activate
+        tooManyFiles,
+        overlongPath,
+    };
+    for (const auto& c : cases) EXPECT_EQ(message::decodeRequest(payload(c)), std::nullopt) << c.size();
+}
+
+TEST(LaunchRequestTest, AnnouncedLengthsOverTheCapOrOfNothingAreRefused) {
+    const auto header = [](std::uint32_t length) {
+        return std::vector<std::uint8_t>{std::uint8_t(length >> 24), std::uint8_t(length >> 16),
+                                         std::uint8_t(length >> 8), std::uint8_t(length)};
+    };
+    EXPECT_EQ(message::payloadLength(header(0)), std::nullopt);
+    EXPECT_EQ(message::payloadLength(header(message::maxPayload)), message::maxPayload);
+    EXPECT_EQ(message::payloadLength(header(message::maxPayload + 1)), std::nullopt);
+    EXPECT_EQ(message::payloadLength(header(0xFFFFFFFF)), std::nullopt);
+    EXPECT_EQ(message::payloadLength(std::vector<std::uint8_t>{0, 0, 1}), std::nullopt);
+}
+
+TEST(LaunchRequestTest, ALongErrorTextIsCutToTheReplyLimit) {
+    const auto bytes = message::encode(LaunchReply{std::string(5000, 'x')});
+    const auto reply = message::decodeReply(std::span(bytes).subspan(message::headerSize));
+    ASSERT_TRUE(reply && reply->error);
+    EXPECT_EQ(reply->error->size(), message::maxReplyText);
+}
+
+}  // namespace
+}  // namespace pelmora
