@@ -174,7 +174,7 @@ void SettingSwitch::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const ViewPalette colors = ViewPalette::from(palette());
     const QRectF track(0.5, 0.5, trackWidth - 1, trackHeight - 1);
-    const QColor off = ViewPalette::withOpacity(colors.primary, colors.isDark ? 0.22 : 0.14);
+    const QColor off = ViewPalette::withOpacity(colors.primary, colors.isDark ? 0.28 : 0.22);
     QColor fill = platform::Motion::interpolate(off, colors.accent, knob_).value<QColor>();
     if (!isEnabled()) fill = ViewPalette::withOpacity(fill, 0.5);
     painter.setPen(Qt::NoPen);
