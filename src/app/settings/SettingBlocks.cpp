@@ -87,6 +87,8 @@ Notice::Notice(std::string symbol, const QString& text, platform::NamedColor tin
     row->setContentsMargins(box + noticeSymbolGap, 0, 0, 0);
     text_ = makeToneLabel(text, font, Foreground::primary, this);
     text_->setWordWrap(true);
+    // The symbol is drawn beside the first line, so the text keeps to the top.
+    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(text_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
