@@ -5,6 +5,7 @@
 #include "app/CrashReporterStart.h"
 #include "app/LaunchAtLogin.h"
 #include "app/UpdaterController.h"
+#include "app/LoginItemTestSupport.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/FileError.h"
 #include "platform/desktop/LoginItem.h"
@@ -15,25 +16,9 @@ namespace {
 
 using platform::BundleInfo;
 
-// A login item that does what it is told, or refuses the way a system can.
-class ScriptedLoginItem final : public platform::LoginItem {
-public:
-    bool refuses = false;
-    bool enabled = false;
-
-    void registerItem() override {
-        if (refuses) throw platform::FileError(platform::FileError::Kind::permissionDenied, "autostart");
-        enabled = true;
-    }
-    void unregisterItem() override {
-        if (!enabled) throw platform::FileError(platform::FileError::Kind::other, "autostart");
-        enabled = false;
-    }
-    bool isEnabled() const override { return enabled; }
-};
 
 TEST(LaunchAtLogin, StartsFromTheLoginItemAndShowsWhatItDidNotWhatWasAsked) {
-    ScriptedLoginItem item;
+    testing::ScriptedLoginItem item;
     item.enabled = true;
     LaunchAtLogin login(item);
     EXPECT_TRUE(login.isEnabled());
@@ -57,7 +42,7 @@ TEST(LaunchAtLogin, StartsFromTheLoginItemAndShowsWhatItDidNotWhatWasAsked) {
 }
 
 TEST(LaunchAtLogin, ReadsAChangeMadeElsewhereOnlyAtTheNextToggle) {
-    ScriptedLoginItem item;
+    testing::ScriptedLoginItem item;
     LaunchAtLogin login(item);
     item.enabled = true;
     EXPECT_FALSE(login.isEnabled());

@@ -1,0 +1,170 @@
+#include "app/settings/SettingsWindow.h"
+
+#include <cmath>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/settings/SettingsStyle.h"
+#include "platform/desktop/BundleInfo.h"
+#include "platform/ui/DevicePixels.h"
+#include "platform/ui/Symbols.h"
+#include "platform/ui/ViewFonts.h"
+#include "platform/ui/ViewPalette.h"
+
+namespace pelmora {
+
+using platform::FontWeight;
+using platform::ViewFonts;
+using platform::ViewPalette;
+
+namespace {
+
+constexpr int toolbarHeight = 58;
+constexpr int tabWidth = 64;
+constexpr int tabHeight = 46;
+constexpr double tabRadius = 7;
+constexpr double tabSymbolSize = 17;
+constexpr int tabTitleSize = 11;
+
+// The window's two bands: the toolbar a step off the window colour with a hairline below,
+// the body a shade darker in the light look so the pane's white plates stand out.
+class SettingsBand : public QWidget {
+public:
+    enum class Kind { toolbar, body };
+    SettingsBand(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const ViewPalette colors = ViewPalette::from(palette());
+        const QColor window = colors.windowBackground;
+        if (kind_ == Kind::body) {
+            painter.fillRect(rect(), colors.isDark ? window : window.darker(103));
+            return;
+        }
+        painter.fillRect(rect(), colors.isDark ? window.lighter(118) : window.lighter(103));
+        const double pixel = 1.0 / platform::devicePixelRatio(painter);
+        painter.fillRect(QRectF(0, height() - pixel, width(), pixel), colors.separator);
+    }
+
+private:
+    Kind kind_;
+};
+
+}  // namespace
+
+SettingsTabButton::SettingsTabButton(std::string symbol, const QString& title, QWidget* parent)
+    : QAbstractButton(parent), symbol_(std::move(symbol)) {
+    setText(title);
+    setCheckable(true);
+    setAutoExclusive(true);
+    setFont(ViewFonts::system(tabTitleSize, FontWeight::medium));
+    setFocusPolicy(Qt::TabFocus);
+}
+
+QSize SettingsTabButton::sizeHint() const { return {tabWidth, tabHeight}; }
+
+void SettingsTabButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const ViewPalette colors = ViewPalette::from(palette());
+    if (isChecked() || isDown()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ViewPalette::withOpacity(colors.primary, isChecked() ? 0.09 : 0.05));
+        painter.drawPath(smoothRoundedRect(QRectF(rect()), tabRadius));
+    }
+    const QColor ink = isChecked() ? colors.accent : colors.secondary;
+    platform::Symbols::draw(painter, symbol_, QPointF(width() / 2.0, 17),
+                            platform::SymbolStyle{tabSymbolSize, FontWeight::regular, ink, std::nullopt});
+    painter.setPen(isChecked() ? colors.accent : colors.primary);
+    painter.setFont(font());
+    painter.drawText(QRectF(0, 30, width(), 14), Qt::AlignHCenter | Qt::AlignVCenter, text());
+}
+
+SettingsWindow::SettingsWindow(GeneralSettingsView::Services general, AboutSettingsView::Services about,
+                               QWidget* parent)
+    : QWidget(parent, Qt::Window) {
+    setWindowTitle("General");
+    setWindowIcon(QIcon(applicationIcon(256, 1)));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    toolbar_ = new SettingsBand(SettingsBand::Kind::toolbar, this);
+    toolbar_->setFixedHeight(toolbarHeight);
+    auto* items = new QHBoxLayout(toolbar_);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(4);
+    items->addStretch();
+    tabs_.push_back(new SettingsTabButton("gearshape", "General", toolbar_));
+    tabs_.push_back(new SettingsTabButton("info.circle", "About", toolbar_));
+    for (size_t i = 0; i < tabs_.size(); ++i) {
+        items->addWidget(tabs_[i]);
+        connect(tabs_[i], &SettingsTabButton::clicked, this, [this, i] { choose(Tab(i)); });
+    }
+    items->addStretch();
+    column->addWidget(toolbar_);
+
+    auto* body = new SettingsBand(SettingsBand::Kind::body, this);
+    auto* panes = new QVBoxLayout(body);
+    panes->setContentsMargins(0, 0, 0, 0);
+    general_ = new GeneralSettingsView(std::move(general), body);
+    about_ = new AboutSettingsView(std::move(about), body);
+    panes->addWidget(general_);
+    panes->addWidget(about_);
+    column->addWidget(body);
+
+    about_->hide();
+    tabs_[0]->setChecked(true);
+    fitToPane();
+}
+
+SettingsWindow& SettingsWindow::shared(std::function<void()> sendFeedback) {
+    static auto* window = new SettingsWindow(GeneralSettingsView::Services::application(),
+                                             AboutSettingsView::Services::application(std::move(sendFeedback)));
+    return *window;
+}
+
+void SettingsWindow::present() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void SettingsWindow::choose(Tab tab) {
+    tabs_[size_t(tab)]->setChecked(true);
+    if (tab == current_) return;
+    current_ = tab;
+    // Hide first, so the pane that leaves is off screen before the other one arrives.
+    if (tab == Tab::general) {
+        about_->hide();
+        general_->show();
+    } else {
+        general_->hide();
+        about_->show();
+    }
+    setWindowTitle(tabs_[size_t(tab)]->text());
+    fitToPane();
+}
+
+void SettingsWindow::fitToPane() {
+    QWidget* pane = current_ == Tab::general ? static_cast<QWidget*>(general_) : about_;
+    QLayout* layout = pane->layout();
+    const int paneHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(fixedWidth)
+                                                       : layout->totalSizeHint().height();
+    setFixedSize(fixedWidth, toolbarHeight + paneHeight);
+}
+
+bool SettingsWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A notice coming or going, or a longer text, changes what the pane needs.
+    if (event->type() == QEvent::LayoutRequest) fitToPane();
+    return handled;
+}
+
+}  // namespace pelmora

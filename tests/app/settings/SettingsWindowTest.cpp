@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "app/settings/SettingBlocks.h"
+#include "app/settings/SettingsStyle.h"
+#include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsTestSupport.h"
+#include "support/ViewPictures.h"
+
+namespace pelmora {
+namespace {
+
+using platform::BundleInfo;
+using platform::NamedColor;
+using platform::RecordingWorkspace;
+
+const BundleInfo fullBundle({{std::string(BundleInfo::displayNameKey), std::string("Pelmora")},
+                             {std::string(BundleInfo::shortVersionKey), std::string("2.1.0")},
+                             {std::string(BundleInfo::versionKey), std::string("57")}});
+
+class SettingsWindowTest : public testing::SettingsPaneTest {
+protected:
+    std::unique_ptr<SettingsWindow> window;
+
+    SettingsWindow& open(const BundleInfo& bundle = fullBundle) {
+        window = std::make_unique<SettingsWindow>(generalServices(), aboutServices(bundle));
+        window->show();
+        return *window;
+    }
+
+    void TearDown() override {
+        window.reset();
+        SettingsPaneTest::TearDown();
+    }
+};
+
+TEST_F(SettingsWindowTest, OpensOnGeneralWithTwoTabsAndIs520WideOnBoth) {
+    SettingsWindow& w = open();
+    EXPECT_EQ(w.tabCount(), 2);
+    EXPECT_EQ(w.tabButton(SettingsWindow::Tab::general)->text(), "General");
+    EXPECT_EQ(w.tabButton(SettingsWindow::Tab::about)->text(), "About");
+    EXPECT_EQ(w.currentTab(), SettingsWindow::Tab::general);
+    EXPECT_TRUE(w.general().isVisible());
+    EXPECT_FALSE(w.about().isVisible());
+    const int generalHeight = w.height();
+    EXPECT_EQ(w.width(), 520);
+
+    w.tabButton(SettingsWindow::Tab::about)->click();
+    EXPECT_EQ(w.currentTab(), SettingsWindow::Tab::about);
+    EXPECT_TRUE(w.about().isVisible());
+    EXPECT_EQ(w.width(), 520);
+    EXPECT_NE(w.height(), generalHeight);
+    // The pane takes the whole height it needs: nothing is squeezed.
+    EXPECT_GE(w.about().height(), w.about().minimumSizeHint().height());
+}
+
+TEST_F(SettingsWindowTest, TheWindowGrowsWhenANoticeComesAndClosingOnlyHidesIt) {
+    destination = "the clipboard";
+    watch->setIsEnabled(false);
+    SettingsWindow& w = open();
+    const int before = w.height();
+    w.general().watchingSwitch()->click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(w.height(), before);
+
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    w.present();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.currentTab(), SettingsWindow::Tab::general);
+}
+
+TEST_F(SettingsWindowTest, TheAboutIconSpringsInEachTimeThePaneComesOnScreen) {
+    SettingsWindow& w = open();
+    AppIconView& icon = *w.about().icon();
+    EXPECT_EQ(icon.presence(), 0);
+    w.choose(SettingsWindow::Tab::about);
+    EXPECT_EQ(icon.presence(), 1);
+    w.choose(SettingsWindow::Tab::general);
+    EXPECT_EQ(icon.presence(), 0);
+
+    platform::Motion::setAnimationsOff(false);
+    w.choose(SettingsWindow::Tab::about);
+    EXPECT_LT(icon.presence(), 0.5) << "the spring starts again from the beginning";
+}
+
+TEST_F(SettingsWindowTest, AboutShowsNameVersionAndLinksThatOpenTheirAddresses) {
+    SettingsWindow& w = open();
+    AboutSettingsView& about = w.about();
+    EXPECT_EQ(about.nameLabel()->text(), "Pelmora");
+    EXPECT_EQ(about.versionLabel()->text(), "2.1.0 (57)");
+    EXPECT_TRUE(about.versionLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_FALSE(about.nameLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    ASSERT_NE(about.websiteLink(), nullptr);
+    EXPECT_EQ(about.websiteLink()->text(), "example.org/pelmora");
+    ASSERT_NE(about.supportLink(), nullptr);
+    EXPECT_EQ(about.supportLink()->text(), "help@example.org");
+
+    about.websiteLink()->click();
+    about.privacyLink()->click();
+    about.supportLink()->click();
+    using Kind = RecordingWorkspace::Request::Kind;
+    EXPECT_EQ(workspace.requests(), (std::vector<RecordingWorkspace::Request>{
+                                        {Kind::openURL, "https://example.org/pelmora"},
+                                        {Kind::openURL, "https://example.org/pelmora/privacy"},
+                                        {Kind::openURL, "mailto:help@example.org"}}));
+    about.feedbackButton()->click();
+    EXPECT_EQ(feedbackRequests, 1);
+}
+
+TEST_F(SettingsWindowTest, AboutFallsBackWhenTheBundleLacksItsKeysAndHidesEmptyLinks) {
+    const BundleInfo empty;
+    AboutSettingsView::Services services = aboutServices(empty);
+    services.website = QUrl();
+    services.supportMail = QUrl();
+    AboutSettingsView about(services);
+    EXPECT_EQ(about.versionLabel()->text(), "0.0.0 (0)");
+    EXPECT_EQ(about.nameLabel()->text(), "App");
+    EXPECT_EQ(about.websiteLink(), nullptr);
+    EXPECT_EQ(about.supportLink(), nullptr);
+    EXPECT_NE(about.privacyLink(), nullptr);
+}
+
+TEST(SettingBlocks, ARowTakesTheTwoLineFormWheneverADetailIsGivenEvenAnEmptyOne) {
+    SettingRow oneLine("globe", NamedColor::blue, "Website");
+    EXPECT_EQ(oneLine.detailLabel(), nullptr);
+    SettingRow twoLines("folder.fill", NamedColor::orange, "Screenshot folder", QString());
+    ASSERT_NE(twoLines.detailLabel(), nullptr);
+    EXPECT_GT(twoLines.sizeHint().height(), oneLine.sizeHint().height());
+}
+
+TEST(SettingBlocks, TheIconStays22SquareHoweverLongTheTitle) {
+    SettingRow row("power", NamedColor::green, QString(200, 'x'));
+    row.resize(120, 40);
+    row.show();
+    EXPECT_EQ(row.icon()->size(), QSize(22, 22));
+}
+
+TEST(SettingBlocks, TheIconGlyphIsWhiteAndOnlyTheSquareTakesTheTint) {
+    for (NamedColor tint : {NamedColor::blue, NamedColor::orange}) {
+        SettingIcon icon("power", tint);
+        const QImage image = testing_support::drawView(icon, 2, testing_support::Appearance::light);
+        // The power glyph's stem crosses the top middle; the corner region is the fill.
+        const QColor stem = image.pixelColor(22, 16);
+        EXPECT_GT(stem.lightness(), 235) << "glyph";
+        const QColor fill = image.pixelColor(8, 22);
+        const QColor tintColor = platform::ViewPalette::from(platform::lightViewPalette()).named(tint);
+        EXPECT_LT(std::abs(fill.hue() - tintColor.hue()), 12) << "fill";
+    }
+}
+
+TEST(SettingBlocks, ALongNoticeWrapsAndShowsAllOfItsWords) {
+    QWidget holder;
+    auto* layout = new QVBoxLayout(&holder);
+    auto* notice = new Notice("exclamationmark.triangle.fill", QString("word ").repeated(40).trimmed(), NamedColor::orange);
+    layout->addWidget(notice);
+    const int height = layout->totalHeightForWidth(240);
+    EXPECT_GT(height, 3 * QFontMetrics(notice->textLabel()->font()).height());
+}
+
+// Pictures of both tabs and the building blocks, to look at while building.
+TEST_F(SettingsWindowTest, DrawsBothTabsAndTheBuildingBlocks) {
+    destination = "the clipboard";
+    SettingsWindow& w = open();
+    watch->configure();
+    watch->watcherFailed("Pelmora can't read ~/Pictures/Screenshots, so it can't see new screenshots.",
+                         watch->generation());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testing_support::writeViewPictures(w, "settings-general").size(), 4);
+    w.choose(SettingsWindow::Tab::about);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testing_support::writeViewPictures(w, "settings-about").size(), 4);
+
+    QWidget blocks;
+    auto* column = new QVBoxLayout(&blocks);
+    column->addWidget(new SettingRow("globe", NamedColor::blue, "Website"));
+    column->addWidget(new SettingRow("rotate.3d", NamedColor::indigo, "Tilt looks in 3D", "Off keeps every look flat on."));
+    column->addWidget(new Notice("xmark.octagon.fill", "Could not read Screenshot from 2026-12-14.png", NamedColor::red));
+    blocks.resize(320, blocks.sizeHint().height());
+    EXPECT_EQ(testing_support::writeViewPictures(blocks, "settings-blocks").size(), 4);
+}
+
+}  // namespace
+}  // namespace pelmora
