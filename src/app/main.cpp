@@ -20,6 +20,7 @@
 #include "app/AppDelegate.h"
 #include "app/MenuBarExtra.h"
 #include "app/UpdaterController.h"
+#include "app/settings/SettingsWindow.h"
 
 #include "app/LaunchRequest.h"
 #include "app/LaunchRequests.h"
@@ -132,8 +133,9 @@ int main(int argc, char** argv) {
     app.installEventFilter(new ApplicationKeys(requestQuit, &app));
     app.setStyle(new ToolTipDelayStyle);
 
-    // The settings window is joined here when it exists.
-    const std::function<void()> openSettings;
+    const std::function<void()> openSettings = [] {
+        SettingsWindow::shared([] { FeedbackWindowController::shared().show(); }).present();
+    };
 
     std::unique_ptr<MenuBarExtra> extra;
     const auto comeForward = [&extra] {
