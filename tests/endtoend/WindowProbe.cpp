@@ -1,7 +1,8 @@
 // A helper of the end-to-end test, run on the same X display as Pelmora:
 //   fixture FILE          writes the test shot: bands of strong red, green and blue
 //   grab WINDOW FILE      saves the X window's picture as PNG
-//   shows-shot FILE       succeeds when the picture shows the shot (many strong red pixels)
+//   shows-shot FILE [N]   succeeds when the picture shows the shot: more than N (5000 unless
+//                         given) strong red pixels
 //   differ A B            succeeds when two pictures differ in many pixels
 //   size FILE             prints the picture's width and height ("800x500"); fails when it
 //                         does not decode
@@ -37,15 +38,14 @@ int grab(const QString& window, const QString& file) {
     return picture.save(file, "PNG") ? 0 : 1;
 }
 
-int showsShot(const QString& file) {
+int showsShot(const QString& file, long enough) {
     const QImage picture(file);
     if (picture.isNull()) return 2;
     long red = 0;
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) red += isShotRed(picture.pixel(x, y));
     }
-    // The shot's red band covers a third of a picture hundreds of pixels wide.
-    return red > 5000 ? 0 : 1;
+    return red > enough ? 0 : 1;
 }
 
 int differ(const QString& a, const QString& b) {
@@ -75,9 +75,11 @@ int main(int argc, char** argv) {
     const QString verb = args.value(1);
     if (verb == "fixture" && args.size() == 3) return writeFixture(args[2]);
     if (verb == "grab" && args.size() == 4) return grab(args[2], args[3]);
-    if (verb == "shows-shot" && args.size() == 3) return showsShot(args[2]);
+    // By default the shot's red band covers a third of a picture hundreds of pixels wide.
+    if (verb == "shows-shot" && args.size() == 3) return showsShot(args[2], 5000);
+    if (verb == "shows-shot" && args.size() == 4) return showsShot(args[2], args[3].toLong());
     if (verb == "differ" && args.size() == 4) return differ(args[2], args[3]);
     if (verb == "size" && args.size() == 3) return printSize(args[2]);
-    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE | differ A B | size FILE\n");
+    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | differ A B | size FILE\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 
 fail() {
     echo "end-to-end: $*" >&2
+    [ -f "$work/pelmora.log" ] && cat "$work/pelmora.log" >&2
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     exit 1
 }
@@ -22,7 +23,7 @@ within() {
 # own, so a run never hands over to another run's instance); the application on X.
 prepare_run() {
     rm -rf "$work"
-    mkdir -p "$work/config" "$work/data" "$work/home"
+    mkdir -p "$work/config" "$work/data" "$work/home/Desktop"
     mkdir -m 700 "$work/runtime"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
     export QT_QPA_PLATFORM=xcb
@@ -41,5 +42,16 @@ quit_cleanly() {
     done
     wait "$pid"
     status=$?
-    [ "$status" -eq 0 ] || { cat "$work/pelmora.log" >&2; fail "exit status $status"; }
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# Sends SIGTERM and expects the application ($pid) to end within 30 seconds.
+terminate() {
+    kill -TERM "$pid"
+    i=0
+    while kill -0 "$pid" 2>/dev/null; do
+        i=$((i + 1))
+        [ "$i" -ge 60 ] && fail "the application did not end after SIGTERM"
+        sleep 0.5
+    done
 }

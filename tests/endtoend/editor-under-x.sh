@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) with a
 # test shot: waits for its window, checks the picture shows the shot, tilts it by hand with
-# the pointer, and quits with Ctrl+Q expecting a clean exit.
+# the pointer, opens the feedback window offering the shot, and quits with Ctrl+Q expecting a
+# clean exit.
 #   editor-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -48,9 +49,31 @@ sleep 1.5
 "$probe" grab "$wid" "$work/after-release.png"
 "$probe" differ "$work/released-again.png" "$work/after-release.png" && fail "the pointer still tilted after the tilt ended"
 
+# The title bar's Feedback button opens the feedback window offering the editor's shot: its
+# "This shot" tile shows the shot (112 by 70 pixels, a third of it red) once it is rendered.
+xdotool windowfocus --sync "$wid" 2>/dev/null
+width=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+xdotool mousemove --window "$wid" $((width - 30)) 14 click 1
+feedback=""
+find_feedback() {
+    for other in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [ "$other" = "$wid" ] && continue
+        feedback=$other
+        return 0
+    done
+    return 1
+}
+within 60 find_feedback || fail "the Feedback button opened no window"
+offers_shot() { "$probe" grab "$feedback" "$work/feedback.png" && "$probe" shows-shot "$work/feedback.png" 300; }
+within 60 offers_shot || fail "the feedback window does not offer the editor's shot (see $work/feedback.png)"
+xdotool windowfocus --sync "$feedback" 2>/dev/null
+xdotool key --clearmodifiers ctrl+w
+feedback_closed() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$feedback"; }
+within 30 feedback_closed || fail "Ctrl+W did not close the feedback window"
+
 # The kept angle is unsaved work: a copy covers it, so quitting asks nothing and waits for
 # the copy to reach the clipboard.
 xdotool windowfocus --sync "$wid" 2>/dev/null
 xdotool key --clearmodifiers ctrl+c
 quit_cleanly
-echo "end-to-end: shot shown, tilted by hand, quit cleanly"
+echo "end-to-end: shot shown, tilted by hand, feedback offered the shot, quit cleanly"

@@ -8,31 +8,11 @@ pelmora=$1
 probe=$2
 work=$3
 
-fail() {
-    echo "end-to-end export: $*" >&2
-    [ -f "$work/pelmora.log" ] && cat "$work/pelmora.log" >&2
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
-
-# Polls a command twice a second for up to $1 seconds.
-within() {
-    limit=$(($1 * 2))
-    shift
-    i=0
-    until "$@"; do
-        i=$((i + 1))
-        [ "$i" -ge "$limit" ] && return 1
-        sleep 0.5
-    done
-}
-
-rm -rf "$work"
-mkdir -p "$work/config" "$work/data" "$work/home" "$work/runtime" "$work/out"
-chmod 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-export QT_QPA_PLATFORM=xcb
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../../tools" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
+# Preferences, saved looks and the instance socket of the run stay in the work folder.
+prepare_run
+mkdir -p "$work/out"
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
@@ -75,6 +55,5 @@ height=${size#*x}
 [ "$width" -ge 800 ] && [ "$height" -ge 500 ] || fail "the exported picture is $size, smaller than the shot"
 ls "$work/out" | grep -v '^exported.png$' && fail "a temporary file was left beside the export"
 
-kill -TERM "$pid"
-wait "$pid" 2>/dev/null
+terminate
 echo "end-to-end export: sheet, save dialog, $size PNG written"

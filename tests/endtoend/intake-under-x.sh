@@ -8,32 +8,10 @@ pelmora=$1
 probe=$2
 work=$3
 
-fail() {
-    echo "end-to-end intake: $*" >&2
-    [ -f "$work/pelmora.log" ] && cat "$work/pelmora.log" >&2
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
-
-# Polls a command twice a second for up to $1 seconds.
-within() {
-    limit=$(($1 * 2))
-    shift
-    i=0
-    until "$@"; do
-        i=$((i + 1))
-        [ "$i" -ge "$limit" ] && return 1
-        sleep 0.5
-    done
-}
-
-rm -rf "$work"
-mkdir -p "$work/config" "$work/data" "$work/home/Desktop" "$work/runtime"
-chmod 700 "$work/runtime"
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
 # Preferences, saved looks and the instance socket of the run stay in the work folder.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
-export QT_QPA_PLATFORM=xcb
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")/../../tools" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+prepare_run
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" >"$work/pelmora.log" 2>&1 &
@@ -66,11 +44,5 @@ if timeout 20 "$pelmora" --beautify "$work/note.txt" >"$work/refused.log" 2>&1; 
 fi
 grep -q "couldn't read an image" "$work/refused.log" || fail "the refusal did not say why (see $work/refused.log)"
 
-kill -TERM "$pid"
-i=0
-while kill -0 "$pid" 2>/dev/null; do
-    i=$((i + 1))
-    [ "$i" -ge 60 ] && fail "the application did not end after SIGTERM"
-    sleep 0.5
-done
+terminate
 echo "end-to-end intake: screenshot watched into the editor, launches forwarded"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the built application with no file on an X display without a tray (started by xvfb-run
 # around this script): the menu-bar window shows as a small window, its "Open Editor" row
-# opens the editor, a second launch brings the menu-bar window back, and Ctrl+Q quits cleanly.
+# opens the editor, a second launch brings the menu-bar window back, its Settings row opens the
+# settings window, and Ctrl+Q quits cleanly.
 #   menubar-under-x.sh PELMORA WORK_FOLDER
 set -u
 pelmora=$1
@@ -47,6 +48,22 @@ editor=$(one_window 90) || fail "Open Editor did not leave the editor as the one
 menu_shown() { visible | grep -qx "$menu"; }
 within 30 menu_shown || fail "a second launch did not bring the menu-bar window back"
 
+# Its Settings row (Ctrl+,) opens the 520 wide settings window; Ctrl+W closes it again.
 xdotool windowfocus --sync "$menu" 2>/dev/null
+xdotool key --clearmodifiers ctrl+comma
+settings=""
+find_settings() {
+    for wid in $(visible); do
+        [ "$(window_width "$wid")" -eq 520 ] && settings=$wid && return 0
+    done
+    return 1
+}
+within 30 find_settings || fail "Ctrl+, in the menu-bar window opened no settings window"
+xdotool windowfocus --sync "$settings" 2>/dev/null
+xdotool key --clearmodifiers ctrl+w
+settings_closed() { ! visible | grep -qx "$settings"; }
+within 30 settings_closed || fail "Ctrl+W did not close the settings window"
+
+xdotool windowfocus --sync "$editor" 2>/dev/null
 quit_cleanly
-echo "end-to-end: menu-bar window shown, editor opened from it, brought back, quit cleanly"
+echo "end-to-end: menu-bar window shown, editor and settings opened from it, brought back, quit cleanly"

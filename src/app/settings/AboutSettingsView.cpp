@@ -11,6 +11,7 @@
 
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
+#include "editor/panels/LinkButton.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/ui/Motion.h"
@@ -151,6 +152,7 @@ AboutSettingsView::AboutSettingsView(Services services, QWidget* parent)
 
 LinkButton* AboutSettingsView::link(const QString& title, const QUrl& url) {
     auto* button = new LinkButton(title);
+    button->setFont(settingsFont());
     connect(button, &LinkButton::clicked, this, [this, url] { services_.workspace.openURL(url); });
     return button;
 }

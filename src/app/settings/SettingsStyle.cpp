@@ -235,25 +235,6 @@ void SmallButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
 }
 
-LinkButton::LinkButton(const QString& title, QWidget* parent) : HoverButton(title, settingsFont(), parent) {
-    setCursor(Qt::PointingHandCursor);
-}
-
-QSize LinkButton::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2, int(std::ceil(metrics.height()))};
-}
-
-void LinkButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QFont shown = font();
-    shown.setUnderline(isHovered());
-    painter.setFont(shown);
-    const ViewPalette colors = ViewPalette::from(palette());
-    painter.setPen(isDown() ? colors.accent.darker(120) : colors.accent);
-    painter.drawText(QRectF(rect()), Qt::AlignRight | Qt::AlignVCenter, text());
-}
-
 SettingsSection::SettingsSection(const QString& header, const QString& footer, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

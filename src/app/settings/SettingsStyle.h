@@ -100,18 +100,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// Link-styled text in the accent colour, underlined under the pointer; clicking it is the
-// caller's to handle.
-class LinkButton : public HoverButton {
-    Q_OBJECT
-public:
-    explicit LinkButton(const QString& title, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 // One inset group of a grouped form: an optional header above it, rows inside a rounded
 // plate with hairlines between them, an optional footer below. Hidden rows take no room and
 // draw no hairline.

@@ -8,6 +8,7 @@
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
 #include "app/settings/SettingsWindow.h"
+#include "editor/panels/LinkButton.h"
 #include "app/settings/SettingsTestSupport.h"
 #include "support/ViewPictures.h"
 
