@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the built application with no file on an X display without a tray (started by xvfb-run
-# around this script): the menu-bar window shows as a small window, its "Open Editor" row
-# opens the editor, a second launch brings the menu-bar window back, its Settings row opens the
-# settings window, and Ctrl+Q quits cleanly.
+# around this script): of two launches at once one stays, the menu-bar window shows as a
+# small window, its "Open Editor" row opens the editor, a second launch brings the menu-bar
+# window back, its Settings row opens the settings window, and Ctrl+Q quits cleanly.
 #   menubar-under-x.sh PELMORA WORK_FOLDER
 set -u
 pelmora=$1
@@ -13,12 +13,13 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
 # The visible windows of the application, one id a line.
 visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
-# Polls until exactly one window is visible and prints it; $1 seconds at most.
+# Polls until exactly one window is visible, other than $2 when given, and prints it; $1
+# seconds at most.
 one_window() {
     i=0
     while [ "$i" -lt $(($1 * 2)) ]; do
         found=$(visible)
-        if [ -n "$found" ] && [ "$(echo "$found" | wc -l)" -eq 1 ]; then
+        if [ -n "$found" ] && [ "$(echo "$found" | wc -l)" -eq 1 ] && [ "$found" != "${2:-}" ]; then
             echo "$found"
             return 0
         fi
@@ -31,8 +32,19 @@ window_width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*
 
 prepare_run
 
+# Two launches at the same instant: exactly one stays.
 "$pelmora" >"$work/pelmora.log" 2>&1 &
-pid=$!
+first=$!
+"$pelmora" >"$work/twin.log" 2>&1 &
+second=$!
+one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
+within 60 one_ended || { kill "$first" "$second"; fail "both of two launches at once kept running"; }
+if kill -0 "$first" 2>/dev/null; then pid=$first ended=$second; else pid=$second ended=$first; fi
+# It handed over, or (on a slow start) said the running one did not answer in time.
+wait "$ended"
+[ "$pid" = "$first" ] || mv "$work/twin.log" "$work/pelmora.log"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "no launch kept running"
 
 menu=$(one_window 90) || fail "the menu-bar window did not appear alone"
 [ "$(window_width "$menu")" -eq 290 ] || fail "the menu-bar window is not 290 wide"
@@ -40,8 +52,7 @@ menu=$(one_window 90) || fail "the menu-bar window did not appear alone"
 # The "Open Editor" row: below the 70-high header, a divider and the group's top padding.
 xdotool windowfocus --sync "$menu" 2>/dev/null
 xdotool mousemove --window "$menu" 120 92 click 1
-editor=$(one_window 90) || fail "Open Editor did not leave the editor as the one window"
-[ "$editor" != "$menu" ] || fail "the menu-bar window stayed instead of the editor"
+editor=$(one_window 90 "$menu") || fail "Open Editor did not leave the editor as the one window"
 
 # A second launch hands over and brings the menu-bar window back.
 "$pelmora" >>"$work/second.log" 2>&1 || fail "the second launch failed"

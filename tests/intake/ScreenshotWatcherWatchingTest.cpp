@@ -29,7 +29,8 @@ namespace {
 using Clock = std::chrono::system_clock;
 using namespace std::chrono_literals;
 
-constexpr int eventTimeoutMs = 5000;
+// A ceiling only: under the thread sanitizer the first report it checks can take seconds.
+constexpr int eventTimeoutMs = 30000;
 
 // The folder's candidates; a test folder can always be listed.
 std::vector<ScreenshotWatcher::Candidate> listed(const std::filesystem::path& folder) {

@@ -3,6 +3,8 @@
 #include "editor/model/EditorModel.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include <QPointer>
 
@@ -146,18 +148,35 @@ void EditorModel::exportImage() {
     setup.sizeFor = [model](const ExportPreset& preset) -> std::optional<Size> {
         return model ? model->outputPixelSize(preset) : std::nullopt;
     };
-    setup.makeOutput = [model, source = source_, settings = settings_, runner = services_.runner](
-                           const ExportPreset& preset, ExportFormat format,
-                           std::function<void(std::optional<ExportPreview>)> done) {
+    // The sheet's shot and look stay as they were when it opened, so a render depends on the
+    // size alone: a change of format only encodes the last render again.
+    struct LastRender {
+        std::mutex mutex;
+        std::optional<ExportPreset> preset;
+        Image image;
+    };
+    setup.makeOutput = [model, source = source_, settings = settings_, runner = services_.runner,
+                        last = std::make_shared<LastRender>()](const ExportPreset& preset, ExportFormat format,
+                                                               std::function<void(std::optional<ExportPreview>)> done) {
         if (!source || !model) {
             done(std::nullopt);
             return;
         }
         platform::runInBackground(
             *runner, platform::TaskPriority::userInitiated, model.data(),
-            [source = *source, settings, preset, format]() -> std::optional<ExportPreview> {
+            [source = *source, settings, preset, format, last]() -> std::optional<ExportPreview> {
                 try {
-                    Image image = renderForOutput(source, settings, preset);
+                    Image image;
+                    {
+                        const std::lock_guard lock(last->mutex);
+                        if (last->preset == preset) image = last->image;
+                    }
+                    if (image.isNull()) {
+                        image = renderForOutput(source, settings, preset);
+                        const std::lock_guard lock(last->mutex);
+                        last->preset = preset;
+                        last->image = image;
+                    }
                     const auto bytes = encodeOutput(image, format);
                     if (format == ExportFormat::jpeg) {
                         try {

@@ -167,6 +167,34 @@ TEST_F(OutputTest, TheSheetsCopyButtonCopiesAsPNGAtItsSize) {
     EXPECT_EQ(image.height(), 200);
 }
 
+TEST_F(OutputTest, TheSheetsPreviewsFollowEverySizeAndFormatChange) {
+    loadShot(64, 40);
+    model->exportImage();
+    const auto& makeOutput = exportSheet.shown[0].makeOutput;
+    std::vector<ExportPreview> previews;
+    const auto ask = [&](const ExportPreset& preset, ExportFormat format) {
+        makeOutput(preset, format, [&](std::optional<ExportPreview> preview) {
+            ASSERT_TRUE(preview);
+            previews.push_back(*preview);
+        });
+        runner.runAll();
+    };
+    const auto doubled = ExportPreset::ratio(ExportRatio::automatic, 2);
+    ask(ExportPreset(), ExportFormat::png);
+    ask(ExportPreset(), ExportFormat::jpeg);   // the same render, encoded again
+    ask(doubled, ExportFormat::jpeg);
+    ask(ExportPreset(), ExportFormat::png);
+    ASSERT_EQ(previews.size(), 4u);
+
+    const auto single = model->outputPixelSize(ExportPreset());
+    EXPECT_EQ(previews[0].image.width(), int(single->width));
+    EXPECT_EQ(previews[1].image.width(), int(single->width));
+    EXPECT_EQ(previews[2].image.width(), int(model->outputPixelSize(doubled)->width));
+    EXPECT_EQ(previews[3].image.width(), int(single->width));
+    EXPECT_NE(previews[0].bytes, previews[1].bytes);
+    EXPECT_EQ(previews[3].bytes, previews[0].bytes);
+}
+
 TEST_F(OutputTest, QuittingWaitsForAnOutputInFlight) {
     editedShot(160, 100);
     model->exportImage();

@@ -19,7 +19,8 @@ using testing::pngHeader;
 using testing::pngOf;
 using testing::writeFile;
 
-constexpr int eventTimeoutMs = 5000;
+// A ceiling only: under the sanitizers on a busy machine the watcher thread can take long.
+constexpr int eventTimeoutMs = 30000;
 
 class WatchCoordinatorTest : public testing::OutputServicesTest {
 protected:
