@@ -140,6 +140,8 @@ void ScreenshotWatcher::Queue::fail() {
 void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
     if (released_) return;
     if (batch && batch->folderGone) return fail();
+    // A folder made unreadable raises no other event: its listing failing is the only sign.
+    if (batch && batch->folderChanged && !candidates(directory_)) return fail();
 
     // Without a batch (catching up) or after lost events every new name is looked at;
     // otherwise only names whose writing finished, so a file still being written waits

@@ -431,5 +431,29 @@ TEST_F(ScreenshotWatcherWatchingTest, AFolderDeletedMovedOrReplacedWhileWatchedI
     }
 }
 
+TEST_F(ScreenshotWatcherWatchingTest, AFolderMadeUnreadableWhileWatchedIsReportedUnreadable) {
+    // The superuser reads every folder, so there the folder is handed to another user who
+    // watches it and then shuts it.
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        ASSERT_EQ(::chmod(root.c_str(), 0711), 0);
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    const auto expected = std::vector<std::string>{ScreenshotWatcher::unreadableMessage(folder)};
+    bool enforced = true;
+    {
+        AsAnotherUser other;
+        auto watcher = startWatching();
+        ASSERT_EQ(::chmod(folder.c_str(), 0), 0);
+        enforced = ::access(folder.c_str(), R_OK) != 0;
+        if (enforced) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.failures().empty(); }, eventTimeoutMs));
+        }
+        ::chmod(folder.c_str(), 0700);
+    }
+    if (!enforced) GTEST_SKIP() << "permissions are not enforced here";
+    EXPECT_EQ(recorder.failures(), expected);
+}
+
 }  // namespace
 }  // namespace pelmora

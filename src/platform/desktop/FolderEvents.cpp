@@ -13,7 +13,8 @@ namespace pelmora::platform {
 namespace {
 
 constexpr std::uint32_t entryEvents = IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
-constexpr std::uint32_t folderEvents = IN_DELETE_SELF | IN_MOVE_SELF;
+// IN_ATTRIB comes for the entries too; only the folder's own (nameless) one is kept.
+constexpr std::uint32_t folderEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
 constexpr std::uint32_t goneEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 // Bounds one drain, so a folder that never stops changing still lets the thread breathe;
@@ -43,6 +44,7 @@ void parse(const char* bytes, std::size_t count, FolderEvents::Batch& batch) {
 
         if (header.mask & IN_Q_OVERFLOW) batch.overflowed = true;
         if (header.mask & goneEvents) batch.folderGone = true;
+        if ((header.mask & IN_ATTRIB) && nameSpace == 0) batch.folderChanged = true;
         const auto kind = kindOf(header.mask);
         if (!kind || nameSpace == 0) continue;
         std::string entry(name, ::strnlen(name, nameSpace));
@@ -94,7 +96,7 @@ void FolderEvents::drain() {
         parse(buffer, std::size_t(count), batch);
     }
     if (batch.folderGone) end();
-    if (batch.events.empty() && !batch.overflowed && !batch.folderGone) return;
+    if (batch.events.empty() && !batch.overflowed && !batch.folderGone && !batch.folderChanged) return;
     handler_(batch);
 }
 

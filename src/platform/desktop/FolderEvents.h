@@ -20,7 +20,9 @@ namespace pelmora::platform {
 // call. Destroy it on that thread. The handler must not destroy this object.
 //
 // When the folder itself is deleted, moved away or unmounted the batch says so and no
-// further batch follows: the path no longer names the folder that was watched.
+// further batch follows: the path no longer names the folder that was watched. A change
+// of the folder's own permissions or owner is reported too, since it may stop the folder
+// being read while its events go on.
 class FolderEvents {
 public:
     struct Event {
@@ -33,6 +35,7 @@ public:
         std::vector<Event> events;  // in the order they happened
         bool overflowed = false;    // the kernel dropped events: assume anything changed
         bool folderGone = false;
+        bool folderChanged = false;  // the folder's own attributes changed (mode, owner)
     };
     using Handler = std::function<void(const Batch&)>;
 

@@ -143,6 +143,23 @@ TEST_F(FolderEventsTest, AFolderMovedAwayIsReportedGone) {
     EXPECT_TRUE(batches.empty());
 }
 
+TEST_F(FolderEventsTest, AChangeOfTheFoldersOwnPermissionsIsReportedButNotOneOfAnEntrys) {
+    write(folder / "shot.png");
+    ASSERT_TRUE(waitForBatches(1));
+    batches.clear();
+
+    std::filesystem::permissions(folder / "shot.png", std::filesystem::perms::owner_read);
+    deliverQueued();
+    EXPECT_TRUE(batches.empty());
+
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    ASSERT_TRUE(waitForBatches(1));
+    EXPECT_TRUE(batches.back().folderChanged);
+    EXPECT_FALSE(batches.back().folderGone);
+    EXPECT_TRUE(batches.back().events.empty());
+    EXPECT_TRUE(events->isWatching());
+}
+
 TEST_F(FolderEventsTest, WatchingSomethingOtherThanAFolderFailsWithItsReason) {
     write(root / "plain.png");
     struct Case {
