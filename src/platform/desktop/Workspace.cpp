@@ -35,9 +35,11 @@ bool Workspace::isOpenableURL(const QUrl& url) {
 }
 
 DesktopWorkspace::DesktopWorkspace(QDBusConnection bus, Opener opener)
-    : bus_(std::move(bus)), opener_(std::move(opener)) {
+    : bus_(std::move(bus)), opener_(std::move(opener)), pendingAnswers_(std::make_unique<QObject>()) {
     if (!opener_) opener_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
+
+DesktopWorkspace::~DesktopWorkspace() = default;
 
 void DesktopWorkspace::revealFile(const std::filesystem::path& file) {
     std::error_code error;
@@ -56,7 +58,7 @@ void DesktopWorkspace::revealFile(const std::filesystem::path& file) {
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(QString::fromStdString(absolute.string())).toString(QUrl::FullyEncoded)}
          << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call));
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), pendingAnswers_.get());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [openFolderInstead](QDBusPendingCallWatcher* finished) {
                          if (finished->isError()) openFolderInstead();

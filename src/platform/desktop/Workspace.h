@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QDBusConnection>
 #include <QUrl>
+
+class QObject;
 
 namespace pelmora::platform {
 
@@ -33,7 +36,8 @@ public:
 
 // The desktop's own workspace: the file manager through the session bus's
 // org.freedesktop.FileManager1 ShowItems call (without waiting for its answer), folders and
-// addresses through the desktop's URL handler.
+// addresses through the desktop's URL handler. An answer still awaited when it is
+// destroyed is dropped.
 class DesktopWorkspace : public Workspace {
 public:
     using Opener = std::function<bool(const QUrl&)>;
@@ -41,6 +45,7 @@ public:
     // `bus` is where the file manager is asked; `opener` opens URLs (the desktop's handler
     // unless given).
     explicit DesktopWorkspace(QDBusConnection bus = QDBusConnection::sessionBus(), Opener opener = {});
+    ~DesktopWorkspace() override;
 
     void revealFile(const std::filesystem::path& file) override;
     bool openFolder(const std::filesystem::path& folder) override;
@@ -49,6 +54,7 @@ public:
 private:
     QDBusConnection bus_;
     Opener opener_;
+    std::unique_ptr<QObject> pendingAnswers_;  // parent of the file manager calls still awaited
 };
 
 // A workspace for tests: records each request and hands nothing on.

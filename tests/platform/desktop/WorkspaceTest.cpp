@@ -140,6 +140,23 @@ TEST_F(PrivateBusTest, RevealAsksTheFileManagerToShowTheFile) {
     EXPECT_TRUE(opened.urls.empty());
 }
 
+TEST_F(PrivateBusTest, AnAnswerStillAwaitedWhenTheWorkspaceEndsIsDropped) {
+    QTemporaryDir folder;
+    OpenedURLs opened;
+    {
+        DesktopWorkspace workspace(connect(QStringLiteral("application")), opened.opener());
+        workspace.revealFile(fs::path(folder.path().toStdString()) / "shot.png");
+    }
+    // Without a file manager the bus answers each call with an error, which opens the
+    // folder; answers come in the order of their calls, so once the later one is here the
+    // dropped one would have been too.
+    QTemporaryDir later;
+    DesktopWorkspace workspace(connect(QStringLiteral("application")), opened.opener());
+    workspace.revealFile(fs::path(later.path().toStdString()) / "shot.png");
+    ASSERT_TRUE(processEventsUntil([&] { return !opened.urls.empty(); }));
+    EXPECT_EQ(opened.urls, std::vector<QUrl>{QUrl::fromLocalFile(later.path())});
+}
+
 TEST_F(PrivateBusTest, RevealOpensTheFolderWhenNoFileManagerAnswers) {
     QTemporaryDir folder;
     OpenedURLs opened;
