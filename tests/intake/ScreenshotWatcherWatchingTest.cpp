@@ -386,6 +386,11 @@ private:
     bool switched_;
 };
 
+// As the effective user: plain access() asks for the real one, who may be the superuser.
+bool canRead(const std::filesystem::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
 TEST_F(ScreenshotWatcherWatchingTest, AFolderThatCannotBeReadFailsWithTheUnreadableTextAndNeverGetsReady) {
     write(root / "plain");
     ASSERT_EQ(::chmod(folder.c_str(), 0), 0);
@@ -394,7 +399,7 @@ TEST_F(ScreenshotWatcherWatchingTest, AFolderThatCannotBeReadFailsWithTheUnreada
         recorder.clear();
         {
             AsAnotherUser other;
-            if (directory == folder && ::access(folder.c_str(), R_OK) == 0) continue;  // permissions not enforced
+            if (directory == folder && canRead(folder)) continue;  // permissions not enforced
             auto watcher = makeWatcher(false, directory);
             watcher->start();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.failures().empty(); }, eventTimeoutMs)) << directory;
@@ -445,7 +450,7 @@ TEST_F(ScreenshotWatcherWatchingTest, AFolderMadeUnreadableWhileWatchedIsReporte
         AsAnotherUser other;
         auto watcher = startWatching();
         ASSERT_EQ(::chmod(folder.c_str(), 0), 0);
-        enforced = ::access(folder.c_str(), R_OK) != 0;
+        enforced = !canRead(folder);
         if (enforced) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.failures().empty(); }, eventTimeoutMs));
         }
