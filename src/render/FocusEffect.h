@@ -19,4 +19,10 @@ std::optional<platform::FilterImage> focusMask(const FocusLayout& focus, int wid
 // Returns the image as it is without a focus layout or when no mask can be made.
 platform::FilterImage applyFocus(const platform::FilterImage& image, const RenderLayout& layout);
 
+// What applyFocus does with a mask made beforehand. The blur holds the edge pixels of the
+// image's own extent, so a part of a larger image comes out right wherever it has the
+// blur's reach of pixels around it.
+platform::FilterImage focused(const platform::FilterImage& image, const FocusLayout& focus,
+                              const platform::FilterImage& mask);
+
 }  // namespace pelmora
