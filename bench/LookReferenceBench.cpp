@@ -59,6 +59,21 @@ std::optional<Image> read(const std::filesystem::path& path) {
     return std::move(*buffer).freeze();
 }
 
+// The largest of `check` (name, settings) over every built-in look, flat and tilted, each
+// checked with an empty render cache.
+template <typename Check>
+int worstOverLooks(Check check) {
+    int worst = 0;
+    for (const Look& look : Look::builtIn()) {
+        for (const bool flat : {true, false}) {
+            const BeautifySettings settings = look.settings(std::nullopt, look.frame.value_or(FrameStyle::none), flat);
+            RenderCache::shared().purge();
+            worst = std::max(worst, check(look.id + (flat ? "-flat" : "-tilted"), settings));
+        }
+    }
+    return worst;
+}
+
 void BM_LookExportAgainstReference(benchmark::State& state) {
     const char* dir = std::getenv("PELMORA_REFERENCE_DIR");
     if (!dir) {
@@ -70,24 +85,19 @@ void BM_LookExportAgainstReference(benchmark::State& state) {
     const Image source = screenshot();
     int worst = 0;
     for (auto _ : state) {
-        for (const Look& look : Look::builtIn()) {
-            for (const bool flat : {true, false}) {
-                const BeautifySettings settings = look.settings(std::nullopt, look.frame.value_or(FrameStyle::none), flat);
-                RenderCache::shared().purge();
-                const Image render = renderBeautified(source, settings, 2, std::nullopt, false);
-                const std::string name = look.id + (flat ? "-flat" : "-tilted");
-                const std::filesystem::path file = root / (name + ".rgba");
-                if (!std::filesystem::exists(file)) {
-                    write(render, file);
-                    std::fprintf(stderr, "%-24s written\n", name.c_str());
-                    continue;
-                }
-                const auto reference = read(file);
-                const int difference = reference ? maxDifference(render, *reference) : 256;
-                worst = std::max(worst, difference);
-                std::fprintf(stderr, "%-24s max difference %d\n", name.c_str(), difference);
+        worst = worstOverLooks([&](const std::string& name, const BeautifySettings& settings) {
+            const Image render = renderBeautified(source, settings, 2, std::nullopt, false);
+            const std::filesystem::path file = root / (name + ".rgba");
+            if (!std::filesystem::exists(file)) {
+                write(render, file);
+                std::fprintf(stderr, "%-24s written\n", name.c_str());
+                return 0;
             }
-        }
+            const auto reference = read(file);
+            const int difference = reference ? maxDifference(render, *reference) : 256;
+            std::fprintf(stderr, "%-24s max difference %d\n", name.c_str(), difference);
+            return difference;
+        });
     }
     state.counters["worst"] = worst;
 }
@@ -100,19 +110,14 @@ void BM_LookLayerBandsAgainstOneBand(benchmark::State& state) {
     const Image source = screenshot();
     int worst = 0;
     for (auto _ : state) {
-        for (const Look& look : Look::builtIn()) {
-            for (const bool flat : {true, false}) {
-                const BeautifySettings settings = look.settings(std::nullopt, look.frame.value_or(FrameStyle::none), flat);
-                RenderCache::shared().purge();
-                const Image bands = renderShotLayer(source, settings, 2, std::nullopt, nullptr);
-                const Image whole = renderShotLayer(source, settings, 2, std::nullopt, nullptr,
-                                                    std::numeric_limits<double>::infinity());
-                const int difference = maxDifference(bands, whole);
-                worst = std::max(worst, difference);
-                std::fprintf(stderr, "%-24s bands against one band %d\n",
-                             (look.id + (flat ? "-flat" : "-tilted")).c_str(), difference);
-            }
-        }
+        worst = worstOverLooks([&](const std::string& name, const BeautifySettings& settings) {
+            const Image bands = renderShotLayer(source, settings, 2, std::nullopt, nullptr);
+            const Image whole = renderShotLayer(source, settings, 2, std::nullopt, nullptr,
+                                                std::numeric_limits<double>::infinity());
+            const int difference = maxDifference(bands, whole);
+            std::fprintf(stderr, "%-24s bands against one band %d\n", name.c_str(), difference);
+            return difference;
+        });
     }
     state.counters["worst"] = worst;
 }
