@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 
+#include "platform/filters/GaussianBlur.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Path.h"
 #include "platform/geometry/Rounding.h"
@@ -18,16 +18,9 @@ using platform::Rect;
 namespace {
 
 constexpr double cornerShare = 0.12;
-// A feather this many mask pixels wide varies so slowly that stretching the mask back up
-// bilinearly stays far within a level of the mask drawn at full size.
-constexpr double coarseFeatherPixels = 8;
-constexpr double largestMaskReduction = 16;
-
-// Image pixels per mask pixel: 1 for a hard or narrow edge.
-int maskReduction(double feather) {
-    if (!(feather > 0) || !std::isfinite(feather)) return 1;
-    return int(std::clamp(std::floor(feather / coarseFeatherPixels), 1.0, largestMaskReduction));
-}
+// A part of the mask starts on a multiple of this, so a wide blur, which works on a reduced
+// copy, reduces it on the grid the whole mask would have.
+constexpr double partAlignment = 16;
 
 Path areaPath(const FocusLayout& focus) {
     if (focus.shape == FocusSettings::Shape::circle) return Path::ellipse(focus.area);
@@ -35,30 +28,42 @@ Path areaPath(const FocusLayout& focus) {
     return Path::roundedRect(focus.area, radius, radius);
 }
 
+// The whole pixels of the mask a part needs: the part grown by the feather blur's reach,
+// within the mask. The whole mask when the blur's reach is unknown.
+Rect drawnPart(const Rect& part, std::optional<int> reach, const Rect& whole) {
+    if (!reach) return whole;
+    const double x0 = std::max(whole.minX(), std::floor((part.minX() - *reach) / partAlignment) * partAlignment);
+    const double y0 = std::max(whole.minY(), std::floor((part.minY() - *reach) / partAlignment) * partAlignment);
+    const double x1 = std::min(whole.maxX(), std::ceil(part.maxX() + *reach));
+    const double y1 = std::min(whole.maxY(), std::ceil(part.maxY() + *reach));
+    if (!(x1 > x0) || !(y1 > y0)) return whole;
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
 }  // namespace
 
 std::optional<FilterImage> focusMask(const FocusLayout& focus, int width, int height) {
+    return focusMask(focus, width, height, Rect(0, 0, width, height));
+}
+
+std::optional<FilterImage> focusMask(const FocusLayout& focus, int width, int height, const Rect& part) {
     if (width <= 0 || height <= 0) return std::nullopt;
-    // A wide feather is drawn and blurred at a fraction of the size: a full-size mask of a
-    // large export would be one of its largest bitmaps.
-    const int reduction = maskReduction(focus.feather);
-    const int maskWidth = int((std::int64_t(width) + reduction - 1) / reduction);
-    const int maskHeight = int((std::int64_t(height) + reduction - 1) / reduction);
+    const Rect whole(0, 0, width, height);
+    const auto reach = focus.feather > 0 ? platform::gaussianBlurReach(focus.feather) : std::optional<int>(0);
+    const Rect drawn = drawnPart(part, reach, whole);
     // Opaque grey in an RGBA bitmap: the mask blend reads the grey level of each pixel.
-    auto context = platform::GraphicsContext::make(maskWidth, maskHeight);
+    auto context = platform::GraphicsContext::make(int(drawn.width()), int(drawn.height()));
     if (!context) return std::nullopt;
     context->setFillColor({1, 1, 1, 1});
-    context->fillRect(Rect(0, 0, maskWidth, maskHeight));
-    context->scale(1.0 / reduction, 1.0 / reduction);
+    context->fillRect(Rect(0, 0, drawn.width(), drawn.height()));
+    context->translate(-drawn.minX(), -drawn.minY());
     context->setFillColor({0, 0, 0, 1});
     context->fillPath(areaPath(focus));
-    const FilterImage mask = FilterImage::fromImage(std::move(*context).takeImage());
+    const FilterImage mask =
+        FilterImage::fromImage(std::move(*context).takeImage()).translated(drawn.minX(), drawn.minY());
     if (!(focus.feather > 0)) return mask;
     // Clamped first, so the mask stays white along the image border instead of fading there.
-    const FilterImage soft = mask.clampedToExtent().gaussianBlurred(focus.feather / reduction);
-    const Rect whole(0, 0, width, height);
-    if (reduction == 1) return soft.cropped(whole);
-    return soft.scaled(reduction, reduction).cropped(whole);
+    return mask.clampedToExtent().gaussianBlurred(focus.feather).cropped(whole);
 }
 
 FilterImage applyFocus(const FilterImage& image, const RenderLayout& layout) {

@@ -14,6 +14,12 @@ namespace pelmora {
 // not positive or a bitmap that cannot be made.
 std::optional<platform::FilterImage> focusMask(const FocusLayout& focus, int width, int height);
 
+// The same mask drawn only around `part` (the part grown by the feather's reach): equal to
+// the whole mask over `part`, so a large image can be focused a band at a time without a
+// mask of its whole size.
+std::optional<platform::FilterImage> focusMask(const FocusLayout& focus, int width, int height,
+                                               const platform::Rect& part);
+
 // The image kept sharp inside the layout's focus area and blurred and dimmed outside it,
 // mixed across the feathered edge. Lazy: nothing is evaluated until the caller renders.
 // Returns the image as it is without a focus layout or when no mask can be made.

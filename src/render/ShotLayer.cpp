@@ -84,29 +84,26 @@ Image shotSurface(const Image& source, const RenderLayout& layout, FrameStyle fr
 struct FlatStages {
     std::optional<FilterImage> light;
     std::optional<FocusLayout> focus;
-    FilterImage mask;
+    int width = 0, height = 0;
 
-    // The stages over the surface, or over a part of it placed where it lies in the surface.
-    FilterImage over(const FilterImage& surface) const {
+    // The stages over the surface, or over a part of it placed where it lies in the surface,
+    // exact over `need`.
+    FilterImage over(const FilterImage& surface, const Rect& need) const {
         const FilterImage lit = light ? light->sourceAtop(surface) : surface;
-        return focus ? focused(lit, *focus, mask) : lit;
+        if (!focus) return lit;
+        const auto mask = focusMask(*focus, width, height, need);
+        return mask ? focused(lit, *focus, *mask) : lit;
     }
 };
 
 FlatStages flatStages(const RenderLayout& layout, double width, double height) {
-    FlatStages stages;
+    FlatStages stages{std::nullopt, layout.focus, int(width), int(height)};
     const std::optional<Image> light = lightLayer(layout, width, height);
     if (light && light->width() > 0 && light->height() > 0) {
         stages.light = FilterImage::fromImage(*light)
                            .clampedToExtent()
                            .scaled(width / light->width(), height / light->height())
                            .cropped(Rect(0, 0, width, height));
-    }
-    if (layout.focus) {
-        if (auto mask = focusMask(*layout.focus, int(width), int(height))) {
-            stages.focus = layout.focus;
-            stages.mask = std::move(*mask);
-        }
     }
     return stages;
 }
@@ -144,12 +141,12 @@ FlatShot flatShot(const Image& source, const RenderLayout& layout, FrameStyle fr
     const Image bordered = drawInset(framedShot(source, layout, frame), layout);
     const FlatStages stages = flatStages(layout, extent.width(), extent.height());
     const auto reach = stages.focus ? platform::gaussianBlurReach(stages.focus->blur) : std::optional<int>(0);
-    if (!reach) return wholeFlatShot(stages.over(FilterImage::fromImage(drawEdge(bordered, layout))));
+    if (!reach) return wholeFlatShot(stages.over(FilterImage::fromImage(drawEdge(bordered, layout)), extent));
     return {extent, [=, margin = double(*reach)](const Rect& need) {
                 const Rect part = wholePixelsAround(need, margin, extent);
                 if (part.isEmpty()) return FilterImage();
                 const Image surface = drawEdge(bordered, layout, part);
-                return stages.over(FilterImage::fromImage(surface).translated(part.minX(), part.minY()));
+                return stages.over(FilterImage::fromImage(surface).translated(part.minX(), part.minY()), need);
             }};
 }
 
@@ -331,7 +328,8 @@ Image renderShotLayer(const Image& source, const BeautifySettings& settings, dou
 FilterImage composeFlat(const Image& source, const RenderLayout& layout, FrameStyle frame,
                         const std::optional<SurfaceSlot>& slot) {
     const Image surface = shotSurface(source, layout, frame, slot);
-    return flatStages(layout, surface.width(), surface.height()).over(FilterImage::fromImage(surface));
+    const FilterImage whole = FilterImage::fromImage(surface);
+    return flatStages(layout, surface.width(), surface.height()).over(whole, whole.extent());
 }
 
 FilterImage composeShot(const Image& source, const RenderLayout& layout, FrameStyle frame,
