@@ -59,8 +59,8 @@ std::optional<Image> read(const std::filesystem::path& path) {
     return std::move(*buffer).freeze();
 }
 
-// The largest of `check` (name, settings) over every built-in look, flat and tilted, each
-// checked with an empty render cache.
+// The largest of `check` (name, settings) over every built-in look and the standard
+// composition, flat and tilted, each checked with an empty render cache.
 template <typename Check>
 int worstOverLooks(Check check) {
     int worst = 0;
@@ -70,6 +70,13 @@ int worstOverLooks(Check check) {
             RenderCache::shared().purge();
             worst = std::max(worst, check(look.id + (flat ? "-flat" : "-tilted"), settings));
         }
+    }
+    // The standard composition, which unlike the looks has a focus area.
+    for (const bool flat : {true, false}) {
+        BeautifySettings settings = BeautifySettings::standard();
+        if (flat) settings.tilt = TiltSettings::flat();
+        RenderCache::shared().purge();
+        worst = std::max(worst, check(flat ? "standard-flat" : "standard-tilted", settings));
     }
     return worst;
 }
