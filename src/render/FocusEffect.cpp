@@ -28,9 +28,15 @@ Path areaPath(const FocusLayout& focus) {
     return Path::roundedRect(focus.area, radius, radius);
 }
 
-// The whole pixels of the mask a part needs: the part grown by the feather blur's reach,
-// within the mask. The whole mask when the blur's reach is unknown.
-Rect drawnPart(const Rect& part, std::optional<int> reach, const Rect& whole) {
+}  // namespace
+
+std::optional<FilterImage> focusMask(const FocusLayout& focus, int width, int height) {
+    return focusMask(focus, width, height, Rect(0, 0, width, height));
+}
+
+Rect focusMaskPart(const FocusLayout& focus, int width, int height, const Rect& part) {
+    const Rect whole(0, 0, width, height);
+    const auto reach = focus.feather > 0 ? platform::gaussianBlurReach(focus.feather) : std::optional<int>(0);
     if (!reach) return whole;
     const double x0 = std::max(whole.minX(), std::floor((part.minX() - *reach) / partAlignment) * partAlignment);
     const double y0 = std::max(whole.minY(), std::floor((part.minY() - *reach) / partAlignment) * partAlignment);
@@ -40,17 +46,16 @@ Rect drawnPart(const Rect& part, std::optional<int> reach, const Rect& whole) {
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
-}  // namespace
-
-std::optional<FilterImage> focusMask(const FocusLayout& focus, int width, int height) {
-    return focusMask(focus, width, height, Rect(0, 0, width, height));
-}
-
 std::optional<FilterImage> focusMask(const FocusLayout& focus, int width, int height, const Rect& part) {
     if (width <= 0 || height <= 0) return std::nullopt;
-    const Rect whole(0, 0, width, height);
-    const auto reach = focus.feather > 0 ? platform::gaussianBlurReach(focus.feather) : std::optional<int>(0);
-    const Rect drawn = drawnPart(part, reach, whole);
+    const Rect drawn = focusMaskPart(focus, width, height, part);
+    const auto mask = focusMaskIn(focus, width, height, drawn);
+    if (!mask) return std::nullopt;
+    return mask->translated(drawn.minX(), drawn.minY());
+}
+
+std::optional<FilterImage> focusMaskIn(const FocusLayout& focus, int width, int height, const Rect& drawn) {
+    if (width <= 0 || height <= 0 || drawn.isEmpty()) return std::nullopt;
     // Opaque grey in an RGBA bitmap: the mask blend reads the grey level of each pixel.
     auto context = platform::GraphicsContext::make(int(drawn.width()), int(drawn.height()));
     if (!context) return std::nullopt;
@@ -59,10 +64,10 @@ std::optional<FilterImage> focusMask(const FocusLayout& focus, int width, int he
     context->translate(-drawn.minX(), -drawn.minY());
     context->setFillColor({0, 0, 0, 1});
     context->fillPath(areaPath(focus));
-    const FilterImage mask =
-        FilterImage::fromImage(std::move(*context).takeImage()).translated(drawn.minX(), drawn.minY());
+    const FilterImage mask = FilterImage::fromImage(std::move(*context).takeImage());
     if (!(focus.feather > 0)) return mask;
     // Clamped first, so the mask stays white along the image border instead of fading there.
+    const Rect whole(-drawn.minX(), -drawn.minY(), width, height);
     return mask.clampedToExtent().gaussianBlurred(focus.feather).cropped(whole);
 }
 

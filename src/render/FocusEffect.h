@@ -20,6 +20,15 @@ std::optional<platform::FilterImage> focusMask(const FocusLayout& focus, int wid
 std::optional<platform::FilterImage> focusMask(const FocusLayout& focus, int width, int height,
                                                const platform::Rect& part);
 
+// The whole pixels of the mask that the mask of `part` is drawn from: `part` grown by the
+// feather's reach and started on a whole multiple of 16 pixels, within the mask.
+platform::Rect focusMaskPart(const FocusLayout& focus, int width, int height, const platform::Rect& part);
+
+// The mask drawn over the whole pixels `drawn` only, moved so that `drawn` starts at the
+// origin: equal to the whole mask there wherever `drawn` holds the feather's reach around it.
+std::optional<platform::FilterImage> focusMaskIn(const FocusLayout& focus, int width, int height,
+                                                 const platform::Rect& drawn);
+
 // The image kept sharp inside the layout's focus area and blurred and dimmed outside it,
 // mixed across the feathered edge. Lazy: nothing is evaluated until the caller renders.
 // Returns the image as it is without a focus layout or when no mask can be made.

@@ -86,12 +86,20 @@ struct FlatStages {
     std::optional<FocusLayout> focus;
     int width = 0, height = 0;
 
-    // The stages over the surface, or over a part of it placed where it lies in the surface,
-    // exact over `need`.
+    // The stages over the whole surface, exact over `need`.
     FilterImage over(const FilterImage& surface, const Rect& need) const {
         const FilterImage lit = light ? light->sourceAtop(surface) : surface;
         if (!focus) return lit;
         const auto mask = focusMask(*focus, width, height, need);
+        return mask ? focused(lit, *focus, *mask) : lit;
+    }
+
+    // The stages over the whole pixels `part` of the surface, moved so that `part` starts at
+    // the origin, exact wherever the part holds the reach of the focus blur and mask around it.
+    FilterImage overPart(const FilterImage& surface, const Rect& part) const {
+        const FilterImage lit = light ? light->translated(-part.minX(), -part.minY()).sourceAtop(surface) : surface;
+        if (!focus) return lit;
+        const auto mask = focusMaskIn(*focus, width, height, part);
         return mask ? focused(lit, *focus, *mask) : lit;
     }
 };
@@ -108,30 +116,40 @@ FlatStages flatStages(const RenderLayout& layout, double width, double height) {
     return stages;
 }
 
+// A part of the flat image: `image` is the flat image moved by -origin, so that a part drawn
+// on its own bitmap is read where it lies, without a copy to put it in place.
+struct FlatPiece {
+    FilterImage image;
+    platform::Point origin;
+
+    FilterImage placed() const { return image.translated(origin.x, origin.y); }
+};
+
 // The flat image of a composition, evaluated a part at a time: `part(need)` equals the
 // whole flat image, whose extent is `extent`, over the rectangle `need`.
 struct FlatShot {
     Rect extent;
-    std::function<FilterImage(const Rect&)> part;
+    std::function<FlatPiece(const Rect&)> part;
 };
 
 FlatShot wholeFlatShot(const FilterImage& flat) {
-    return {flat.extent(), [flat](const Rect&) { return flat; }};
+    return {flat.extent(), [flat](const Rect&) { return FlatPiece{flat, {0, 0}}; }};
 }
 
-// `r` grown by `margin`, out to the whole pixels it touches and within `bounds`.
-Rect wholePixelsAround(const Rect& r, double margin, const Rect& bounds) {
-    const double x0 = std::max(std::floor(r.minX() - margin), bounds.minX());
-    const double y0 = std::max(std::floor(r.minY() - margin), bounds.minY());
-    const double x1 = std::min(std::ceil(r.maxX() + margin), bounds.maxX());
-    const double y1 = std::min(std::ceil(r.maxY() + margin), bounds.maxY());
+// The whole pixels of the surface a part needs: `need` grown by `margin`, out to whole pixels,
+// starting where the focus mask of the part starts, within `bounds`.
+Rect surfacePart(const Rect& need, double margin, const Rect& maskPart, const Rect& bounds) {
+    const double x0 = std::max(std::min(std::floor(need.minX() - margin), maskPart.minX()), bounds.minX());
+    const double y0 = std::max(std::min(std::floor(need.minY() - margin), maskPart.minY()), bounds.minY());
+    const double x1 = std::min(std::max(std::ceil(need.maxX() + margin), maskPart.maxX()), bounds.maxX());
+    const double y1 = std::min(std::max(std::ceil(need.maxY() + margin), maskPart.maxY()), bounds.maxY());
     if (!(x1 > x0) || !(y1 > y0)) return Rect(0, 0, 0, 0);
     return Rect(x0, y0, x1 - x0, y1 - y0);
 }
 
 // The flat image of a composition: from the whole surface when it is kept in a cache,
-// otherwise drawing for each part only the rows and columns of the surface it needs, with
-// the focus blur's reach around them, so a large surface never exists whole.
+// otherwise drawing for each part only the rows and columns of the surface and of the focus
+// mask it needs, with the focus blur's reach around them, so neither exists whole.
 FlatShot flatShot(const Image& source, const RenderLayout& layout, FrameStyle frame,
                   const std::optional<SurfaceSlot>& slot) {
     if (slot) return wholeFlatShot(composeFlat(source, layout, frame, slot));
@@ -143,10 +161,12 @@ FlatShot flatShot(const Image& source, const RenderLayout& layout, FrameStyle fr
     const auto reach = stages.focus ? platform::gaussianBlurReach(stages.focus->blur) : std::optional<int>(0);
     if (!reach) return wholeFlatShot(stages.over(FilterImage::fromImage(drawEdge(bordered, layout)), extent));
     return {extent, [=, margin = double(*reach)](const Rect& need) {
-                const Rect part = wholePixelsAround(need, margin, extent);
-                if (part.isEmpty()) return FilterImage();
+                const Rect maskPart = stages.focus ? focusMaskPart(*stages.focus, stages.width, stages.height, need)
+                                                   : Rect(need.minX(), need.minY(), 0, 0);
+                const Rect part = surfacePart(need, margin, maskPart, extent);
+                if (part.isEmpty()) return FlatPiece{FilterImage(), {0, 0}};
                 const Image surface = drawEdge(bordered, layout, part);
-                return stages.over(FilterImage::fromImage(surface).translated(part.minX(), part.minY()), need);
+                return FlatPiece{stages.overPart(FilterImage::fromImage(surface), part), part.origin};
             }};
 }
 
@@ -227,9 +247,10 @@ FilterImage warpedPart(const FlatShot& flat, const PerspectiveProjection& projec
     };
     // Laid on clear pixels, so the part keeps its whole rectangle where it passes the extent.
     static const FilterImage clear = FilterImage::fromColor(0, 0, 0, 0);
-    return flat.part(part)
-        .composited(clear)
-        .cropped(part)
+    const FlatPiece piece = flat.part(part);
+    const Rect local(part.minX() - piece.origin.x, part.minY() - piece.origin.y, part.width(), part.height());
+    return piece.image.composited(clear)
+        .cropped(local)
         .perspectiveTransformed(to(part.minX(), part.maxY()), to(part.maxX(), part.maxY()),
                                 to(part.maxX(), part.minY()), to(part.minX(), part.minY()))
         .cropped(whole);
@@ -315,7 +336,7 @@ Image renderShotLayer(const Image& source, const BeautifySettings& settings, dou
     if (cache) slot.emplace(SurfaceSlot{*cache, std::move(key)});
     const FlatShot flat = flatShot(source, layout, clamped.frame, slot);
     if (!layout.projection) {
-        return renderBands(layout.sourcePixelSize, bandPixels, [&](const Rect& band) { return flat.part(band); });
+        return renderBands(layout.sourcePixelSize, bandPixels, [&](const Rect& band) { return flat.part(band).placed(); });
     }
     const PerspectiveProjection& projection = *layout.projection;
     if (warpPerspective(extentOnly(flat), projection).extent().isEmpty()) throw RenderError::perspectiveUnavailable();
