@@ -1,4 +1,5 @@
 #include <cmath>
+#include <ctime>
 #include <fstream>
 #include <limits>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 using namespace pelmora;
 using platform::Image;
+using pelmora::bench::largeScreenshot;
 using pelmora::bench::screenshot;
 
 namespace {
@@ -49,6 +51,13 @@ void resetPeakMemory() {
     clear << "5";
 }
 
+// CPU time of every thread of the process, milliseconds.
+double processCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 enum Cache { cold, warm };
 
 void renderPreview(benchmark::State& state, double width, bool keepsShotSize) {
@@ -78,14 +87,14 @@ void BM_PipelineFastLanePreview(benchmark::State& state) { renderPreview(state, 
 void BM_PipelineSettledPreview(benchmark::State& state) { renderPreview(state, 2600, false); }
 
 // Export renders without the layer cache; only the framed shot may be left from an earlier render.
-void BM_PipelineExport(benchmark::State& state) {
-    const Image source = screenshot();
+void renderExport(benchmark::State& state, const Image& source) {
     const BeautifySettings& settings = BeautifySettings::standard();
     const bool isWarm = state.range(0) == warm;
     purgeCache();
     if (isWarm) renderBeautified(source, settings, 2, std::nullopt, false);
     double peakMB = 0;
     double processPeakMB = 0;
+    double cpuMs = 0;
     Image result;
     for (auto _ : state) {
         state.PauseTiming();
@@ -93,10 +102,12 @@ void BM_PipelineExport(benchmark::State& state) {
         result = Image();
         const long before = statusKilobytes("VmRSS");
         resetPeakMemory();
+        const double cpuBefore = processCpuMilliseconds();
         state.ResumeTiming();
         result = renderBeautified(source, settings, 2, std::nullopt, false);
         benchmark::DoNotOptimize(result);
         state.PauseTiming();
+        cpuMs += processCpuMilliseconds() - cpuBefore;
         const long peak = statusKilobytes("VmHWM");
         peakMB = std::max(peakMB, (peak - before) / 1024.0);
         processPeakMB = std::max(processPeakMB, peak / 1024.0);
@@ -105,9 +116,14 @@ void BM_PipelineExport(benchmark::State& state) {
     // Growth of the resident set during the render, and the process's whole peak.
     state.counters["peakMB"] = peakMB;
     state.counters["processPeakMB"] = processPeakMB;
+    // CPU time of all threads per render: how much of the wall time the pool keeps busy.
+    state.counters["cpuMs"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
     state.counters["width"] = result.width();
     state.counters["height"] = result.height();
 }
+
+void BM_PipelineExport(benchmark::State& state) { renderExport(state, screenshot()); }
+void BM_PipelineExportLarge(benchmark::State& state) { renderExport(state, largeScreenshot()); }
 
 }  // namespace
 
@@ -116,4 +132,6 @@ BENCHMARK(BM_PipelineFastLanePreview)->Arg(cold)->Arg(warm)->Unit(benchmark::kMi
 BENCHMARK(BM_PipelineSettledPreview)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PipelineExport)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
+    ->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PipelineExportLarge)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "render/FrameGeometry.h"
+#include "render/RenderError.h"
 #include "render/RoundedRect.h"
 #include "render/SurfaceContext.h"
 
@@ -35,6 +36,15 @@ std::optional<RoundedRects> stackedOutline(const RenderLayout& layout) {
                                   layout.sourcePixelSize.width / g.framedSize.width, layout.cornerRadius);
 }
 
+void drawEdgeInto(GraphicsContext& ctx, const Image& image, const RenderLayout& layout, double W, double H) {
+    {
+        const platform::GraphicsStateGuard saved(ctx);
+        ctx.clip(surfaceOutline(layout));
+        ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
+    }
+    strokeEdgeRim(ctx, layout, W, H);
+}
+
 }  // namespace
 
 Path surfaceOutline(const RenderLayout& layout) {
@@ -46,12 +56,17 @@ Path surfaceOutline(const RenderLayout& layout) {
 
 Image drawEdge(const Image& image, const RenderLayout& layout) {
     GraphicsContext ctx = surfaceContext(layout.sourcePixelSize);
-    {
-        const platform::GraphicsStateGuard saved(ctx);
-        ctx.clip(surfaceOutline(layout));
-        ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
-    }
-    strokeEdgeRim(ctx, layout, ctx.width(), ctx.height());
+    drawEdgeInto(ctx, image, layout, ctx.width(), ctx.height());
+    return std::move(ctx).takeImage();
+}
+
+Image drawEdge(const Image& image, const RenderLayout& layout, const Rect& part) {
+    const auto pixels = surfacePixels(layout.sourcePixelSize);
+    if (!pixels) throw RenderError::contextCreationFailed(layout.sourcePixelSize);
+    GraphicsContext ctx = surfaceContext(part.size);
+    // Whole-pixel moves, so the part's pixels are the ones the whole surface would have.
+    ctx.translate(-part.minX(), -part.minY());
+    drawEdgeInto(ctx, image, layout, pixels->width, pixels->height);
     return std::move(ctx).takeImage();
 }
 

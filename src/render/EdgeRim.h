@@ -16,6 +16,10 @@ namespace pelmora {
 // RenderError::contextCreationFailed.
 platform::Image drawEdge(const platform::Image& image, const RenderLayout& layout);
 
+// The whole-pixel rectangle `part` of what drawEdge gives, drawn without the rest, so a
+// large surface can be made a band at a time. Throws RenderError::contextCreationFailed.
+platform::Image drawEdge(const platform::Image& image, const RenderLayout& layout, const platform::Rect& part);
+
 // The rim along the inside of a W x H surface; nothing without strength or width.
 void strokeEdgeRim(platform::GraphicsContext& context, const RenderLayout& layout, double width,
                    double height);

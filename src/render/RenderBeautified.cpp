@@ -31,11 +31,17 @@ std::optional<int> canvasSide(double length) {
     return int(*n);
 }
 
-platform::GraphicsContext makeCanvas(Size size) {
+// The canvas's pixel counts; contextCreationFailed when a side cannot be a bitmap.
+std::pair<int, int> canvasPixels(Size size) {
     const auto width = canvasSide(size.width);
     const auto height = canvasSide(size.height);
     if (!width || !height) throw RenderError::contextCreationFailed(size);
-    auto canvas = platform::GraphicsContext::make(*width, *height);
+    return {*width, *height};
+}
+
+platform::GraphicsContext makeCanvas(Size size) {
+    const auto [width, height] = canvasPixels(size);
+    auto canvas = platform::GraphicsContext::make(width, height);
     if (!canvas) throw RenderError::contextCreationFailed(size);
     canvas->setInterpolationQuality(platform::InterpolationQuality::high);
     return std::move(*canvas);
@@ -50,10 +56,8 @@ RenderCache::ShotLayer composeLayer(const Image& source, const BeautifySettings&
 
 Image drawCanvas(const Image& source, const BeautifySettings& clamped, double scale,
                  std::optional<double> aspect, bool useCache, const RenderLayout& layout) {
-    platform::GraphicsContext canvas = makeCanvas(layout.canvasSize);
-    drawBackdrop(clamped.background, canvas, Size{double(canvas.width()), double(canvas.height())});
-    drawGlow(canvas, layout.glow);
-
+    // A canvas that can never be a bitmap fails before the costly layer is composed.
+    canvasPixels(layout.canvasSize);
     RenderCache* cache = useCache ? &RenderCache::shared() : nullptr;
     std::optional<RenderCache::ShotLayer> layer;
     std::optional<RenderCache::LayerKey> key;
@@ -66,6 +70,10 @@ Image drawCanvas(const Image& source, const BeautifySettings& clamped, double sc
         if (cache) cache->storeLayer(std::move(*key), *layer);
     }
 
+    // Made once the shot layer is done, so the canvas is not held through the layer's peak.
+    platform::GraphicsContext canvas = makeCanvas(layout.canvasSize);
+    drawBackdrop(clamped.background, canvas, Size{double(canvas.width()), double(canvas.height())});
+    drawGlow(canvas, layout.glow);
     drawShadows(layout.shadowCasts, layer->outline, canvas, layout, cache);
     {
         const platform::GraphicsStateGuard saved(canvas);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/geometry/Rounding.h"
+#include "platform/tasks/RenderPool.h"
 #include "render/LayerCombine.h"
 #include "render/RenderError.h"
 
@@ -71,17 +73,26 @@ RenderCache::ShadowLayer shadowImage(const ShadowCast& cast, const Path& outline
     return {std::move(image), frame, r};
 }
 
-RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const Path& outline, RenderCache* cache) {
-    std::vector<FadedLayer> rasterised;
-    rasterised.reserve(casts.size());
-    for (const ShadowCast& cast : casts) {
-        ShadowCast opaque = cast;
-        opaque.color.alpha = 1;
-        // Kept without its opacity, so a change of opacity alone reuses the rasterised cast.
-        auto layer = cached(cache, {outline, {opaque}}, [&] { return shadowImage(opaque, outline); });
-        rasterised.push_back({layer.image, layer.frame, layer.reduction, cast.color.alpha});
-    }
+namespace {
 
+// Every cast rasterised at once on the render pool, each through the cache when one is given.
+std::vector<FadedLayer> rasterisedCasts(const std::vector<ShadowCast>& casts, const Path& outline,
+                                        RenderCache* cache) {
+    std::vector<FadedLayer> rasterised(casts.size());
+    platform::RenderPool::shared().parallelFor(int(casts.size()), 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const ShadowCast& cast = casts[std::size_t(i)];
+            ShadowCast opaque = cast;
+            opaque.color.alpha = 1;
+            // Kept without its opacity, so a change of opacity alone reuses the rasterised cast.
+            auto layer = cached(cache, {outline, {opaque}}, [&] { return shadowImage(opaque, outline); });
+            rasterised[std::size_t(i)] = {layer.image, layer.frame, layer.reduction, cast.color.alpha};
+        }
+    });
+    return rasterised;
+}
+
+Rect unionFrame(const std::vector<FadedLayer>& rasterised) {
     bool any = false;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const FadedLayer& r : rasterised) {
@@ -92,38 +103,64 @@ RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const
         y1 = any ? std::max(y1, f.maxY()) : f.maxY();
         any = true;
     }
-    const Rect unionFrame(x0, y0, x1 - x0, y1 - y0);
-    if (!any || !(unionFrame.width() > 0) || !(unionFrame.height() > 0))
-        throw RenderError::contextCreationFailed(unionFrame.size);
+    const Rect frame(x0, y0, x1 - x0, y1 - y0);
+    if (!any || !(frame.width() > 0) || !(frame.height() > 0)) throw RenderError::contextCreationFailed(frame.size);
+    return frame;
+}
 
+}  // namespace
+
+RenderCache::ShadowLayer shadowLayer(const std::vector<ShadowCast>& casts, const Path& outline, RenderCache* cache) {
+    const std::vector<FadedLayer> rasterised = rasterisedCasts(casts, outline, cache);
+    const Rect frame = unionFrame(rasterised);
     // One pass over the full-resolution layer: each cast faded, scaled back up, placed and
     // laid over the ones before it.
-    auto image = combineLayers(rasterised, unionFrame);
-    if (!image) throw RenderError::contextCreationFailed(unionFrame.size);
-    return {std::move(*image), unionFrame, 1};
+    auto image = combineLayers(rasterised, frame);
+    if (!image) throw RenderError::contextCreationFailed(frame.size);
+    return {std::move(*image), frame, 1};
 }
 
 void drawShadows(const std::vector<ShadowCast>& casts, const Path& outline, platform::GraphicsContext& context,
-                 const RenderLayout& layout, RenderCache* cache) {
+                 const RenderLayout& layout, RenderCache* cache, double bandPixels) {
     std::vector<ShadowCast> kept;
     std::copy_if(casts.begin(), casts.end(), std::back_inserter(kept), [](const ShadowCast& c) { return reach(c) > 0; });
     if (kept.empty()) return;
 
-    const RenderCache::ShadowLayer layer =
-        cached(cache, {outline, kept}, [&] { return shadowLayer(kept, outline, cache); });
+    std::optional<RenderCache::ShadowLayer> whole;
+    std::vector<FadedLayer> rasterised;
+    Rect frame;
+    if (cache) {
+        whole = cached(cache, {outline, kept}, [&] { return shadowLayer(kept, outline, cache); });
+        frame = whole->frame;
+    } else {
+        rasterised = rasterisedCasts(kept, outline, nullptr);
+        frame = unionFrame(rasterised);
+    }
 
     Size reference = layout.sourcePixelSize;
     if (layout.projection && layout.projection->size.width > 0 && layout.projection->size.height > 0)
         reference = layout.projection->size;
     const double sx = layout.shotRect.width() / std::max(1.0, reference.width);
     const double sy = layout.shotRect.height() / std::max(1.0, reference.height);
-    const double x = platform::roundHalfAway(layer.frame.minX() * sx + layout.shotRect.minX());
-    const double y = platform::roundHalfAway(layer.frame.minY() * sy + layout.shotRect.minY());
+    const double x = platform::roundHalfAway(frame.minX() * sx + layout.shotRect.minX());
+    const double y = platform::roundHalfAway(frame.minY() * sy + layout.shotRect.minY());
 
     const platform::GraphicsStateGuard saved(context);
     context.setInterpolationQuality(platform::InterpolationQuality::none);
     context.setBlendMode(platform::BlendMode::normal);
-    context.drawImage(layer.image, Rect(x, y, layer.frame.width(), layer.frame.height()));
+    if (whole) {
+        context.drawImage(whole->image, Rect(x, y, frame.width(), frame.height()));
+        return;
+    }
+    // Combined and copied a band of whole rows at a time, so the full-resolution shadow
+    // never exists whole; every pixel comes out as the whole layer would give it.
+    const double rows = std::max(1.0, std::floor(bandPixels / frame.width()));
+    for (double bottom = 0; bottom < frame.height(); bottom += rows) {
+        const Rect band(frame.minX(), frame.minY() + bottom, frame.width(), std::min(rows, frame.height() - bottom));
+        auto image = combineLayers(rasterised, band);
+        if (!image) throw RenderError::contextCreationFailed(band.size);
+        context.drawImage(*image, Rect(x, y + bottom, band.width(), band.height()));
+    }
 }
 
 }  // namespace pelmora

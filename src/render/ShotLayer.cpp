@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/filters/GaussianBlur.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/geometry/Rect.h"
 #include "platform/geometry/Rounding.h"
@@ -18,6 +19,7 @@
 #include "render/LightAndSheen.h"
 #include "render/RenderError.h"
 #include "render/RenderFoundations.h"
+#include "render/SurfaceContext.h"
 
 namespace pelmora {
 
@@ -76,16 +78,101 @@ Image shotSurface(const Image& source, const RenderLayout& layout, FrameStyle fr
     return surface;
 }
 
-// The light layer stretched over the surface and laid on it source-atop, so light falls only
-// where the surface is opaque.
-FilterImage lit(const FilterImage& base, const RenderLayout& layout, double width, double height) {
+// The stages laid over the surface, made once per composition: the light layer stretched
+// over the whole surface, laid on it source-atop so light falls only where the surface is
+// opaque, and the focus with its mask.
+struct FlatStages {
+    std::optional<FilterImage> light;
+    std::optional<FocusLayout> focus;
+    int width = 0, height = 0;
+
+    // The stages over the whole surface, exact over `need`.
+    FilterImage over(const FilterImage& surface, const Rect& need) const {
+        const FilterImage lit = light ? light->sourceAtop(surface) : surface;
+        if (!focus) return lit;
+        const auto mask = focusMask(*focus, width, height, need);
+        return mask ? focused(lit, *focus, *mask) : lit;
+    }
+
+    // The stages over the whole pixels `part` of the surface, moved so that `part` starts at
+    // the origin, exact wherever the part holds the reach of the focus blur and mask around it.
+    FilterImage overPart(const FilterImage& surface, const Rect& part) const {
+        const FilterImage lit = light ? light->translated(-part.minX(), -part.minY()).sourceAtop(surface) : surface;
+        if (!focus) return lit;
+        const auto mask = focusMaskIn(*focus, width, height, part);
+        return mask ? focused(lit, *focus, *mask) : lit;
+    }
+};
+
+FlatStages flatStages(const RenderLayout& layout, double width, double height) {
+    FlatStages stages{std::nullopt, layout.focus, int(width), int(height)};
     const std::optional<Image> light = lightLayer(layout, width, height);
-    if (!light || light->width() <= 0 || light->height() <= 0) return base;
-    const FilterImage stretched = FilterImage::fromImage(*light)
-                                      .clampedToExtent()
-                                      .scaled(width / light->width(), height / light->height())
-                                      .cropped(Rect(0, 0, width, height));
-    return stretched.sourceAtop(base);
+    if (light && light->width() > 0 && light->height() > 0) {
+        stages.light = FilterImage::fromImage(*light)
+                           .clampedToExtent()
+                           .scaled(width / light->width(), height / light->height())
+                           .cropped(Rect(0, 0, width, height));
+    }
+    return stages;
+}
+
+// A part of the flat image: `image` is the flat image moved by -origin, so that a part drawn
+// on its own bitmap is read where it lies, without a copy to put it in place.
+struct FlatPiece {
+    FilterImage image;
+    platform::Point origin;
+
+    FilterImage placed() const { return image.translated(origin.x, origin.y); }
+};
+
+// The flat image of a composition, evaluated a part at a time: `part(need)` equals the
+// whole flat image, whose extent is `extent`, over the rectangle `need`.
+struct FlatShot {
+    Rect extent;
+    std::function<FlatPiece(const Rect&)> part;
+};
+
+FlatShot wholeFlatShot(const FilterImage& flat) {
+    return {flat.extent(), [flat](const Rect&) { return FlatPiece{flat, {0, 0}}; }};
+}
+
+// The whole pixels of the surface a part needs: `need` grown by `margin`, out to whole pixels,
+// starting where the focus mask of the part starts, within `bounds`.
+Rect surfacePart(const Rect& need, double margin, const Rect& maskPart, const Rect& bounds) {
+    const double x0 = std::max(std::min(std::floor(need.minX() - margin), maskPart.minX()), bounds.minX());
+    const double y0 = std::max(std::min(std::floor(need.minY() - margin), maskPart.minY()), bounds.minY());
+    const double x1 = std::min(std::max(std::ceil(need.maxX() + margin), maskPart.maxX()), bounds.maxX());
+    const double y1 = std::min(std::max(std::ceil(need.maxY() + margin), maskPart.maxY()), bounds.maxY());
+    if (!(x1 > x0) || !(y1 > y0)) return Rect(0, 0, 0, 0);
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+// The flat image of a composition: from the whole surface when it is kept in a cache,
+// otherwise drawing for each part only the rows and columns of the surface and of the focus
+// mask it needs, with the focus blur's reach around them, so neither exists whole.
+FlatShot flatShot(const Image& source, const RenderLayout& layout, FrameStyle frame,
+                  const std::optional<SurfaceSlot>& slot) {
+    if (slot) return wholeFlatShot(composeFlat(source, layout, frame, slot));
+    const auto pixels = surfacePixels(layout.sourcePixelSize);
+    if (!pixels) throw RenderError::contextCreationFailed(layout.sourcePixelSize);
+    const Rect extent(0, 0, pixels->width, pixels->height);
+    const Image bordered = drawInset(framedShot(source, layout, frame), layout);
+    const FlatStages stages = flatStages(layout, extent.width(), extent.height());
+    const auto reach = stages.focus ? platform::gaussianBlurReach(stages.focus->blur) : std::optional<int>(0);
+    if (!reach) return wholeFlatShot(stages.over(FilterImage::fromImage(drawEdge(bordered, layout)), extent));
+    return {extent, [=, margin = double(*reach)](const Rect& need) {
+                const Rect maskPart = stages.focus ? focusMaskPart(*stages.focus, stages.width, stages.height, need)
+                                                   : Rect(need.minX(), need.minY(), 0, 0);
+                const Rect part = surfacePart(need, margin, maskPart, extent);
+                if (part.isEmpty()) return FlatPiece{FilterImage(), {0, 0}};
+                const Image surface = drawEdge(bordered, layout, part);
+                return FlatPiece{stages.overPart(FilterImage::fromImage(surface), part), part.origin};
+            }};
+}
+
+// An image with nothing but the flat image's extent, for the geometry of the warp.
+FilterImage extentOnly(const FlatShot& flat) {
+    return FilterImage::fromColor(0, 0, 0, 0).cropped(flat.extent);
 }
 
 Image renderBands(Size size, double bandPixels, const std::function<FilterImage(const Rect&)>& bandImage) {
@@ -150,9 +237,9 @@ Rect flatNeed(const Rect& warped, const PerspectiveProjection& projection, const
 // The warp of the whole flat image, restricted to what `warped` needs: the part of the flat
 // image is warped onto where the whole warp carries its corners, which is the same projective
 // map, so only that part of every earlier stage is evaluated.
-FilterImage warpedPart(const FilterImage& flat, const PerspectiveProjection& projection,
+FilterImage warpedPart(const FlatShot& flat, const PerspectiveProjection& projection,
                        const Rect& whole, const Rect& warped) {
-    const Rect extent = flat.extent();
+    const Rect extent = flat.extent;
     const Rect part = flatNeed(warped, projection, extent);
     if (part.isEmpty()) return FilterImage();
     auto to = [&](double x, double y) {
@@ -160,8 +247,10 @@ FilterImage warpedPart(const FilterImage& flat, const PerspectiveProjection& pro
     };
     // Laid on clear pixels, so the part keeps its whole rectangle where it passes the extent.
     static const FilterImage clear = FilterImage::fromColor(0, 0, 0, 0);
-    return flat.composited(clear)
-        .cropped(part)
+    const FlatPiece piece = flat.part(part);
+    const Rect local(part.minX() - piece.origin.x, part.minY() - piece.origin.y, part.width(), part.height());
+    return piece.image.composited(clear)
+        .cropped(local)
         .perspectiveTransformed(to(part.minX(), part.maxY()), to(part.maxX(), part.maxY()),
                                 to(part.maxX(), part.minY()), to(part.minX(), part.minY()))
         .cropped(whole);
@@ -170,10 +259,10 @@ FilterImage warpedPart(const FilterImage& flat, const PerspectiveProjection& pro
 // A tilted layer rendered band by band, each band warping only the part of the flat image
 // it needs. `toWarped` gives the rectangle of the warped image a band samples and `finish`
 // turns the warped part into the band's image.
-Image renderTilted(const FilterImage& flat, const PerspectiveProjection& projection, Size size,
+Image renderTilted(const FlatShot& flat, const PerspectiveProjection& projection, Size size,
                    double bandPixels, const std::function<Rect(const Rect&)>& toWarped,
                    const std::function<FilterImage(const FilterImage&)>& finish) {
-    const Rect whole = warpPerspective(flat, projection).extent();
+    const Rect whole = warpPerspective(extentOnly(flat), projection).extent();
     return renderBands(size, bandPixels, [&](const Rect& band) {
         return finish(warpedPart(flat, projection, whole, toWarped(band)));
     });
@@ -184,7 +273,7 @@ Image renderTilted(const FilterImage& flat, const PerspectiveProjection& project
 std::optional<Image> doubledPass(const Image& source, const BeautifySettings& clamped, double scale,
                                  std::optional<double> aspect, const RenderLayout& target,
                                  RenderCache* cache, const RenderCache::LayerKey& key, double bandPixels) {
-    FilterImage flat;
+    FlatShot flat;
     std::optional<PerspectiveProjection> projection;
     Rect extent;
     try {
@@ -194,9 +283,9 @@ std::optional<Image> doubledPass(const Image& source, const BeautifySettings& cl
         if (!layout.projection) return std::nullopt;
         std::optional<SurfaceSlot> slot;
         if (cache) slot.emplace(SurfaceSlot{*cache, key});
-        flat = composeFlat(source, layout, clamped.frame, slot);
+        flat = flatShot(source, layout, clamped.frame, slot);
         projection = layout.projection;
-        extent = warpPerspective(flat, *projection).extent();
+        extent = warpPerspective(extentOnly(flat), *projection).extent();
     } catch (const RenderError&) {
         return std::nullopt;
     }
@@ -245,10 +334,12 @@ Image renderShotLayer(const Image& source, const BeautifySettings& settings, dou
 
     std::optional<SurfaceSlot> slot;
     if (cache) slot.emplace(SurfaceSlot{*cache, std::move(key)});
-    const FilterImage flat = composeFlat(source, layout, clamped.frame, slot);
-    if (!layout.projection) return renderLayerRect(flat, layout.sourcePixelSize, bandPixels);
+    const FlatShot flat = flatShot(source, layout, clamped.frame, slot);
+    if (!layout.projection) {
+        return renderBands(layout.sourcePixelSize, bandPixels, [&](const Rect& band) { return flat.part(band).placed(); });
+    }
     const PerspectiveProjection& projection = *layout.projection;
-    if (warpPerspective(flat, projection).extent().isEmpty()) throw RenderError::perspectiveUnavailable();
+    if (warpPerspective(extentOnly(flat), projection).extent().isEmpty()) throw RenderError::perspectiveUnavailable();
     return renderTilted(
         flat, projection, projection.size, bandPixels,
         [](const Rect& band) { return Rect(band.minX() - 1, band.minY() - 1, band.width() + 2, band.height() + 2); },
@@ -258,9 +349,8 @@ Image renderShotLayer(const Image& source, const BeautifySettings& settings, dou
 FilterImage composeFlat(const Image& source, const RenderLayout& layout, FrameStyle frame,
                         const std::optional<SurfaceSlot>& slot) {
     const Image surface = shotSurface(source, layout, frame, slot);
-    const double width = surface.width();
-    const double height = surface.height();
-    return applyFocus(lit(FilterImage::fromImage(surface), layout, width, height), layout);
+    const FilterImage whole = FilterImage::fromImage(surface);
+    return flatStages(layout, surface.width(), surface.height()).over(whole, whole.extent());
 }
 
 FilterImage composeShot(const Image& source, const RenderLayout& layout, FrameStyle frame,

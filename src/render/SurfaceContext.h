@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/geometry/Size.h"
 
@@ -9,5 +11,8 @@ namespace pelmora {
 // truncated, at least 1) with high interpolation quality. Throws
 // RenderError::contextCreationFailed with the size when the bitmap cannot be made.
 platform::GraphicsContext surfaceContext(platform::Size size);
+
+// The pixel counts of a surface context of that size, or nothing when it could not be made.
+std::optional<platform::Size> surfacePixels(platform::Size size);
 
 }  // namespace pelmora

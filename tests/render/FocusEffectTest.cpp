@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,30 @@ TEST(FocusMaskTest, WideFeatherFollowsTheGaussianOfTheEdges) {
             const double expected = 255 * (1 - window(x + 0.5, area.minX(), area.maxX()) *
                                                    window(y + 0.5, area.minY(), area.maxY()));
             ASSERT_NEAR(at(m, x, y).r, expected, 4) << x << "," << y;
+        }
+    }
+}
+
+TEST(FocusMaskTest, APartOfTheMaskMatchesTheWholeMaskThere) {
+    // Hard, narrow and wide feathers (the widest blurred on a reduced copy), parts inside,
+    // at the border and reaching past it.
+    const Rect area(60, 50, 200, 120);
+    const Rect parts[] = {{100, 70, 90, 40}, {0, 0, 320, 37}, {-5, 150, 330, 80}};
+    for (const double feather : {0.0, 3.0, 30.0}) {
+        const FocusLayout focus{area, FocusSettings::Shape::circle, feather, 0, 0};
+        const auto whole = focusMask(focus, 320, 220);
+        ASSERT_TRUE(whole);
+        const Image expected = rendered(*whole, 320, 220);
+        for (const Rect& part : parts) {
+            const auto mask = focusMask(focus, 320, 220, part);
+            ASSERT_TRUE(mask);
+            const Image m = rendered(*mask, 320, 220);
+            const int x0 = std::max(0, int(part.minX())), x1 = std::min(320, int(part.maxX()));
+            const int y0 = std::max(0, int(part.minY())), y1 = std::min(220, int(part.maxY()));
+            int worst = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) worst = std::max(worst, std::abs(at(m, x, y).r - at(expected, x, y).r));
+            EXPECT_LE(worst, 1) << feather << " in " << part.minX() << "," << part.minY();
         }
     }
 }

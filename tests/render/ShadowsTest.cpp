@@ -259,5 +259,26 @@ TEST(DrawShadowsTest, WithACacheAnUnchangedShadowIsDrawnFromIt) {
     EXPECT_NEAR(at(a, 100, 45).r, 128, 2);  // half-opaque black over white
 }
 
+TEST(DrawShadowsTest, WithoutACacheBandsGiveTheWholeLayersPixels) {
+    // Two casts, one reduced, the lower one wider than the canvas: bands of a few rows,
+    // one band, and the whole layer the cache keeps all draw the same pixels.
+    const Path outline = Path::roundedRect({0, 0, 100, 60}, 12, 12);
+    const std::vector<ShadowCast> casts{{{3, -12}, 30, {0, 0, 0, 0.6}}, {{-1, -3}, 5, {0.2, 0, 0.4, 0.5}}};
+    RenderCache cache;
+    GraphicsContext cached = whiteCanvas();
+    drawShadows(casts, outline, cached, flatLayout(), &cache);
+    const Image expected = std::move(cached).takeImage();
+    for (const double bandPixels : {1.0, 700.0, 1e12}) {
+        GraphicsContext banded = whiteCanvas();
+        drawShadows(casts, outline, banded, flatLayout(), nullptr, bandPixels);
+        const Image image = std::move(banded).takeImage();
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                ASSERT_EQ(at(image, x, y), at(expected, x, y)) << bandPixels << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelmora
