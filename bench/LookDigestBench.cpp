@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchApplication.h"
 #include "BenchScreenshot.h"
 #include "look/Look.h"
 #include "platform/graphics/Path.h"
@@ -96,6 +97,7 @@ BeautifySettings settingsFor(const Look& look, const Variant& v, const Screensho
 // Renders every look in every variant once and prints one line per render:
 // look, variant, digest of the image bytes, of the shot layer outline and of the focus outline.
 static void BM_LookDigests(benchmark::State& state) {
+    bench::ensureApplication();   // the browser bar lays out text
     const platform::Image source = bench::texturedScreenshot(720, 450);
     const ScreenshotColors colors = screenshotColors(source);
     int renders = 0;
