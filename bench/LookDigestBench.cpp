@@ -58,9 +58,6 @@ std::uint64_t pathDigest(const platform::Path& path) {
     return d.value;
 }
 
-// The focus outline on the stage as the path that is drawn.
-platform::Path stagePath(const PathElements& outline) { return makePath(outline); }
-
 struct Variant {
     std::string name;
     FrameStyle frame = FrameStyle::none;
@@ -107,7 +104,7 @@ static void BM_LookDigests(benchmark::State& state) {
                 const BeautifySettings s = settingsFor(look, v, colors);
                 const RenderLayout layout(source, s, v.scale, std::nullopt);
                 const platform::Image image = renderBeautified(source, s, v.scale, std::nullopt, false);
-                const platform::Path focus = stagePath(layout.focusOutline(s.focus, {1200, 800}));
+                const platform::Path focus = layout.focusOutline(s.focus, {1200, 800});
                 std::printf("%-12s %-22s image %016llx outline %016llx focus %016llx\n", look.id.c_str(),
                             v.name.c_str(), (unsigned long long)imageDigest(image),
                             (unsigned long long)pathDigest(shotLayerOutline(layout)),
