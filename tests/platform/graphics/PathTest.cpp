@@ -39,13 +39,21 @@ TEST(Path, EqualityIsExactWhereQtsIsFuzzy) {
     EXPECT_EQ(lines, Path::rect(r));
 }
 
-TEST(Path, ExposesItsElements) {
+// One closed subpath with an element of every kind, its points (1, 2) … (13, 14) passed
+// through `at`.
+template <typename Map>
+Path everyKind(Map at) {
     Path path;
-    path.moveTo({1, 2});
-    path.lineTo({3, 4});
-    path.quadTo({5, 6}, {7, 8});
-    path.curveTo({9, 10}, {11, 12}, {13, 14});
+    path.moveTo(at({1, 2}));
+    path.lineTo(at({3, 4}));
+    path.quadTo(at({5, 6}), at({7, 8}));
+    path.curveTo(at({9, 10}), at({11, 12}), at({13, 14}));
     path.close();
+    return path;
+}
+
+TEST(Path, ExposesItsElements) {
+    const Path path = everyKind([](Point p) { return p; });
     const auto& e = path.elements();
     ASSERT_EQ(e.size(), 5u);
     EXPECT_EQ(e[0].kind, Kind::moveTo);
@@ -151,26 +159,17 @@ TEST(Path, ElementsEndAtTheirLastPoint) {
 }
 
 TEST(Path, MappedCarriesOnlyThePointsInUse) {
-    Path path;
-    path.moveTo({1, 2});
-    path.lineTo({3, 4});
-    path.quadTo({5, 6}, {7, 8});
-    path.curveTo({9, 10}, {11, 12}, {13, 14});
-    path.close();
-    path.moveTo({20, 20});
     const auto shifted = [](Point p) { return Point{p.x + 100, 2 * p.y}; };
+    Path path = everyKind([](Point p) { return p; });
+    path.moveTo({20, 20});
     const Path mapped = path.mapped(shifted);
 
     // The same path built from the mapped points: equal elements (unused slots stay at the
     // origin, which the map would have moved), equal current point.
-    Path expected;
-    expected.moveTo({101, 4});
-    expected.lineTo({103, 8});
-    expected.quadTo({105, 12}, {107, 16});
-    expected.curveTo({109, 20}, {111, 24}, {113, 28});
-    expected.close();
+    Path expected = everyKind(shifted);
     expected.moveTo({120, 40});
     EXPECT_EQ(mapped, expected);
+    EXPECT_EQ(mapped.elements()[2].points[2], (Point{0, 0}));
 
     // A close after the map returns to the mapped start of its subpath.
     Path closed;
