@@ -6,9 +6,9 @@
 
 namespace pelmora::bench {
 
-// A screenshot with window-like blocks over a busy texture, so no stage can skip work on
-// a flat image.
-inline platform::Image makeScreenshot(int width, int height) {
+// A screenshot with window-like blocks over a busy texture, so no stage can skip work on a
+// flat image.
+inline platform::Image texturedScreenshot(int width, int height) {
     auto buffer = platform::ImageBuffer::make(width, height);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = buffer->row(y);
@@ -25,15 +25,15 @@ inline platform::Image makeScreenshot(int width, int height) {
     return std::move(*buffer).freeze();
 }
 
-// A 2880 x 1800 screenshot, made once.
+// The 2880 x 1800 screenshot most benchmarks use, made once.
 inline platform::Image screenshot() {
-    static const platform::Image image = makeScreenshot(2880, 1800);
+    static const platform::Image image = texturedScreenshot(2880, 1800);
     return image;
 }
 
 // A 5120 x 2880 screenshot, made once.
 inline platform::Image largeScreenshot() {
-    static const platform::Image image = makeScreenshot(5120, 2880);
+    static const platform::Image image = texturedScreenshot(5120, 2880);
     return image;
 }
 

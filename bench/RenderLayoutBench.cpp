@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "look/BeautifySettings.h"
+#include "render/RenderBeautified.h"
 #include "render/RenderLayout.h"
 
 using namespace pelmora;
@@ -28,3 +29,13 @@ static void BM_FocusOutlineTilted(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FocusOutlineTilted);
+
+// The shot layer's outline of a tilted shot: rounded rectangles flattened through the
+// projection, made for every shot layer and compared as the shadow cache's key.
+static void BM_ShotLayerOutlineTilted(benchmark::State& state) {
+    BeautifySettings settings = BeautifySettings::standard();
+    settings.frame = state.range(0) ? FrameStyle::stack : FrameStyle::window;
+    const RenderLayout layout(platform::Size{2880, 1800}, settings, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(shotLayerOutline(layout));
+}
+BENCHMARK(BM_ShotLayerOutlineTilted)->ArgName("stack")->Arg(0)->Arg(1);

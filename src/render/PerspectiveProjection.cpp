@@ -7,6 +7,7 @@
 
 namespace pelmora {
 
+using platform::Path;
 using platform::Point;
 using platform::Size;
 
@@ -108,55 +109,61 @@ std::optional<Point> PerspectiveProjection::unitPoint(Point point, Size flatSize
     return Point{flatSize.width * u, flatSize.height * v};
 }
 
-void PerspectiveProjection::path(const PathElement& element, Point& current, PathElements& out,
+void PerspectiveProjection::path(const Path::Element& element, Point& current, Path& out,
                                  Size flatSize, int segments) const {
+    pathWith(coefficients(), element, current, out, flatSize, segments);
+}
+
+void PerspectiveProjection::pathWith(const Coefficients& k, const Path::Element& element,
+                                     Point& current, Path& out, Size flatSize, int segments) const {
+    using Kind = Path::Element::Kind;
     const int n = std::max(segments, 1);
-    const Coefficients k = coefficients();
     const auto carry = [&](Point p) { return mappedWith(k, p, flatSize); };
+    const Point* points = element.points;
     switch (element.kind) {
-    case PathElement::Kind::moveTo:
-        current = element.point;
-        out.push_back(PathElement::moveTo(carry(current)));
+    case Kind::moveTo:
+        current = points[0];
+        out.moveTo(carry(current));
         break;
-    case PathElement::Kind::lineTo:
-        current = element.point;
-        out.push_back(PathElement::lineTo(carry(current)));
+    case Kind::lineTo:
+        current = points[0];
+        out.lineTo(carry(current));
         break;
-    case PathElement::Kind::quadCurveTo: {
-        const Point p0 = current, c = element.control1, p = element.point;
+    case Kind::quadTo: {
+        const Point p0 = current, c = points[0], p = points[1];
         for (int i = 1; i <= n; ++i) {
             const double t = double(i) / n, s = 1 - t;
             const Point b{s * s * p0.x + 2 * s * t * c.x + t * t * p.x,
                           s * s * p0.y + 2 * s * t * c.y + t * t * p.y};
-            out.push_back(PathElement::lineTo(carry(b)));
+            out.lineTo(carry(b));
         }
         current = p;
         break;
     }
-    case PathElement::Kind::curveTo: {
-        const Point p0 = current, k1 = element.control1, k2 = element.control2, p = element.point;
+    case Kind::curveTo: {
+        const Point p0 = current, k1 = points[0], k2 = points[1], p = points[2];
         for (int i = 1; i <= n; ++i) {
             const double t = double(i) / n, s = 1 - t;
             const double w0 = s * s * s, w1 = 3 * s * s * t, w2 = 3 * s * t * t, w3 = t * t * t;
             const Point b{w0 * p0.x + w1 * k1.x + w2 * k2.x + w3 * p.x,
                           w0 * p0.y + w1 * k1.y + w2 * k2.y + w3 * p.y};
-            out.push_back(PathElement::lineTo(carry(b)));
+            out.lineTo(carry(b));
         }
         current = p;
         break;
     }
-    case PathElement::Kind::close:
-        out.push_back(PathElement::close());
+    case Kind::close:
+        out.close();
         break;
     }
 }
 
-PathElements PerspectiveProjection::mappedPath(const PathElements& flat, Size flatSize,
-                                               int segments) const {
-    PathElements out;
-    out.reserve(flat.size() * std::size_t(std::max(segments, 1)));
+Path PerspectiveProjection::mappedPath(const Path& flat, Size flatSize, int segments) const {
+    Path out;
+    out.reserve(flat.elements().size() * std::size_t(std::max(segments, 1)));
+    const Coefficients k = coefficients();
     Point current;
-    for (const PathElement& e : flat) path(e, current, out, flatSize, segments);
+    for (const Path::Element& e : flat.elements()) pathWith(k, e, current, out, flatSize, segments);
     return out;
 }
 

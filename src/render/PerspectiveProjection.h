@@ -5,7 +5,7 @@
 #include "look/TiltSettings.h"
 #include "platform/geometry/Point.h"
 #include "platform/geometry/Size.h"
-#include "render/PathElement.h"
+#include "platform/graphics/Path.h"
 
 namespace pelmora {
 
@@ -52,17 +52,21 @@ struct PerspectiveProjection {
     // Appends one element of a flat path, mapped, to `path`; `current` is the flat current
     // point, read and updated. Lines stay lines; each curve becomes `segments` straight
     // segments (at least 1), since a projective mapping does not keep curves.
-    void path(const PathElement& element, platform::Point& current, PathElements& path,
-              platform::Size flatSize, int segments) const;
+    void path(const platform::Path::Element& element, platform::Point& current,
+              platform::Path& path, platform::Size flatSize, int segments) const;
 
     // A whole flat path mapped element by element with path().
-    PathElements mappedPath(const PathElements& flat, platform::Size flatSize, int segments) const;
+    platform::Path mappedPath(const platform::Path& flat, platform::Size flatSize,
+                              int segments) const;
 
     bool operator==(const PerspectiveProjection&) const = default;
 
 private:
     platform::Point mappedWith(const Coefficients& k, platform::Point flat,
                                platform::Size flatSize) const;
+    void pathWith(const Coefficients& k, const platform::Path::Element& element,
+                  platform::Point& current, platform::Path& path, platform::Size flatSize,
+                  int segments) const;
 };
 
 }  // namespace pelmora

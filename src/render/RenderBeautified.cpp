@@ -8,7 +8,6 @@
 #include "render/BackdropDrawing.h"
 #include "render/GlowDrawing.h"
 #include "render/Grain.h"
-#include "render/PathElement.h"
 #include "render/RenderError.h"
 #include "render/RoundedRect.h"
 #include "render/Shadows.h"
@@ -97,9 +96,7 @@ platform::Path shotLayerOutline(const RenderLayout& layout) {
     if (!projection || !(projection->size.width > 0) || !(projection->size.height > 0)) {
         return makePath(outline);
     }
-    PathElements flat;
-    for (const RoundedRect& r : outline) appendRoundedRect(flat, r.rect, r.radius);
-    return makePath(projection->mappedPath(flat, layout.sourcePixelSize, outlineSegments));
+    return projection->mappedPath(makePath(outline), layout.sourcePixelSize, outlineSegments);
 }
 
 Image renderBeautified(const Image& source, const BeautifySettings& settings, double scale,

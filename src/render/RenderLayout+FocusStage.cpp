@@ -5,6 +5,7 @@
 
 namespace pelmora {
 
+using platform::Path;
 using platform::Point;
 using platform::Rect;
 using platform::Size;
@@ -35,21 +36,21 @@ std::optional<Point> RenderLayout::shotPoint(Point stagePoint, Size stageSize) c
                  1 - (q.y - screenRect.minY()) / screenRect.height()};
 }
 
-PathElements RenderLayout::focusOutline(const FocusSettings& focus, Size stageSize) const {
+Path RenderLayout::focusOutline(const FocusSettings& focus, Size stageSize) const {
     if (!hasArea(canvasSize)) return {};
     const Rect area = FocusLayout::areaIn(focus, screenRect);
-    PathElements path;
+    Path path;
     if (focus.shape == FocusSettings::Shape::circle) {
-        appendEllipse(path, area);
+        path.addEllipse(area);
     } else {
-        appendRoundedRect(path, area, outlineCorner * std::min(area.width(), area.height()));
+        path.addRoundedRect(area, outlineCorner * std::min(area.width(), area.height()));
     }
     if (projection) path = projection->mappedPath(path, sourcePixelSize, segmentsPerCurve);
 
     const double sx = stageSize.width / canvasSize.width;
     const double sy = stageSize.height / canvasSize.height;
     const double left = shotRect.minX(), bottom = shotRect.minY(), stageHeight = stageSize.height;
-    return transformedPoints(path, [&](Point p) {
+    return path.mapped([&](Point p) {
         return Point{sx * (p.x + left), stageHeight - sy * (p.y + bottom)};
     });
 }

@@ -11,8 +11,8 @@
 #include "platform/geometry/Point.h"
 #include "platform/geometry/Rect.h"
 #include "platform/geometry/Size.h"
+#include "platform/graphics/Path.h"
 #include "render/FocusLayout.h"
-#include "render/PathElement.h"
 #include "render/PerspectiveProjection.h"
 #include "render/RoundedRect.h"
 
@@ -121,7 +121,7 @@ struct RenderLayout {
 
     // The outline of the focus area in stage points (made for any strength); empty when the
     // canvas has no area.
-    PathElements focusOutline(const FocusSettings& focus, platform::Size stageSize) const;
+    platform::Path focusOutline(const FocusSettings& focus, platform::Size stageSize) const;
 
     // The eight handles of the focus area in stage points: bottom-left, bottom-centre,
     // bottom-right, right-centre, top-right, top-centre, top-left, left-centre. Empty when

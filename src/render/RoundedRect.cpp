@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "render/PathElement.h"
+#include "platform/graphics/Path.h"
 
 namespace pelmora {
 
@@ -11,10 +11,13 @@ RoundedRect RoundedRect::fitting(const platform::Rect& rect, double radius) {
     return {rect, limited > 0 ? limited : 0};
 }
 
+void RoundedRect::addTo(platform::Path& path) const { path.addRoundedRect(rect, radius); }
+
 platform::Path makePath(const RoundedRects& rects) {
-    PathElements elements;
-    for (const RoundedRect& r : rects) appendRoundedRect(elements, r.rect, r.radius);
-    return makePath(elements);
+    platform::Path path;
+    path.reserve(rects.size() * RoundedRect::pathElements);
+    for (const RoundedRect& r : rects) r.addTo(path);
+    return path;
 }
 
 }  // namespace pelmora

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/geometry/Rect.h"
+#include "platform/graphics/Path.h"
 
 namespace pelmora {
 
@@ -16,16 +17,15 @@ struct RoundedRect {
     // (NaN gives 0), so the corners always fit.
     static RoundedRect fitting(const platform::Rect& rect, double radius);
 
+    // Appends this as a closed subpath (Path::addRoundedRect) of at most `pathElements`
+    // elements: a move, four sides, four corners and the close.
+    void addTo(platform::Path& path) const;
+    static constexpr std::size_t pathElements = 10;
+
     bool operator==(const RoundedRect&) const = default;
 };
 
 using RoundedRects = std::vector<RoundedRect>;
-
-}  // namespace pelmora
-
-#include "platform/graphics/Path.h"
-
-namespace pelmora {
 
 // The union of the rounded rectangles as one path of closed subpaths, filled by non-zero
 // winding: all run the same way, so overlaps stay filled.

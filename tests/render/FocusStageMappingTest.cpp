@@ -13,6 +13,7 @@ namespace {
 using platform::Point;
 using platform::Rect;
 using platform::Size;
+using Kind = platform::Path::Element::Kind;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -74,15 +75,16 @@ TEST(FocusStageMapping, OutlineOfTheStandardFocus) {
     for (double strength : {0.6, 0.0}) {
         FocusSettings f = standardFocus;
         f.strength = strength;
-        const PathElements outline = L.focusOutline(f, stage);
+        const platform::Path path = L.focusOutline(f, stage);
+        const auto& outline = path.elements();
         ASSERT_EQ(outline.size(), 10u);   // a rounded rectangle: four sides and four corners
-        EXPECT_EQ(outline.back().kind, PathElement::Kind::close);
+        EXPECT_EQ(outline.back().kind, Kind::close);
         double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
         for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-            minX = std::min(minX, outline[i].point.x);
-            maxX = std::max(maxX, outline[i].point.x);
-            minY = std::min(minY, outline[i].point.y);
-            maxY = std::max(maxY, outline[i].point.y);
+            minX = std::min(minX, outline[i].end().x);
+            maxX = std::max(maxX, outline[i].end().x);
+            minY = std::min(minY, outline[i].end().y);
+            maxY = std::max(maxY, outline[i].end().y);
         }
         EXPECT_NEAR(minX, 226, 1e-9);
         EXPECT_NEAR(maxX, 476, 1e-9);
@@ -90,9 +92,9 @@ TEST(FocusStageMapping, OutlineOfTheStandardFocus) {
         EXPECT_NEAR(maxY, 311, 1e-9);
         // Corners of 28.8 box pixels, 14.4 stage points: the outline starts on the lower
         // edge (stage y 311) that far in from the left.
-        EXPECT_EQ(outline[0].kind, PathElement::Kind::moveTo);
-        expectNear(outline[0].point, {226 + 14.4, 311});
-        expectNear(outline[2].point, {476, 311 - 14.4});
+        EXPECT_EQ(outline[0].kind, Kind::moveTo);
+        expectNear(outline[0].end(), {226 + 14.4, 311});
+        expectNear(outline[2].end(), {476, 311 - 14.4});
     }
 }
 
@@ -100,22 +102,23 @@ TEST(FocusStageMapping, CircleOutlineIsTheInscribedEllipse) {
     const RenderLayout L(Size{1000, 600}, example(), 1);
     FocusSettings f = standardFocus;
     f.shape = FocusSettings::Shape::circle;
-    const PathElements outline = L.focusOutline(f, stage);
+    const platform::Path path = L.focusOutline(f, stage);
+    const auto& outline = path.elements();
     ASSERT_EQ(outline.size(), 6u);
     // The ends of its four curves are the middles of the area's sides.
-    expectNear(outline[0].point, {476, 251});
-    expectNear(outline[1].point, {351, 191});
-    expectNear(outline[2].point, {226, 251});
-    expectNear(outline[3].point, {351, 311});
+    expectNear(outline[0].end(), {476, 251});
+    expectNear(outline[1].end(), {351, 191});
+    expectNear(outline[2].end(), {226, 251});
+    expectNear(outline[3].end(), {351, 311});
 }
 
 TEST(FocusStageMapping, NothingOnACanvasWithoutArea) {
     RenderLayout L(Size{1000, 600}, example(), 1);
     L.canvasSize = {0, 1004};
-    EXPECT_TRUE(L.focusOutline(standardFocus, stage).empty());
+    EXPECT_TRUE(L.focusOutline(standardFocus, stage).isEmpty());
     EXPECT_TRUE(L.focusHandles(standardFocus, stage).empty());
     RenderLayout empty;
-    EXPECT_TRUE(empty.focusOutline(standardFocus, stage).empty());
+    EXPECT_TRUE(empty.focusOutline(standardFocus, stage).isEmpty());
     EXPECT_TRUE(empty.focusHandles(standardFocus, stage).empty());
 }
 
@@ -146,21 +149,22 @@ TEST(FocusStageMapping, TiltedOutlineIsFlattenedAndFollowsTheArea) {
     s.tilt = {19, 8, 0, 1.7};
     const RenderLayout L(Size{1000, 600}, s, 1);
     ASSERT_TRUE(L.projection.has_value());
-    const PathElements outline = L.focusOutline(standardFocus, stage);
+    const platform::Path path = L.focusOutline(standardFocus, stage);
+    const auto& outline = path.elements();
     ASSERT_EQ(outline.size(), 1u + 4 + 4 * 8 + 1);
     for (std::size_t i = 1; i + 1 < outline.size(); ++i) {
-        EXPECT_EQ(outline[i].kind, PathElement::Kind::lineTo);
+        EXPECT_EQ(outline[i].kind, Kind::lineTo);
     }
     // Every point of it lies on the area's border, read back as focus coordinates.
     for (std::size_t i = 0; i + 1 < outline.size(); ++i) {
-        const auto p = L.shotPoint(outline[i].point, stage);
+        const auto p = L.shotPoint(outline[i].end(), stage);
         ASSERT_TRUE(p.has_value());
         EXPECT_GE(p->x, 0.25 - 1e-9);
         EXPECT_LE(p->x, 0.75 + 1e-9);
         EXPECT_GE(p->y, 0.3 - 1e-9);
         EXPECT_LE(p->y, 0.7 + 1e-9);
     }
-    const auto start = L.shotPoint(outline[0].point, stage);
+    const auto start = L.shotPoint(outline[0].end(), stage);
     expectNear(*start, {0.25 + 28.8 / 1000, 0.7}, 1e-9);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QPainterPath>
 
-#include "render/PathElement.h"
 #include "render/RoundedRect.h"
 
 namespace pelmora {
@@ -10,19 +9,13 @@ namespace {
 
 using platform::Rect;
 
-TEST(OutlinePath, ElementsBecomeTheSamePath) {
-    PathElements elements;
-    appendRoundedRect(elements, Rect(10, 20, 100, 50), 8);
-    elements.push_back(PathElement::moveTo({0, 0}));
-    elements.push_back(PathElement::quadCurveTo({5, 10}, {10, 0}));
-    elements.push_back(PathElement::close());
-    const platform::Path path = makePath(elements);
-    ASSERT_EQ(path.elements().size(), elements.size());
-    const auto& quad = path.elements()[elements.size() - 2];
-    EXPECT_EQ(quad.kind, platform::Path::Element::Kind::quadTo);
-    EXPECT_EQ(quad.points[0], (platform::Point{5, 10}));
-    EXPECT_EQ(quad.points[1], (platform::Point{10, 0}));
-    EXPECT_EQ(path.boundingBox(), Rect(0, 0, 110, 70));
+TEST(OutlinePath, RoundedRectsBecomeSubpathsInOrder) {
+    const RoundedRects rects = {{Rect(10, 20, 100, 50), 8}, {Rect(0, 0, 4, 4), 0}};
+    platform::Path expected = platform::Path::roundedRect(Rect(10, 20, 100, 50), 8, 8);
+    expected.addRect(Rect(0, 0, 4, 4));
+    EXPECT_EQ(makePath(rects), expected);
+    EXPECT_EQ(makePath(rects).boundingBox(), Rect(0, 0, 110, 70));
+    EXPECT_TRUE(makePath(RoundedRects{}).isEmpty());
 }
 
 TEST(OutlinePath, OverlappingRoundedRectsFillTheirUnion) {

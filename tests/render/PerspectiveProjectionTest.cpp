@@ -10,8 +10,10 @@
 namespace pelmora {
 namespace {
 
+using platform::Path;
 using platform::Point;
 using platform::Size;
+using Kind = Path::Element::Kind;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -146,20 +148,21 @@ TEST(PerspectiveProjection, PathFlattensCurvesIntoSegments) {
     const Size box{1000, 600};
     const PerspectiveProjection p(box, {-18, 8, 0, 2.2});
 
-    PathElements flat;
-    appendRoundedRect(flat, {100, 100, 400, 300}, 40);
-    const PathElements mapped = p.mappedPath(flat, box, 8);
+    Path flat;
+    flat.addRoundedRect({100, 100, 400, 300}, 40);
+    const Path path = p.mappedPath(flat, box, 8);
+    const auto& mapped = path.elements();
     // One move, four straight sides, four corners of eight segments each, then the close.
     ASSERT_EQ(mapped.size(), 1u + 4 + 4 * 8 + 1);
-    EXPECT_EQ(mapped.front().kind, PathElement::Kind::moveTo);
-    EXPECT_EQ(mapped.back().kind, PathElement::Kind::close);
+    EXPECT_EQ(mapped.front().kind, Kind::moveTo);
+    EXPECT_EQ(mapped.back().kind, Kind::close);
     for (std::size_t i = 1; i + 1 < mapped.size(); ++i) {
-        EXPECT_EQ(mapped[i].kind, PathElement::Kind::lineTo);
+        EXPECT_EQ(mapped[i].kind, Kind::lineTo);
     }
     // Every segment end lies on the flat outline once mapped back: on the rectangle's sides
     // or inside a corner's square.
     for (std::size_t i = 0; i + 1 < mapped.size(); ++i) {
-        const auto back = p.unitPoint(mapped[i].point, box);
+        const auto back = p.unitPoint(mapped[i].end(), box);
         ASSERT_TRUE(back.has_value());
         EXPECT_GE(back->x, 100 - 1e-6);
         EXPECT_LE(back->x, 500 + 1e-6);
@@ -172,29 +175,30 @@ TEST(PerspectiveProjection, PathFlattensCurvesIntoSegments) {
         EXPECT_TRUE(onSide || onArc) << back->x << ", " << back->y;
     }
     // The corner segments end exactly where the flat corner curve ends.
-    expectNear(mapped[1 + 8].point, p.mapped({500, 140}, box));
+    expectNear(mapped[1 + 8].end(), p.mapped({500, 140}, box));
 }
 
 TEST(PerspectiveProjection, PathElementsByKind) {
     const Size box{100, 100};
     const PerspectiveProjection p{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {100, 100}};
-    PathElements out;
+    Path out;
     Point current{0, 0};
-    p.path(PathElement::quadCurveTo({50, 100}, {100, 0}), current, out, box, 4);
-    ASSERT_EQ(out.size(), 4u);
-    expectNear(out[1].point, {50, 50});     // t = 1/2 of the quadratic
-    expectNear(out[3].point, {100, 0});
+    p.path({Kind::moveTo, {{0, 0}}}, current, out, box, 4);
+    p.path({Kind::quadTo, {{50, 100}, {100, 0}}}, current, out, box, 4);
+    const auto& e = out.elements();
+    ASSERT_EQ(e.size(), 1u + 4);
+    EXPECT_EQ(e[1].kind, Kind::lineTo);
+    expectNear(e[2].end(), {50, 50});     // t = 1/2 of the quadratic
+    expectNear(e[4].end(), {100, 0});
     EXPECT_EQ(current, (Point{100, 0}));
 
-    out.clear();
-    p.path(PathElement::curveTo({0, 100}, {100, 100}, {100, 0}), current, out, box, 0);
-    ASSERT_EQ(out.size(), 1u);              // at least one segment per curve
-    expectNear(out[0].point, {100, 0});
+    p.path({Kind::curveTo, {{0, 100}, {100, 100}, {100, 0}}}, current, out, box, 0);
+    ASSERT_EQ(e.size(), 6u);              // at least one segment per curve
+    expectNear(e[5].end(), {100, 0});
 
-    out.clear();
-    p.path(PathElement::close(), current, out, box, 8);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].kind, PathElement::Kind::close);
+    p.path({Kind::close, {}}, current, out, box, 8);
+    ASSERT_EQ(e.size(), 7u);
+    EXPECT_EQ(e[6].kind, Kind::close);
     EXPECT_EQ(current, (Point{100, 0}));   // a close keeps the current point
 }
 

@@ -27,22 +27,6 @@ constexpr double handleBorderOpacity = 0.35;
 
 QPointF qPoint(platform::Point p) { return {p.x, p.y}; }
 
-QPainterPath painterPath(const PathElements& elements) {
-    QPainterPath path;
-    for (const PathElement& e : elements) {
-        switch (e.kind) {
-        case PathElement::Kind::moveTo: path.moveTo(qPoint(e.point)); break;
-        case PathElement::Kind::lineTo: path.lineTo(qPoint(e.point)); break;
-        case PathElement::Kind::quadCurveTo: path.quadTo(qPoint(e.control1), qPoint(e.point)); break;
-        case PathElement::Kind::curveTo:
-            path.cubicTo(qPoint(e.control1), qPoint(e.control2), qPoint(e.point));
-            break;
-        case PathElement::Kind::close: path.closeSubpath(); break;
-        }
-    }
-    return path;
-}
-
 QPen stroke(const QColor& color, double width) {
     QPen pen(color, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(m::miterLimit);
@@ -98,7 +82,7 @@ QPainterPath FocusOutline::outline() const {
     if (!isShown(focus)) return {};
     const auto layout = model_.currentLayout();
     if (!layout) return {};
-    return painterPath(layout->focusOutline(focus, {double(width()), double(height())}));
+    return layout->focusOutline(focus, {double(width()), double(height())}).toQPainterPath();
 }
 
 std::vector<QPointF> FocusOutline::handles() const {

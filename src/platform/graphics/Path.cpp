@@ -44,36 +44,15 @@ Path Path::rect(const Rect& r) {
 }
 
 Path Path::roundedRect(const Rect& r, double cornerWidth, double cornerHeight) {
-    const double cw = std::clamp(cornerWidth, 0.0, std::max(0.0, r.width() / 2));
-    const double ch = std::clamp(cornerHeight, 0.0, std::max(0.0, r.height() / 2));
-    if (!(cw > 0) || !(ch > 0)) return rect(r);
-    const double x0 = r.minX(), x1 = r.maxX(), y0 = r.minY(), y1 = r.maxY();
-    const double kx = kappa * cw, ky = kappa * ch;
     Path path;
-    path.moveTo({x0 + cw, y0});
-    path.lineTo({x1 - cw, y0});
-    path.curveTo({x1 - cw + kx, y0}, {x1, y0 + ch - ky}, {x1, y0 + ch});
-    path.lineTo({x1, y1 - ch});
-    path.curveTo({x1, y1 - ch + ky}, {x1 - cw + kx, y1}, {x1 - cw, y1});
-    path.lineTo({x0 + cw, y1});
-    path.curveTo({x0 + cw - kx, y1}, {x0, y1 - ch + ky}, {x0, y1 - ch});
-    path.lineTo({x0, y0 + ch});
-    path.curveTo({x0, y0 + ch - ky}, {x0 + cw - kx, y0}, {x0 + cw, y0});
-    path.close();
+    path.addRoundedCorners(r, std::clamp(cornerWidth, 0.0, std::max(0.0, r.width() / 2)),
+                           std::clamp(cornerHeight, 0.0, std::max(0.0, r.height() / 2)));
     return path;
 }
 
 Path Path::ellipse(const Rect& r) {
-    const double rx = r.width() / 2, ry = r.height() / 2;
-    const double cx = r.midX(), cy = r.midY();
-    const double kx = kappa * rx, ky = kappa * ry;
     Path path;
-    path.moveTo({cx + rx, cy});
-    path.curveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
-    path.curveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
-    path.curveTo({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
-    path.curveTo({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
-    path.close();
+    path.addEllipse(r);
     return path;
 }
 
@@ -144,11 +123,54 @@ void Path::addRect(const Rect& r) {
     close();
 }
 
+void Path::addRoundedRect(const Rect& r, double radius) {
+    const double limited = radius > 0 ? std::min({radius, r.width() / 2, r.height() / 2}) : 0;
+    addRoundedCorners(r, limited, limited);
+}
+
+// Corner sizes already limited to the sides; a size that is not positive gives a rectangle.
+void Path::addRoundedCorners(const Rect& r, double cw, double ch) {
+    if (!(cw > 0) || !(ch > 0)) return addRect(r);
+    const double x0 = r.minX(), x1 = r.maxX(), y0 = r.minY(), y1 = r.maxY();
+    const double kx = kappa * cw, ky = kappa * ch;
+    moveTo({x0 + cw, y0});
+    lineTo({x1 - cw, y0});
+    curveTo({x1 - cw + kx, y0}, {x1, y0 + ch - ky}, {x1, y0 + ch});
+    lineTo({x1, y1 - ch});
+    curveTo({x1, y1 - ch + ky}, {x1 - cw + kx, y1}, {x1 - cw, y1});
+    lineTo({x0 + cw, y1});
+    curveTo({x0 + cw - kx, y1}, {x0, y1 - ch + ky}, {x0, y1 - ch});
+    lineTo({x0, y0 + ch});
+    curveTo({x0, y0 + ch - ky}, {x0 + cw - kx, y0}, {x0 + cw, y0});
+    close();
+}
+
+void Path::addEllipse(const Rect& r) {
+    const double rx = r.width() / 2, ry = r.height() / 2;
+    const double cx = r.midX(), cy = r.midY();
+    const double kx = kappa * rx, ky = kappa * ry;
+    moveTo({cx + rx, cy});
+    curveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
+    curveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
+    curveTo({cx - rx, cy - ky}, {cx - kx, cy - ry}, {cx, cy - ry});
+    curveTo({cx + kx, cy - ry}, {cx + rx, cy - ky}, {cx + rx, cy});
+    close();
+}
+
 void Path::addPath(const Path& other) {
     elements_.insert(elements_.end(), other.elements_.begin(), other.elements_.end());
     if (other.hasCurrentPoint()) {
         current_ = other.current_;
         subpathStart_ = other.subpathStart_;
+    }
+}
+
+void Path::append(const Element& e) {
+    elements_.push_back(e);
+    switch (e.kind) {
+        case Element::Kind::moveTo: current_ = subpathStart_ = e.points[0]; break;
+        case Element::Kind::close: current_ = subpathStart_; break;
+        default: current_ = e.end(); break;
     }
 }
 

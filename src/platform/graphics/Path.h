@@ -29,6 +29,23 @@ public:
         // points stay at the origin, so equal paths have equal elements.
         Point points[3] = {};
 
+        // How many of `points` the kind uses, and where the element ends: the last of them
+        // (the origin for a close).
+        int pointCount() const {
+            switch (kind) {
+                case Kind::moveTo:
+                case Kind::lineTo: return 1;
+                case Kind::quadTo: return 2;
+                case Kind::curveTo: return 3;
+                case Kind::close: return 0;
+            }
+            return 0;
+        }
+        Point end() const {
+            const int count = pointCount();
+            return count > 0 ? points[count - 1] : Point{};
+        }
+
         bool operator==(const Element&) const = default;
     };
 
@@ -50,7 +67,24 @@ public:
     void arc(Point center, double radius, double start, double end, bool clockwise);
     void close();
     void addRect(const Rect& rect);
+    // A closed rectangle with circular corners of `radius`, limited to half of each side,
+    // from the start of its bottom edge (y up) counter-clockwise; each corner is one cubic
+    // quarter circle. A radius of 0 or less (or NaN) gives addRect's plain rectangle.
+    void addRoundedRect(const Rect& rect, double radius);
+    // The closed ellipse inscribed in the rectangle: four cubic curves, counter-clockwise
+    // from the middle of the right side.
+    void addEllipse(const Rect& boundingRect);
     void addPath(const Path& other);
+    // Appends `other` with every point it uses carried through `map`. Curves stay curves
+    // with mapped control points, which is exact only for an affine map.
+    template <typename Map>
+    void addMapped(const Path& other, Map&& map);
+    // This path with every point carried through `map`, as addMapped does.
+    template <typename Map>
+    Path mapped(Map&& map) const;
+
+    // Room for `count` elements in all, for a caller that knows how many it will add.
+    void reserve(std::size_t count) { elements_.reserve(count); }
 
     const std::vector<Element>& elements() const { return elements_; }
     bool isEmpty() const { return elements_.empty(); }
@@ -78,9 +112,30 @@ public:
     bool operator==(const Path&) const = default;
 
 private:
+    void addRoundedCorners(const Rect& rect, double cornerWidth, double cornerHeight);
+    // Appends an element taken from a path that starts with a move, keeping the current
+    // point and the subpath start as the builders above would.
+    void append(const Element& element);
+
     std::vector<Element> elements_;
     Point current_;
     Point subpathStart_;
 };
+
+template <typename Map>
+void Path::addMapped(const Path& other, Map&& map) {
+    for (Element e : other.elements_) {
+        for (int i = 0; i < e.pointCount(); ++i) e.points[i] = map(e.points[i]);
+        append(e);
+    }
+}
+
+template <typename Map>
+Path Path::mapped(Map&& map) const {
+    Path out;
+    out.reserve(elements_.size());
+    out.addMapped(*this, map);
+    return out;
+}
 
 }  // namespace pelmora::platform

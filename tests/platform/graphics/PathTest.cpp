@@ -1,6 +1,7 @@
 #include "platform/graphics/Path.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include <QPainterPathStroker>
@@ -38,13 +39,21 @@ TEST(Path, EqualityIsExactWhereQtsIsFuzzy) {
     EXPECT_EQ(lines, Path::rect(r));
 }
 
-TEST(Path, ExposesItsElements) {
+// One closed subpath with an element of every kind, its points (1, 2) … (13, 14) passed
+// through `at`.
+template <typename Map>
+Path everyKind(Map at) {
     Path path;
-    path.moveTo({1, 2});
-    path.lineTo({3, 4});
-    path.quadTo({5, 6}, {7, 8});
-    path.curveTo({9, 10}, {11, 12}, {13, 14});
+    path.moveTo(at({1, 2}));
+    path.lineTo(at({3, 4}));
+    path.quadTo(at({5, 6}), at({7, 8}));
+    path.curveTo(at({9, 10}), at({11, 12}), at({13, 14}));
     path.close();
+    return path;
+}
+
+TEST(Path, ExposesItsElements) {
+    const Path path = everyKind([](Point p) { return p; });
     const auto& e = path.elements();
     ASSERT_EQ(e.size(), 5u);
     EXPECT_EQ(e[0].kind, Kind::moveTo);
@@ -80,6 +89,101 @@ TEST(Path, RoundedRectsLimitTheirCornersAndDegradeToRects) {
     EXPECT_FALSE(q.contains(QPointF(0.5, 0.5)));  // cut away by the corner
     EXPECT_TRUE(q.contains(QPointF(8, 0.5)));
     EXPECT_TRUE(q.contains(QPointF(2.5, 2.5)));   // just inside the arc: (8-2.5)·√2 < 8
+}
+
+TEST(Path, AddedRoundedRectCornersFitTheRectangle) {
+    struct Case { double radius; double used; };
+    const Case cases[] = {
+        {10, 10},
+        {50, 30},   // limited to half the shorter side (60 / 2)
+    };
+    for (const auto& c : cases) {
+        Path path;
+        path.addRoundedRect({0, 0, 100, 60}, c.radius);
+        const auto& e = path.elements();
+        ASSERT_EQ(e.size(), 10u) << c.radius;
+        EXPECT_EQ(e[0], (Path::Element{Kind::moveTo, {{c.used, 0}}}));
+        EXPECT_EQ(e[1], (Path::Element{Kind::lineTo, {{100 - c.used, 0}}}));
+        EXPECT_EQ(e[2].kind, Kind::curveTo);
+        EXPECT_EQ(e[2].end(), (Point{100, c.used}));
+        EXPECT_EQ(e[8].end(), e[0].end());   // the last corner closes onto the start
+        EXPECT_EQ(e[9].kind, Kind::close);
+        // Circular corners are the elliptical ones with equal radii, so either way of making
+        // an outline gives the same path and the same cache key.
+        EXPECT_EQ(path, Path::roundedRect({0, 0, 100, 60}, c.used, c.used)) << c.radius;
+    }
+}
+
+TEST(Path, AddedRoundedRectWithoutRadiusIsARect) {
+    for (double radius : {0.0, -4.0, std::numeric_limits<double>::quiet_NaN()}) {
+        Path path;
+        path.addRoundedRect({1, 2, 3, 4}, radius);
+        EXPECT_EQ(path, Path::rect({1, 2, 3, 4})) << radius;
+    }
+}
+
+TEST(Path, EllipseCurvesStayOnTheEllipse) {
+    const Rect r{10, 20, 200, 100};
+    Path path;
+    path.addEllipse(r);
+    EXPECT_EQ(path, Path::ellipse(r));
+    const auto& e = path.elements();
+    ASSERT_EQ(e.size(), 6u);
+    Point current = e[0].end();
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_EQ(e[i].kind, Kind::curveTo);
+        // The middle of each cubic lies on the ellipse to within a thousandth of its radius.
+        const Point* k = e[i].points;
+        const Point mid{(current.x + 3 * k[0].x + 3 * k[1].x + k[2].x) / 8,
+                        (current.y + 3 * k[0].y + 3 * k[1].y + k[2].y) / 8};
+        const double dx = (mid.x - r.midX()) / 100, dy = (mid.y - r.midY()) / 50;
+        EXPECT_NEAR(std::hypot(dx, dy), 1, 1e-3) << i;
+        current = e[i].end();
+    }
+    EXPECT_EQ(current, e[0].end());
+}
+
+TEST(Path, ElementsEndAtTheirLastPoint) {
+    struct Case { Path::Element element; int count; Point end; };
+    const Case cases[] = {
+        {{Kind::moveTo, {{1, 2}}}, 1, {1, 2}},
+        {{Kind::lineTo, {{3, 4}}}, 1, {3, 4}},
+        {{Kind::quadTo, {{5, 6}, {7, 8}}}, 2, {7, 8}},
+        {{Kind::curveTo, {{9, 10}, {11, 12}, {13, 14}}}, 3, {13, 14}},
+        {{Kind::close, {}}, 0, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.element.pointCount(), c.count) << int(c.element.kind);
+        EXPECT_EQ(c.element.end(), c.end) << int(c.element.kind);
+    }
+}
+
+TEST(Path, MappedCarriesOnlyThePointsInUse) {
+    const auto shifted = [](Point p) { return Point{p.x + 100, 2 * p.y}; };
+    Path path = everyKind([](Point p) { return p; });
+    path.moveTo({20, 20});
+    const Path mapped = path.mapped(shifted);
+
+    // The same path built from the mapped points: equal elements (unused slots stay at the
+    // origin, which the map would have moved), equal current point.
+    Path expected = everyKind(shifted);
+    expected.moveTo({120, 40});
+    EXPECT_EQ(mapped, expected);
+    EXPECT_EQ(mapped.elements()[2].points[2], (Point{0, 0}));
+
+    // A close after the map returns to the mapped start of its subpath.
+    Path closed;
+    closed.moveTo({1, 1});
+    closed.lineTo({5, 1});
+    closed.close();
+    EXPECT_EQ(closed.mapped(shifted).currentPoint(), (Point{101, 2}));
+
+    Path added = Path::rect({0, 0, 1, 1});
+    added.addMapped(path, shifted);
+    ASSERT_EQ(added.elements().size(), 5u + 6u);
+    EXPECT_EQ(added.elements()[5], expected.elements()[0]);
+    EXPECT_EQ(added.currentPoint(), (Point{120, 40}));
+    EXPECT_EQ(Path().mapped(shifted), Path());
 }
 
 TEST(Path, BoundsCurvesNotTheirControlPoints) {
