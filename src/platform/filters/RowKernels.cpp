@@ -31,10 +31,19 @@ template <int c>
 PELMORA_WIDE_VECTORS void bytesToFloats(const std::uint8_t* in, float* out, int count) {
     const int n = count * 4;
     int k = 0;
+    for (; k + 64 <= n; k += 64) {
+        Floats16 v[4];
+        bytes64ToFloats(in + k, v);
+        for (int q = 0; q < 4; ++q) storeFloats(out + k + 16 * q, v[q]);
+    }
     for (; k + 16 <= n; k += 16) {
-        Bytes16 b;
-        std::memcpy(&b, in + k, sizeof b);
-        storeFloats(out + k, __builtin_convertvector(__builtin_convertvector(b, Ints16), Floats16));
+        // Widened by shifts within whole words, as WideVectors.h does: a byte conversion
+        // would come out one lane at a time.
+        Ints4 words;
+        std::memcpy(&words, in + k, sizeof words);
+        const Ints16 shifts = {0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
+        const Ints16 spread = __builtin_shufflevector(words, words, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
+        storeFloats(out + k, __builtin_convertvector(spread >> shifts & 0xff, Floats16));
     }
     for (; k < n; ++k) out[k] = float(in[k]);
 }
