@@ -147,10 +147,28 @@ void tapLine(int count, const BlurPlan& plan, Load&& load, Store&& store, std::v
         if (in != slot) std::memcpy(slot, in, sizeof(float) * E);
     }
     constexpr int N = E / 16;
-    for (int i = 0; i < count; ++i) {
+    // Narrow elements go several outputs at a time, each tap's weight read once for all;
+    // every output still adds its taps in the same order.
+    constexpr int M = N == 1 ? 4 : 1;
+    const float* taps = plan.taps.data();
+    int i = 0;
+    for (; i + M <= count; i += M) {
+        Floats16 acc[M][N] = {};
+        for (int t = 0; t < n; ++t) {
+            const float w = taps[t];
+            const float* p = line + std::size_t(i + t) * E;
+            for (int o = 0; o < M; ++o)
+                for (int k = 0; k < N; ++k) acc[o][k] += loadFloats(p + std::size_t(o) * E + 16 * k) * w;
+        }
+        for (int o = 0; o < M; ++o) {
+            for (int k = 0; k < N; ++k) storeFloats(value + 16 * k, acc[o][k]);
+            store(i + o, value);
+        }
+    }
+    for (; i < count; ++i) {
         Floats16 acc[N] = {};
         for (int t = 0; t < n; ++t) {
-            const float w = plan.taps[std::size_t(t)];
+            const float w = taps[t];
             const float* p = line + std::size_t(i + t) * E;
             for (int k = 0; k < N; ++k) acc[k] += loadFloats(p + 16 * k) * w;
         }
