@@ -299,17 +299,26 @@ PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane
     }
 }
 
-// Sums of pixel pairs: sixteen floats of four pixels each from a and b (eight pixels)
-// become four pixels, each the sum of two neighbours.
-[[gnu::always_inline]] inline Floats16 pairSums(Floats16 a, Floats16 b) {
-    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
-           __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+typedef std::uint16_t Shorts32 __attribute__((vector_size(64)));
+typedef std::uint16_t Shorts16 __attribute__((vector_size(32)));
+typedef std::uint16_t Shorts8 __attribute__((vector_size(16)));
+
+// Of sixteen-bit lanes holding two components of each pixel in turn: the sums of
+// neighbouring pixels, half as many lanes.
+[[gnu::always_inline]] inline Shorts16 pixelPairSums(Shorts32 v) {
+    return __builtin_shufflevector(v, v, 0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29) +
+           __builtin_shufflevector(v, v, 2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30, 31);
+}
+[[gnu::always_inline]] inline Shorts8 pixelPairSums(Shorts16 v) {
+    return __builtin_shufflevector(v, v, 0, 1, 4, 5, 8, 9, 12, 13) +
+           __builtin_shufflevector(v, v, 2, 3, 6, 7, 10, 11, 14, 15);
 }
 
 // One row of the reduced copy: the f x f blocks of full-size pixels (the edge rule
 // supplying those beyond the source) averaged into row j of `low`. Where sixteen
-// columns lie inside the source they are summed in registers, row by row, and reduced
-// by pair sums; the blocks at the edges go pixel by pixel.
+// columns lie inside the source they are summed in whole numbers, the even and the odd
+// components apart, and rounded once: an average of f x f levels (f a power of two) is
+// exact, so this is the very rounding of the pixel-by-pixel path at the edges.
 PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& low, std::int64_t j, std::int64_t gx0,
                                     std::int64_t gy0, int f, BlurEdges edges) {
     const int lw = int(low.rect.width);
@@ -320,27 +329,44 @@ PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& 
         rows[k] = sy < 0 ? nullptr : source.rowAt(r.y + sy);
     }
     const float scale = 1.0f / float(f * f);
+    const int shift = f == 4 ? 4 : 2;
+    const std::uint16_t half = std::uint16_t(f * f / 2);
     std::uint8_t* out = low.rowAt(j);
     const int perBlock = 16 / f;  // reduced pixels from sixteen full-size columns
     int i = 0;
     while (i < lw) {
         const std::int64_t column = gx0 + std::int64_t(i) * f - r.x;  // first source column
         if (i + perBlock <= lw && column >= 0 && column + 16 <= r.width) {
-            Floats16 q[4] = {}, v[4];
+            Shorts32 even = {}, odd = {};  // components 0 and 2; 1 and 3
             for (int k = 0; k < f; ++k) {
                 if (!rows[k]) continue;
-                bytes64ToFloats(rows[k] + column * 4, v);
-                for (int n = 0; n < 4; ++n) q[n] += v[n];
+                Shorts32 v;
+                std::memcpy(&v, rows[k] + column * 4, sizeof v);
+                even += v & 0xff;
+                odd += v >> 8;
             }
+            Shorts8 e, o;
             if (f == 4) {
-                const Bytes16 bytes = floatsToBytes(pairSums(pairSums(q[0], q[1]), pairSums(q[2], q[3])) * scale);
-                std::memcpy(out + i * 4, &bytes, sizeof bytes);
+                e = pixelPairSums(pixelPairSums(even));
+                o = pixelPairSums(pixelPairSums(odd));
             } else {
-                const Bytes16 first = floatsToBytes(pairSums(q[0], q[1]) * scale);
-                const Bytes16 second = floatsToBytes(pairSums(q[2], q[3]) * scale);
+                const Shorts16 e2 = pixelPairSums(even), o2 = pixelPairSums(odd);
+                // Eight reduced pixels: the first four, then the rest below.
+                const Shorts16 lo = (__builtin_shufflevector(e2, o2, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22,
+                                                             7, 23) + half) >> shift;
+                const Shorts16 hi = (__builtin_shufflevector(e2, o2, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29,
+                                                             14, 30, 15, 31) + half) >> shift;
+                const Bytes16 first = __builtin_convertvector(lo, Bytes16);
+                const Bytes16 second = __builtin_convertvector(hi, Bytes16);
                 std::memcpy(out + i * 4, &first, sizeof first);
                 std::memcpy(out + i * 4 + 16, &second, sizeof second);
+                i += perBlock;
+                continue;
             }
+            const Shorts16 mixed = (__builtin_shufflevector(e, o, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14,
+                                                            7, 15) + half) >> shift;
+            const Bytes16 bytes = __builtin_convertvector(mixed, Bytes16);
+            std::memcpy(out + i * 4, &bytes, sizeof bytes);
             i += perBlock;
             continue;
         }
