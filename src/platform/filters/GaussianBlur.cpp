@@ -397,47 +397,56 @@ PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& 
     std::memcpy(p, &b, sizeof b);
 }
 
-typedef std::int16_t Levels16 __attribute__((vector_size(32)));
+typedef std::uint16_t Levels16 __attribute__((vector_size(32)));
+
+// Between left and right (eighths of a level) at w eighths of the way: the level, rounded.
+// Always inlined, like the helpers of WideVectors.h: the vectors never cross between
+// functions built for different instruction sets.
+template <typename T>
+[[gnu::always_inline]] inline T mixEighths(T left, T right, T w) {
+    return (left * 8 + (right - left) * w + 32) >> 6;
+}
+
+// Four pixels of levels as bytes, past the cache.
+[[gnu::always_inline]] inline void storeFour(std::uint8_t* p, Levels16 left, Levels16 right, Levels16 w) {
+    storeStreaming(p, __builtin_convertvector(mixEighths(left, right, w), Bytes16));
+}
 
 // One destination row interpolated back up from the blurred reduced copy: each full-size
 // pixel centre lies between two reduced pixel centres in each direction. With f 2 or 4 the
 // weights are eighths, so the interpolation is exact in whole numbers: `line` holds the
-// rows' mix in eighths of a level, the result is in sixty-fourths, rounded once.
+// rows' mix in eighths of a level, the result is in sixty-fourths, rounded once. The
+// sixteen-bit lanes wrap in between, but each result lies within 0...16383.
 PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& destination, std::int64_t y,
-                                     std::int64_t gx0, std::int64_t gy0, int f, std::int16_t* line) {
+                                     std::int64_t gx0, std::int64_t gy0, int f, std::uint16_t* line) {
     const int lw = int(low.rect.width);
     const double v = (double(y - gy0) + 0.5) / f - 0.5;
     const auto j0 = std::int64_t(std::floor(v));
     const int ty = int((v - double(j0)) * 8);
     const std::uint8_t* below = low.rowAt(std::clamp<std::int64_t>(j0, 0, low.rect.height - 1));
     const std::uint8_t* above = low.rowAt(std::clamp<std::int64_t>(j0 + 1, 0, low.rect.height - 1));
-    for (int k = 0; k < lw * 4; ++k) line[k] = std::int16_t(8 * below[k] + ty * (above[k] - below[k]));
+    for (int k = 0; k < lw * 4; ++k) line[k] = std::uint16_t(8 * below[k] + ty * (above[k] - below[k]));
     // Per position within a block: the left reduced pixel and the weight of the right one.
     int offset[4];
-    std::int16_t weight[4];
+    std::uint16_t weight[4];
     for (int q = 0; q < f; ++q) {
         const int u = 2 * q + 1 - f;  // the position in halves of a reduced pixel, times f
         offset[q] = u < 0 ? -1 : 0;
-        weight[q] = std::int16_t((u < 0 ? u + 2 * f : u) * 4 / f);
+        weight[q] = std::uint16_t((u < 0 ? u + 2 * f : u) * 4 / f);
     }
-    auto mix = [](auto left, auto right, auto w) { return (left * 8 + (right - left) * w + 32) >> 6; };
     const PixelRect& d = destination.rect;
     std::uint8_t* out = destination.rowAt(y);
     // The destination starts on a block boundary: whole blocks go four pixels at a time,
     // from the reduced pixels around them.
     const std::int64_t firstBlock = (d.x - gx0) / f;
     std::int64_t x = d.x;
-    auto storeFour = [&](Levels16 left, Levels16 right, Levels16 w) {
-        const Bytes16 b = __builtin_convertvector(mix(left, right, w), Bytes16);
-        storeStreaming(out + (x - d.x) * 4, b);
-    };
     if (f == 4) {
         const Levels16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
                             weight[2], weight[2], weight[2], weight[2], weight[3], weight[3], weight[3], weight[3]};
         for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 2 < lw; ++i, x += 4) {
             Levels16 v;
             std::memcpy(&v, line + (i - 1) * 4, sizeof v);
-            storeFour(__builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7),
+            storeFour(out + (x - d.x) * 4, __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7),
                       __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11), w);
         }
     } else if (f == 2) {
@@ -446,7 +455,7 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
         for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 3 < lw; i += 2, x += 4) {
             Levels16 v;
             std::memcpy(&v, line + (i - 1) * 4, sizeof v);
-            storeFour(__builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11),
+            storeFour(out + (x - d.x) * 4, __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11),
                       __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15), w);
         }
     }
@@ -455,7 +464,7 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
         const int q = int(rel % f);
         const std::int64_t i = std::clamp<std::int64_t>(rel / f + offset[q], 0, lw - 2);
         for (int c = 0; c < 4; ++c)
-            out[(x - d.x) * 4 + c] = std::uint8_t(mix(int(line[i * 4 + c]), int(line[(i + 1) * 4 + c]), int(weight[q])));
+            out[(x - d.x) * 4 + c] = std::uint8_t(mixEighths(int(line[i * 4 + c]), int(line[(i + 1) * 4 + c]), int(weight[q])));
     }
 }
 
@@ -482,7 +491,7 @@ bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const 
                                     : int(plan.taps.size() / 2);
     blurPlane(low, low, inner, BlurEdges::transparent);
     pool.parallelFor(int(d.height), 8, [&](int begin, int end) {
-        thread_local std::vector<std::int16_t> line;
+        thread_local std::vector<std::uint16_t> line;
         line.resize(std::size_t(lw) * 4);
         for (int i = begin; i < end; ++i) enlargeRow(low, destination, d.y + i, gx0, gy0, f, line.data());
 #ifdef __SSE2__
