@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/filters/ColorMatrix.h"
 #include "platform/filters/WideVectors.h"
 
 // Built with floating-point contraction off: a fused multiply-add on one instruction set

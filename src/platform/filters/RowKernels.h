@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "platform/filters/ColorMatrix.h"
-
 // The point-wise steps of the fused row evaluation, on rows of premultiplied RGBA floats
 // (0...255, four per pixel). Several pixels go at once, in the same order of operations
 // as one at a time, so the results do not depend on the processor.
 namespace pelmora::platform {
+
+struct ColorMatrix;
 
 // `count` pixels of bytes as floats.
 void bytesToFloats(const std::uint8_t* in, float* out, int count);
