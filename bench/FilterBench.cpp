@@ -14,6 +14,8 @@
 
 using namespace pelmora::platform;
 
+// Time is on the clock; the CPU column adds up every thread of the process, so a change
+// that only moves work between threads, or spins waiting, shows there.
 namespace {
 
 constexpr int kSide = 8000;
@@ -59,7 +61,7 @@ void BM_Filter_CopyFloor(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_Filter_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filter_CopyFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // What the render engine asks for: clamp, blur, crop back, render into a new bitmap.
 void BM_Filter_GaussianBlurSigma20(benchmark::State& state) {
@@ -73,7 +75,7 @@ void BM_Filter_GaussianBlurSigma20(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_Filter_GaussianBlurSigma20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filter_GaussianBlurSigma20)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The bitmap blur in place, as context shadows use it.
 void BM_Filter_GaussianBlurInPlaceSigma20(benchmark::State& state) {
@@ -85,7 +87,7 @@ void BM_Filter_GaussianBlurInPlaceSigma20(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_Filter_GaussianBlurInPlaceSigma20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filter_GaussianBlurInPlaceSigma20)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A tilt of the kind the shot layer makes: corners in filter space (y up).
 struct Quad {
@@ -105,7 +107,7 @@ void BM_Filter_PerspectiveWarp(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_Filter_PerspectiveWarp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filter_PerspectiveWarp)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // QPainter's own projective image drawing of the same warp, bilinear, into a cleared bitmap.
 void BM_Filter_QPainterQuadToQuad(benchmark::State& state) {
@@ -131,7 +133,7 @@ void BM_Filter_QPainterQuadToQuad(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_Filter_QPainterQuadToQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filter_QPainterQuadToQuad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Filter_LanczosHalving(benchmark::State& state) {
     const auto halved = FilterImage::fromImage(bigImage()).lanczosScaled(0.5, 1);
@@ -143,7 +145,7 @@ void BM_Filter_LanczosHalving(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_Filter_LanczosHalving)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filter_LanczosHalving)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Filter_QImageScaledSmooth(benchmark::State& state) {
     const QImage& source = bigImage().qImage();
@@ -153,6 +155,6 @@ void BM_Filter_QImageScaledSmooth(benchmark::State& state) {
     }
     setBytes(state);
 }
-BENCHMARK(BM_Filter_QImageScaledSmooth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filter_QImageScaledSmooth)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/filters/FilterContext.h"
 #include "platform/filters/FilterKernels.h"
 #include "platform/filters/GaussianBlur.h"
+#include "platform/filters/RowKernels.h"
 #include "platform/tasks/RenderPool.h"
 
 namespace pelmora::platform {
@@ -78,39 +79,9 @@ std::optional<PixelPlane> newPlane(const PixelRect& rect, PixelStore::Lease& hol
     return PixelPlane{holder->data, stride, rect};
 }
 
-void toBytes(const float* in, std::uint8_t* out, int count) {
-    for (int k = 0; k < count * 4; ++k) out[k] = std::uint8_t(int(std::min(std::max(in[k] + 0.5f, 0.0f), 255.0f)));
-}
-
-typedef float Floats4 __attribute__((vector_size(16)));
-
-// `matrix` on the unpremultiplied colour of each pixel, the result premultiplied again; all
-// four components of a pixel at once, in the same order of operations as one at a time.
-void applyMatrix(const ColorMatrix& m, float* pixels, int count) {
-    const std::array<const std::array<double, 4>*, 4> vectors{&m.rVector, &m.gVector, &m.bVector, &m.aVector};
-    // column[c][r]: the weight of input component c in output component r.
-    Floats4 column[4];
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) column[c][r] = float((*vectors[std::size_t(r)])[std::size_t(c)]);
-    const Floats4 zero = {}, one = zero + 1.0f;
-    for (int i = 0; i < count; ++i) {
-        float* p = pixels + i * 4;
-        Floats4 v;
-        std::memcpy(&v, p, sizeof v);
-        const float a = v[3] / 255;
-        Floats4 colour = {0, 0, 0, a};
-        if (a > 0) {
-            Floats4 c = v / 255.0f / a;
-            c = one < c ? one : c;
-            colour = Floats4{c[0], c[1], c[2], a};
-        }
-        Floats4 result = column[0] * colour[0] + column[1] * colour[1] + column[2] * colour[2] + column[3] * colour[3];
-        result = result < zero ? zero : result;
-        result = one < result ? one : result;
-        Floats4 premultiplied = result * result[3] * 255.0f;
-        premultiplied[3] = result[3] * 255;
-        std::memcpy(p, &premultiplied, sizeof premultiplied);
-    }
+bool isClear(const FilterNode& node) {
+    return node.kind == Kind::empty ||
+           (node.kind == Kind::color && node.color == std::array<float, 4>{0, 0, 0, 0});
 }
 
 }  // namespace
@@ -231,7 +202,7 @@ bool FilterEvaluation::fill(const FilterNode* node, const PixelPlane& plane) {
             float* line = scratch.take(int(r.width));
             for (int i = begin; i < end; ++i) {
                 row(node, r.y + i, r.x, int(r.width), line, scratch);
-                toBytes(line, plane.rowAt(r.y + i), int(r.width));
+                floatsToBytes(line, plane.rowAt(r.y + i), int(r.width));
             }
         });
     } catch (const std::bad_alloc&) {
@@ -241,6 +212,17 @@ bool FilterEvaluation::fill(const FilterNode* node, const PixelPlane& plane) {
 }
 
 bool FilterEvaluation::materialize(const FilterNode* node) {
+    // Point-wise operations are fused into the rows of whoever reads them: no plane of their own.
+    switch (node->kind) {
+    case Kind::blur:
+    case Kind::clampedBlur:
+    case Kind::affine:
+    case Kind::perspective:
+    case Kind::lanczos:
+        break;
+    default:
+        return true;
+    }
     State& own = state(node);
     const PixelRect q = own.request;
     if (q.isEmpty()) return true;
@@ -302,8 +284,7 @@ void FilterEvaluation::row(const FilterNode* node, std::int64_t y, std::int64_t 
     auto input = [&](std::size_t i, float* into) { row(node->inputs[i].get(), y, x, count, into, scratch); };
     const int n = count * 4;
     if (own->plane) {
-        const std::uint8_t* p = own->plane->pixelAt(x, y);
-        for (int k = 0; k < n; ++k) out[k] = float(p[k]);
+        bytesToFloats(own->plane->pixelAt(x, y), out, count);
         return;
     }
     switch (node->kind) {
@@ -311,8 +292,7 @@ void FilterEvaluation::row(const FilterNode* node, std::int64_t y, std::int64_t 
         std::memset(out, 0, sizeof(float) * std::size_t(n));
         return;
     case Kind::bitmap: {
-        const std::uint8_t* p = node->image.row(int(node->image.height() - 1 - y)) + x * 4;
-        for (int k = 0; k < n; ++k) out[k] = float(p[k]);
+        bytesToFloats(node->image.row(int(node->image.height() - 1 - y)) + x * 4, out, count);
         return;
     }
     case Kind::color:
@@ -350,16 +330,11 @@ void FilterEvaluation::row(const FilterNode* node, std::int64_t y, std::int64_t 
     case Kind::over:
     case Kind::atop: {
         input(0, out);
+        // Over clear pixels nothing changes (laying a part on them only widens its extent).
+        if (node->kind == Kind::over && isClear(*node->inputs[1])) return;
         float* back = scratch.take(count);
         input(1, back);
-        const bool atop = node->kind == Kind::atop;
-        for (int i = 0; i < count; ++i) {
-            float* s = out + i * 4;
-            const float* b = back + i * 4;
-            const float keep = 1 - s[3] / 255;
-            const float under = atop ? b[3] / 255 : 1;
-            for (int c = 0; c < 4; ++c) s[c] = s[c] * under + b[c] * keep;
-        }
+        composite(out, back, count, node->kind == Kind::atop);
         scratch.release();
         return;
     }
@@ -373,14 +348,7 @@ void FilterEvaluation::row(const FilterNode* node, std::int64_t y, std::int64_t 
         float* mask = scratch.take(count);
         input(1, back);
         input(2, mask);
-        for (int i = 0; i < count; ++i) {
-            const float* g = mask + i * 4;
-            // Grey level by luminance; a grey mask has equal components.
-            const float m = std::min(std::max((0.2126f * g[0] + 0.7152f * g[1] + 0.0722f * g[2]) / 255, 0.0f), 1.0f);
-            float* s = out + i * 4;
-            const float* b = back + i * 4;
-            for (int c = 0; c < 4; ++c) s[c] = s[c] * m + b[c] * (1 - m);
-        }
+        blendWithMask(out, back, mask, count);
         scratch.release();
         scratch.release();
         return;

@@ -147,10 +147,28 @@ void tapLine(int count, const BlurPlan& plan, Load&& load, Store&& store, std::v
         if (in != slot) std::memcpy(slot, in, sizeof(float) * E);
     }
     constexpr int N = E / 16;
-    for (int i = 0; i < count; ++i) {
+    // Narrow elements go several outputs at a time, each tap's weight read once for all;
+    // every output still adds its taps in the same order.
+    constexpr int M = N == 1 ? 4 : 1;
+    const float* taps = plan.taps.data();
+    int i = 0;
+    for (; i + M <= count; i += M) {
+        Floats16 acc[M][N] = {};
+        for (int t = 0; t < n; ++t) {
+            const float w = taps[t];
+            const float* p = line + std::size_t(i + t) * E;
+            for (int o = 0; o < M; ++o)
+                for (int k = 0; k < N; ++k) acc[o][k] += loadFloats(p + std::size_t(o) * E + 16 * k) * w;
+        }
+        for (int o = 0; o < M; ++o) {
+            for (int k = 0; k < N; ++k) storeFloats(value + 16 * k, acc[o][k]);
+            store(i + o, value);
+        }
+    }
+    for (; i < count; ++i) {
         Floats16 acc[N] = {};
         for (int t = 0; t < n; ++t) {
-            const float w = plan.taps[std::size_t(t)];
+            const float w = taps[t];
             const float* p = line + std::size_t(i + t) * E;
             for (int k = 0; k < N; ++k) acc[k] += loadFloats(p + 16 * k) * w;
         }
@@ -281,17 +299,26 @@ PELMORA_WIDE_VECTORS void blurColumns(const PixelPlane& source, const PixelPlane
     }
 }
 
-// Sums of pixel pairs: sixteen floats of four pixels each from a and b (eight pixels)
-// become four pixels, each the sum of two neighbours.
-[[gnu::always_inline]] inline Floats16 pairSums(Floats16 a, Floats16 b) {
-    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27) +
-           __builtin_shufflevector(a, b, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+typedef std::uint16_t Shorts32 __attribute__((vector_size(64)));
+typedef std::uint16_t Shorts16 __attribute__((vector_size(32)));
+typedef std::uint16_t Shorts8 __attribute__((vector_size(16)));
+
+// Of sixteen-bit lanes holding two components of each pixel in turn: the sums of
+// neighbouring pixels, half as many lanes.
+[[gnu::always_inline]] inline Shorts16 pixelPairSums(Shorts32 v) {
+    return __builtin_shufflevector(v, v, 0, 1, 4, 5, 8, 9, 12, 13, 16, 17, 20, 21, 24, 25, 28, 29) +
+           __builtin_shufflevector(v, v, 2, 3, 6, 7, 10, 11, 14, 15, 18, 19, 22, 23, 26, 27, 30, 31);
+}
+[[gnu::always_inline]] inline Shorts8 pixelPairSums(Shorts16 v) {
+    return __builtin_shufflevector(v, v, 0, 1, 4, 5, 8, 9, 12, 13) +
+           __builtin_shufflevector(v, v, 2, 3, 6, 7, 10, 11, 14, 15);
 }
 
 // One row of the reduced copy: the f x f blocks of full-size pixels (the edge rule
 // supplying those beyond the source) averaged into row j of `low`. Where sixteen
-// columns lie inside the source they are summed in registers, row by row, and reduced
-// by pair sums; the blocks at the edges go pixel by pixel.
+// columns lie inside the source they are summed in whole numbers, the even and the odd
+// components apart, and rounded once: an average of f x f levels (f a power of two) is
+// exact, so this is the very rounding of the pixel-by-pixel path at the edges.
 PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& low, std::int64_t j, std::int64_t gx0,
                                     std::int64_t gy0, int f, BlurEdges edges) {
     const int lw = int(low.rect.width);
@@ -302,27 +329,44 @@ PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& 
         rows[k] = sy < 0 ? nullptr : source.rowAt(r.y + sy);
     }
     const float scale = 1.0f / float(f * f);
+    const int shift = f == 4 ? 4 : 2;
+    const std::uint16_t half = std::uint16_t(f * f / 2);
     std::uint8_t* out = low.rowAt(j);
     const int perBlock = 16 / f;  // reduced pixels from sixteen full-size columns
     int i = 0;
     while (i < lw) {
         const std::int64_t column = gx0 + std::int64_t(i) * f - r.x;  // first source column
         if (i + perBlock <= lw && column >= 0 && column + 16 <= r.width) {
-            Floats16 q[4] = {}, v[4];
+            Shorts32 even = {}, odd = {};  // components 0 and 2; 1 and 3
             for (int k = 0; k < f; ++k) {
                 if (!rows[k]) continue;
-                bytes64ToFloats(rows[k] + column * 4, v);
-                for (int n = 0; n < 4; ++n) q[n] += v[n];
+                Shorts32 v;
+                std::memcpy(&v, rows[k] + column * 4, sizeof v);
+                even += v & 0xff;
+                odd += v >> 8;
             }
+            Shorts8 e, o;
             if (f == 4) {
-                const Bytes16 bytes = floatsToBytes(pairSums(pairSums(q[0], q[1]), pairSums(q[2], q[3])) * scale);
-                std::memcpy(out + i * 4, &bytes, sizeof bytes);
+                e = pixelPairSums(pixelPairSums(even));
+                o = pixelPairSums(pixelPairSums(odd));
             } else {
-                const Bytes16 first = floatsToBytes(pairSums(q[0], q[1]) * scale);
-                const Bytes16 second = floatsToBytes(pairSums(q[2], q[3]) * scale);
+                const Shorts16 e2 = pixelPairSums(even), o2 = pixelPairSums(odd);
+                // Eight reduced pixels: the first four, then the rest below.
+                const Shorts16 lo = (__builtin_shufflevector(e2, o2, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22,
+                                                             7, 23) + half) >> shift;
+                const Shorts16 hi = (__builtin_shufflevector(e2, o2, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29,
+                                                             14, 30, 15, 31) + half) >> shift;
+                const Bytes16 first = __builtin_convertvector(lo, Bytes16);
+                const Bytes16 second = __builtin_convertvector(hi, Bytes16);
                 std::memcpy(out + i * 4, &first, sizeof first);
                 std::memcpy(out + i * 4 + 16, &second, sizeof second);
+                i += perBlock;
+                continue;
             }
+            const Shorts16 mixed = (__builtin_shufflevector(e, o, 0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14,
+                                                            7, 15) + half) >> shift;
+            const Bytes16 bytes = __builtin_convertvector(mixed, Bytes16);
+            std::memcpy(out + i * 4, &bytes, sizeof bytes);
             i += perBlock;
             continue;
         }
@@ -353,67 +397,74 @@ PELMORA_WIDE_VECTORS void reduceRow(const PixelPlane& source, const PixelPlane& 
     std::memcpy(p, &b, sizeof b);
 }
 
+typedef std::uint16_t Levels16 __attribute__((vector_size(32)));
+
+// Between left and right (eighths of a level) at w eighths of the way: the level, rounded.
+// Always inlined, like the helpers of WideVectors.h: the vectors never cross between
+// functions built for different instruction sets.
+template <typename T>
+[[gnu::always_inline]] inline T mixEighths(T left, T right, T w) {
+    return (left * 8 + (right - left) * w + 32) >> 6;
+}
+
+// Four pixels of levels as bytes, past the cache.
+[[gnu::always_inline]] inline void storeFour(std::uint8_t* p, Levels16 left, Levels16 right, Levels16 w) {
+    storeStreaming(p, __builtin_convertvector(mixEighths(left, right, w), Bytes16));
+}
+
 // One destination row interpolated back up from the blurred reduced copy: each full-size
-// pixel centre lies between two reduced pixel centres in each direction.
+// pixel centre lies between two reduced pixel centres in each direction. With f 2 or 4 the
+// weights are eighths, so the interpolation is exact in whole numbers: `line` holds the
+// rows' mix in eighths of a level, the result is in sixty-fourths, rounded once. The
+// sixteen-bit lanes wrap in between, but each result lies within 0...16383.
 PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& destination, std::int64_t y,
-                                     std::int64_t gx0, std::int64_t gy0, int f, float* line) {
+                                     std::int64_t gx0, std::int64_t gy0, int f, std::uint16_t* line) {
     const int lw = int(low.rect.width);
     const double v = (double(y - gy0) + 0.5) / f - 0.5;
     const auto j0 = std::int64_t(std::floor(v));
-    const float ty = float(v - double(j0));
+    const int ty = int((v - double(j0)) * 8);
     const std::uint8_t* below = low.rowAt(std::clamp<std::int64_t>(j0, 0, low.rect.height - 1));
     const std::uint8_t* above = low.rowAt(std::clamp<std::int64_t>(j0 + 1, 0, low.rect.height - 1));
-    int k = 0;
-    for (; k + 64 <= lw * 4; k += 64) {
-        Floats16 b[4], a[4];
-        bytes64ToFloats(below + k, b);
-        bytes64ToFloats(above + k, a);
-        for (int n = 0; n < 4; ++n) storeFloats(line + k + 16 * n, b[n] + (a[n] - b[n]) * ty);
-    }
-    for (; k < lw * 4; ++k) line[k] = float(below[k]) + (float(above[k]) - float(below[k])) * ty;
+    for (int k = 0; k < lw * 4; ++k) line[k] = std::uint16_t(8 * below[k] + ty * (above[k] - below[k]));
     // Per position within a block: the left reduced pixel and the weight of the right one.
     int offset[4];
-    float weight[4];
+    std::uint16_t weight[4];
     for (int q = 0; q < f; ++q) {
-        const float u = (float(q) + 0.5f) / float(f) - 0.5f;
+        const int u = 2 * q + 1 - f;  // the position in halves of a reduced pixel, times f
         offset[q] = u < 0 ? -1 : 0;
-        weight[q] = u < 0 ? u + 1 : u;
+        weight[q] = std::uint16_t((u < 0 ? u + 2 * f : u) * 4 / f);
     }
     const PixelRect& d = destination.rect;
     std::uint8_t* out = destination.rowAt(y);
-    // The destination starts on a block boundary: whole blocks go sixteen floats at a time,
-    // from the four reduced pixels around them.
+    // The destination starts on a block boundary: whole blocks go four pixels at a time,
+    // from the reduced pixels around them.
     const std::int64_t firstBlock = (d.x - gx0) / f;
     std::int64_t x = d.x;
     if (f == 4) {
-        const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
+        const Levels16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
                             weight[2], weight[2], weight[2], weight[2], weight[3], weight[3], weight[3], weight[3]};
         for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 2 < lw; ++i, x += 4) {
-            const Floats16 v = loadFloats(line + (i - 1) * 4);
-            const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7);
-            const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11);
-            const Bytes16 b = floatsToBytes(left + (right - left) * w);
-            storeStreaming(out + (x - d.x) * 4, b);
+            Levels16 v;
+            std::memcpy(&v, line + (i - 1) * 4, sizeof v);
+            storeFour(out + (x - d.x) * 4, __builtin_shufflevector(v, v, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7),
+                      __builtin_shufflevector(v, v, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11), w);
         }
     } else if (f == 2) {
-        const Floats16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
+        const Levels16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
                             weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1]};
         for (std::int64_t i = firstBlock; x + 4 <= d.maxX() && i + 3 < lw; i += 2, x += 4) {
-            const Floats16 v = loadFloats(line + (i - 1) * 4);
-            const Floats16 left = __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11);
-            const Floats16 right = __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15);
-            const Bytes16 b = floatsToBytes(left + (right - left) * w);
-            storeStreaming(out + (x - d.x) * 4, b);
+            Levels16 v;
+            std::memcpy(&v, line + (i - 1) * 4, sizeof v);
+            storeFour(out + (x - d.x) * 4, __builtin_shufflevector(v, v, 0, 1, 2, 3, 4, 5, 6, 7, 4, 5, 6, 7, 8, 9, 10, 11),
+                      __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15), w);
         }
     }
     for (; x < d.maxX(); ++x) {
         const std::int64_t rel = x - gx0;
         const int q = int(rel % f);
         const std::int64_t i = std::clamp<std::int64_t>(rel / f + offset[q], 0, lw - 2);
-        Floats4 left, right;
-        std::memcpy(&left, line + i * 4, sizeof left);
-        std::memcpy(&right, line + (i + 1) * 4, sizeof right);
-        storePixel(out + (x - d.x) * 4, left + (right - left) * weight[q]);
+        for (int c = 0; c < 4; ++c)
+            out[(x - d.x) * 4 + c] = std::uint8_t(mixEighths(int(line[i * 4 + c]), int(line[(i + 1) * 4 + c]), int(weight[q])));
     }
 }
 
@@ -440,7 +491,7 @@ bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const 
                                     : int(plan.taps.size() / 2);
     blurPlane(low, low, inner, BlurEdges::transparent);
     pool.parallelFor(int(d.height), 8, [&](int begin, int end) {
-        thread_local std::vector<float> line;
+        thread_local std::vector<std::uint16_t> line;
         line.resize(std::size_t(lw) * 4);
         for (int i = begin; i < end; ++i) enlargeRow(low, destination, d.y + i, gx0, gy0, f, line.data());
 #ifdef __SSE2__

@@ -97,7 +97,14 @@ void RenderPool::parallelFor(int count, int grain, const std::function<void(int,
         std::lock_guard lock(mutex_);
         jobs_.push_back(job);
     }
-    wake_.notify_all();
+    // Only as many threads as there are chunks beside the caller's: waking the others
+    // costs their start-up for nothing, which on few cores is time taken from the work.
+    const int helpers = std::min(threadCount(), chunks - 1);
+    if (helpers == threadCount()) {
+        wake_.notify_all();
+    } else {
+        for (int i = 0; i < helpers; ++i) wake_.notify_one();
+    }
     runChunks(*job);
     {
         std::unique_lock lock(job->mutex);
