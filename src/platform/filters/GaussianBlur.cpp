@@ -44,7 +44,8 @@ constexpr double kReducedSigma = 10.0;
 std::optional<BlurPlan> planFor(double sigma, bool boxes = false) {
     if (!(sigma > 0) || !std::isfinite(sigma) || sigma > kLargestSigma) return std::nullopt;
     BlurPlan plan;
-    if (sigma >= kReducedSigma) {
+    // A reduced copy is never reduced again: its plan keeps one reduction and one sigma.
+    if (sigma >= kReducedSigma && !boxes) {
         const int f = sigma >= 2 * kReducedSigma ? 4 : 2;
         const double added = (f * f - 1) / 12.0 + (f * f - 1) / 6.0;
         const double low = std::sqrt(std::max(sigma * sigma - added, 1.0)) / f;

@@ -1,6 +1,8 @@
 #include "platform/filters/GaussianBlur.h"
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,29 @@ TEST(GaussianBlur, MatchesTheTrueGaussianForEveryEdgeRule) {
                     EXPECT_TRUE(got.r <= got.a && got.g <= got.a && got.b <= got.a);
                 }
         }
+    }
+}
+
+TEST(GaussianBlur, AWideBlurSpreadsAStepAsFarAsItsSigma) {
+    // An opaque half next to a clear one: across the blurred step, opacity falls from 84 %
+    // to 16 % over two sigmas, whichever reductions the blur takes on the way.
+    for (double sigma : {8.0, 15.0, 30.0, 45.0, 60.0, 90.0, 160.0}) {
+        const int w = int(16 * sigma), h = 4;
+        auto buffer = ImageBuffer::make(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t v = x < w / 2 ? 255 : 0;
+                std::memcpy(buffer->row(y) + 4 * x, std::array<std::uint8_t, 4>{v, v, v, v}.data(), 4);
+            }
+        gaussianBlur(*buffer, sigma, BlurEdges::replicate);
+        const Image blurred = std::move(*buffer).freeze();
+        auto firstBelow = [&](double fraction) {
+            int x = 0;
+            while (x < w && blurred.pixel(x, 1).a >= fraction * 255) ++x;
+            return x;
+        };
+        const double spread = firstBelow(0.16) - firstBelow(0.84);
+        EXPECT_NEAR(spread, 2 * sigma, 0.1 * 2 * sigma + 2) << "sigma " << sigma;
     }
 }
 
