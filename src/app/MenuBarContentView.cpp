@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
@@ -16,6 +15,7 @@
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/Formatters.h"
 #include "platform/desktop/SoftwareUpdater.h"
+#include "platform/ui/ApplicationIcon.h"
 #include "platform/ui/HoverTracker.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
@@ -26,6 +26,7 @@ namespace pelmora {
 
 namespace {
 
+using platform::applicationIcon;
 using platform::FontWeight;
 using platform::TextStyle;
 using platform::ViewFonts;
@@ -81,9 +82,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF icon(5.5, 6, iconSize, iconSize);
-        QIcon appIcon = QApplication::windowIcon();
-        if (appIcon.isNull()) appIcon = QIcon(QStringLiteral(":/app/pelmora.svg"));
-        appIcon.paint(&painter, icon.toAlignedRect());
+        applicationIcon().paint(&painter, icon.toAlignedRect());
 
         const QFont nameFont = ViewFonts::style(TextStyle::title3, FontWeight::semibold);
         const QFont statusFont = ViewFonts::style(TextStyle::caption);

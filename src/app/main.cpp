@@ -38,6 +38,7 @@
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Scheduler.h"
 #include "platform/tasks/Tasks.h"
+#include "platform/ui/ApplicationIcon.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void connectFeedback(EditorWindowController& editor) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(platform::appDisplayName()));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/pelmora.svg")));
+    QApplication::setWindowIcon(platform::applicationIcon());
     // Windows are hidden, not destroyed, when they close; quitting is decided below.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -1,7 +1,6 @@
 #include "feedback/FeedbackView.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
@@ -23,6 +22,7 @@
 #include "feedback/FeedbackViewParts.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/Formatters.h"
+#include "platform/ui/ApplicationIcon.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
@@ -30,6 +30,7 @@
 namespace pelmora {
 
 namespace m = metrics::feedback::form;
+using platform::applicationIcon;
 using platform::FontWeight;
 using platform::NamedColor;
 using platform::Symbols;
@@ -101,11 +102,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const QIcon icon = QGuiApplication::windowIcon();
-        if (icon.isNull()) return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        icon.paint(&painter, rect());
+        applicationIcon().paint(&painter, rect());
     }
 };
 
