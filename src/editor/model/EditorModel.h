@@ -17,6 +17,7 @@ class QColor;
 
 #include "editor/model/BackgroundWork.h"
 #include "editor/model/EditorGuidance.h"
+#include "editor/model/EditorIntake.h"
 #include "editor/model/EditorPins.h"
 #include "editor/model/EditorSnapshot.h"
 #include "editor/model/EditorToast.h"
@@ -453,32 +454,13 @@ public:
     // ---- Intake, outputs and unsaved work ----
     // (EditorModel+Intake.cpp, +Output.cpp, +QuickSave.cpp, +UnsavedWork.cpp)
 
-    // The buttons of the unsaved-work alert, in their order.
-    enum class DiscardChoice { exportImage, copy, discard, cancel };
-
-    // A whole stage, kept to put it back after a replacement or a clear; no history.
-    struct StageSnapshot {
-        PreparedShot shot;
-        std::optional<std::string> name;
-        BeautifySettings settings;
-        EditorPins pins;
-        std::optional<BeautifySettings> savedSettings;
-        EditorPins savedPins;
-        std::optional<TiltSettings> tiltBeforeFlat;
-        bool smallShotTilted = false;
-    };
-
-    // What a loader gives inside a background job: the decoded image and its display name.
-    struct LoadedImage {
-        platform::Image image;
-        std::optional<std::string> name;
-    };
-    using ImageLoader = std::function<std::optional<LoadedImage>()>;
-
-    // Called with nothing when an output's work succeeded, or with why it failed.
-    using OutputDone = std::function<void(std::optional<OutputFailure>)>;
-    // The work of one output: starts at once and calls `done` once, on the main thread.
-    using OutputWork = std::function<void(const QUuid& id, OutputDone done)>;
+    // What intake, outputs and unsaved work hand around (EditorIntake.h).
+    using DiscardChoice = pelmora::DiscardChoice;
+    using StageSnapshot = pelmora::StageSnapshot;
+    using LoadedImage = pelmora::LoadedImage;
+    using ImageLoader = pelmora::ImageLoader;
+    using OutputDone = pelmora::OutputDone;
+    using OutputWork = pelmora::OutputWork;
 
     static constexpr const char* openReason = "Opening another screenshot will lose them.";
     static constexpr const char* pasteReason = "Pasting another image will lose them.";
