@@ -1,6 +1,7 @@
 #include "platform/tasks/PooledTaskRunner.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -14,6 +15,23 @@ namespace {
 constexpr int userInitiatedRank = 1;
 constexpr int utilityRank = 0;
 
+// The pool and the event queue hand a job over under Qt's own locks, which ThreadSanitizer
+// cannot see into. A release before every hand-over and an acquire where the job starts
+// state the order those locks already give, so what was written before a job was handed
+// over counts as seen by it even on a thread that an earlier job left running.
+std::atomic<unsigned>& handOvers() {
+    static std::atomic<unsigned> count{0};
+    return count;
+}
+
+std::function<void()> handedOver(std::function<void()> job) {
+    handOvers().fetch_add(1, std::memory_order_release);
+    return [job = std::move(job)] {
+        handOvers().load(std::memory_order_acquire);
+        tasks_detail::runCatching(job);
+    };
+}
+
 }  // namespace
 
 PooledTaskRunner::PooledTaskRunner(int threadCount)
@@ -25,7 +43,7 @@ PooledTaskRunner::~PooledTaskRunner() { waitForDone(); }
 
 void PooledTaskRunner::detached(TaskPriority priority, std::function<void()> job) {
     if (priority == TaskPriority::userInitiated) {
-        pool_.start([job = std::move(job)] { tasks_detail::runCatching(job); }, userInitiatedRank);
+        pool_.start(handedOver(std::move(job)), userInitiatedRank);
         return;
     }
     std::lock_guard lock(mutex_);
@@ -39,8 +57,8 @@ void PooledTaskRunner::detached(TaskPriority priority, std::function<void()> job
 
 void PooledTaskRunner::startUtility(std::function<void()> job) {
     pool_.start(
-        [this, job = std::move(job)] {
-            tasks_detail::runCatching(job);
+        [this, job = handedOver(std::move(job))] {
+            job();
             utilityFinished();
         },
         utilityRank);
@@ -75,9 +93,11 @@ void PooledTaskRunner::onMain(QObject* context, std::function<void()> job) {
     if (!dispatcher) return;
     QPointer<QObject> guard(context);
     const bool guarded = context != nullptr;
+    handOvers().fetch_add(1, std::memory_order_release);
     QMetaObject::invokeMethod(
         dispatcher,
         [guard, guarded, job = std::move(job)] {
+            handOvers().load(std::memory_order_acquire);
             if (guarded && !guard) return;
             job();
         },
