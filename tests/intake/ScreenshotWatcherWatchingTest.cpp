@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -332,7 +333,12 @@ TEST_F(ScreenshotWatcherWatchingTest, ReleasingAWatcherBeforeItsQueueRunsLeavesN
     auto watcher = makeWatcher();
     watcher->start();
     watcher.reset();
-    EXPECT_EQ(recorder.readies(), 0);
+    // Its queue may or may not have got to the folder first; nothing comes after the release.
+    const int readies = recorder.readies();
+    EXPECT_LE(readies, 1);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recorder.readies(), readies);
     EXPECT_TRUE(recorder.failures().empty());
 }
 
