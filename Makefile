@@ -29,7 +29,8 @@ install: app
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; every test runs in parallel.
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_WERROR=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPELMORA_SANITIZE=ON -DPELMORA_WERROR=ON \
+	  -DCMAKE_UNITY_BUILD=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -38,7 +39,7 @@ test: deps
 # tools/tsan.supp names the reports that come only from that.
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DPELMORA_THREAD_SANITIZER=ON -DPELMORA_WERROR=ON
+	  -DPELMORA_THREAD_SANITIZER=ON -DPELMORA_WERROR=ON -DCMAKE_UNITY_BUILD=ON
 	cmake --build $(TSAN_DIR) -j $(JOBS)
 	cd $(TSAN_DIR) && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tools/tsan.supp" \
