@@ -93,8 +93,8 @@ void EditorView::resizeEvent(QResizeEvent*) { layoutParts(); }
 void EditorView::layoutParts() {
     stage_->setGeometry(rect());
     if (bar_) {
-        const int barHeight = bar_->hasHeightForWidth() ? bar_->heightForWidth(width()) : bar_->sizeHint().height();
-        bar_->setGeometry(0, height() - barHeight, width(), barHeight);
+        // The column lies over the whole stage and lets the pointer through outside what it shows.
+        bar_->setGeometry(rect());
         bar_->raise();
     }
     if (accessory_) {

@@ -9,7 +9,9 @@
 #include <QWindow>
 
 #include "editor/model/OutputServicesTestSupport.h"
+#include "editor/window/CompareButton.h"
 #include "editor/window/DropPrompt.h"
+#include "editor/window/EditorBar.h"
 #include "editor/window/EditorStage.h"
 #include "editor/window/EditorView.h"
 #include "editor/window/EditorWindowController.h"
@@ -37,6 +39,8 @@ protected:
     EditorModel* editor = nullptr;
 
     bool realRenders = false;
+    // The application's own bar column instead of a plain strip with a text field.
+    bool realBar = false;
 
     void SetUp() override {
         OutputServicesTest::SetUp();
@@ -56,11 +60,14 @@ protected:
         s.model.exportSheet = &exportSheet;
         s.runner = &runner;
         s.pasteboard = &pasteboard;
-        s.makeBar = [this](EditorModel&, QWidget* parent) {
+        s.makeBar = [this](EditorModel& model, QWidget* parent) -> QWidget* {
+            if (realBar) return new EditorBar(model, parent);
+            // Like the real column it lies over the whole stage and takes the pointer only
+            // where it shows something.
             auto* column = new QWidget(parent);
-            column->setFixedHeight(60);
             field = new QLineEdit(column);
             field->setGeometry(10, 10, 200, 30);
+            column->setMask(QRegion(field->geometry()));
             // Typed into only when a test gives it the focus.
             field->setFocusPolicy(Qt::ClickFocus);
             return column;
@@ -627,6 +634,50 @@ TEST_F(EditorWindow, ShowingTheViewAsksForAFreshPreview) {
 }
 
 // ---- Pictures ----
+
+class EditorWindowWithItsBar : public EditorWindow {
+protected:
+    void SetUp() override {
+        realBar = true;
+        EditorWindow::SetUp();
+    }
+    EditorBar& bar() { return *controller->view()->findChild<EditorBar*>(); }
+};
+
+TEST_F(EditorWindowWithItsBar, TheBarAndItsButtonsLieInsideTheWindowAtEverySize) {
+    shotOnStage();
+    for (const QSize size : {QSize(720, 520), QSize(980, 660), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        controller->window()->resize(size);
+        QCoreApplication::processEvents();
+        const QRect view = controller->view()->rect();
+        EXPECT_EQ(bar().geometry(), view);
+        ASSERT_FALSE(bar().barRect().isEmpty());
+        EXPECT_TRUE(view.contains(bar().barRect()));
+        for (QWidget* button : std::initializer_list<QWidget*>{bar().exportButton(), bar().compareButton(),
+                                                              bar().button(EditorBar::Button::copy)}) {
+            ASSERT_TRUE(button);
+            EXPECT_TRUE(button->isVisible());
+            const QRect inView(button->mapTo(controller->view(), QPoint()), button->size());
+            EXPECT_TRUE(view.contains(inView)) << inView.x() << "," << inView.y();
+        }
+    }
+}
+
+TEST_F(EditorWindowWithItsBar, ClickingExportInTheBarOpensTheSheet) {
+    shotOnStage();
+    QWidget* exportButton = bar().exportButton();
+    QTest::mouseClick(window(), Qt::LeftButton, {},
+                      exportButton->mapTo(controller->window(), exportButton->rect().center()));
+    runner.runMain();
+    EXPECT_EQ(exportSheet.shown.size(), 1u);
+}
+
+TEST_F(EditorWindowWithItsBar, TheStageAboveTheBarStillTakesThePointer) {
+    shotOnStage();
+    click(pictureCentre());
+    EXPECT_EQ(editor->tool(), EditorTool::angle);
+}
 
 class EditorWindowPictures : public EditorWindow {
 protected:
