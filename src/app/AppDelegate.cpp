@@ -57,7 +57,8 @@ AppDelegate::Services AppDelegate::Services::application() {
         .makeUpdater = [] { UpdaterController::shared(); },
         .startWatching = [] { WatchCoordinator::shared().start(); },
         .model = []() -> EditorModel& { return EditorWindowController::shared().model(); },
-        .terminate = [] { QCoreApplication::quit(); },
+        // The quit was already asked about once; quit() would ask every window again.
+        .terminate = [] { QCoreApplication::exit(0); },
     };
 }
 

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -165,6 +167,19 @@ TEST(ApplicationKeys, CtrlWClosesTheActiveWindowThroughItsOwnCloseChecks) {
     QCoreApplication::processEvents();
     EXPECT_EQ(quits, 1);
     qApp->removeEventFilter(&keys);
+}
+
+TEST(ApplicationTermination, EndsTheEventLoopWithoutAskingTheWindowsAgain) {
+    // The quit question was asked once already; a window's own close check must not ask
+    // again, nor be able to hold the quit back.
+    ClosingWindow window;
+    window.refuses = true;
+    window.show();
+    QEventLoop loop;
+    QTimer::singleShot(0, [] { AppDelegate::Services::application().terminate(); });
+    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
+    EXPECT_EQ(loop.exec(), 0);
+    EXPECT_EQ(window.closes, 0);
 }
 
 TEST(ApplicationKeys, WithoutAnActiveWindowCloseDoesNothing) {
