@@ -46,10 +46,14 @@ AlertAnswer runMessageBox(const Alert& alert) {
     box.setText(qs(alert.message));
     box.setInformativeText(qs(alert.informativeText));
     std::vector<QAbstractButton*> buttons;
+    const bool namesADefault =
+        std::any_of(alert.buttons.begin(), alert.buttons.end(), [](const auto& b) { return b.isDefault; });
     for (const Alert::Button& button : alert.buttons) {
         QPushButton* added = box.addButton(qs(button.title), roleFor(button));
         if (button.isDefault) box.setDefaultButton(added);
         if (button.isEscape) box.setEscapeButton(added);
+        // Otherwise Return would press the first button, which may be the destructive one.
+        if (button.isEscape && !namesADefault) box.setDefaultButton(added);
         buttons.push_back(added);
     }
     box.exec();

@@ -64,6 +64,15 @@ TEST(MessageBoxAlerts, ReturnChoosesTheDefaultButtonAndEscapeTheEscapeButton) {
     EXPECT_EQ(Alerts::shared().run(unsavedWork()).button, 3u);
 }
 
+TEST(MessageBoxAlerts, WithoutANamedDefaultReturnTakesTheEscapeButtonNotTheDestructiveOne) {
+    Alert alert;
+    alert.style = Alert::Style::warning;
+    alert.message = "Delete \u201cMine\u201d?";
+    alert.buttons = {{"Delete", false, false, true}, {"Cancel", false, true, false}};
+    whenShown([](QWidget& shown) { QTest::keyClick(&shown, Qt::Key_Return); });
+    EXPECT_EQ(Alerts::shared().run(alert).button, 1u);
+}
+
 TEST(MessageBoxAlerts, AnAlertWithATextFieldAnswersTheTypedText) {
     Alert rename;
     rename.message = "Rename look";
