@@ -42,6 +42,7 @@ FocusOutline::FocusOutline(EditorModel& model, QWidget* layer) : QWidget(layer),
     layer->installEventFilter(this);
     connect(&model_, &EditorModel::settingsChanged, this, &FocusOutline::refresh);
     connect(&model_, &EditorModel::sourceChanged, this, &FocusOutline::refresh);
+    connect(&model_, &EditorModel::showsOriginalChanged, this, &FocusOutline::refresh);
     shown_ = paintedRect();
 }
 
@@ -78,6 +79,8 @@ bool FocusOutline::isShown(const FocusSettings& focus) {
 }
 
 QPainterPath FocusOutline::outline() const {
+    // The original shown for comparison has no focus area to edit.
+    if (model_.showsOriginal()) return {};
     const FocusSettings& focus = model_.settings().focus;
     if (!isShown(focus)) return {};
     const auto layout = model_.currentLayout();
@@ -86,6 +89,7 @@ QPainterPath FocusOutline::outline() const {
 }
 
 std::vector<QPointF> FocusOutline::handles() const {
+    if (model_.showsOriginal()) return {};
     const FocusSettings& focus = model_.settings().focus;
     if (!(focus.strength > 0)) return {};
     const auto layout = model_.currentLayout();

@@ -96,6 +96,18 @@ TEST_F(FocusOutlineTest, AnArmedUntouchedAreaAndAnEmptyStageShowNothing) {
         for (int x = 0; x < image.width(); x += 7) ASSERT_EQ(qRed(image.pixel(x, y)), 128);
 }
 
+TEST_F(FocusOutlineTest, ComparingWithTheOriginalHidesTheOutlineAndItsHandlesUntilLetGo) {
+    setFocus({0.6, 0.5, 0.5, 0.5, 0.4, FocusSettings::Shape::rectangle});
+    model->setShowsOriginal(true);
+    EXPECT_TRUE(outline->outline().isEmpty());
+    EXPECT_TRUE(outline->handles().empty());
+    QImage image = picture();
+    for (const QPointF& h : handles()) EXPECT_EQ(level(image, h), 128) << h.x() << "," << h.y();
+    model->setShowsOriginal(false);
+    image = picture();
+    for (const QPointF& h : handles()) EXPECT_GE(level(image, h), 250) << h.x() << "," << h.y();
+}
+
 TEST_F(FocusOutlineTest, ACircularAreaIsAnEllipseThroughTheEdgeMidpointsOfItsHandles) {
     setFocus({0.6, 0.5, 0.5, 0.3, 0.48, FocusSettings::Shape::circle});
     QRectF box;
