@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -175,10 +174,14 @@ TEST(ApplicationTermination, EndsTheEventLoopWithoutAskingTheWindowsAgain) {
     ClosingWindow window;
     window.refuses = true;
     window.show();
-    QEventLoop loop;
     QTimer::singleShot(0, [] { AppDelegate::Services::application().terminate(); });
-    QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
-    EXPECT_EQ(loop.exec(), 0);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(5000);
+    // The application's own loop: leaving it clears the quit for the tests that follow,
+    // where a nested loop would stay quitting.
+    EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(window.closes, 0);
 }
 
