@@ -100,6 +100,10 @@ void EditorModel::stepWithinTool(bool backward) {
     }
 }
 
+bool EditorModel::spaceStepsLooks() const {
+    return tool_ != EditorTool::color && tool_ != EditorTool::frame && tool_ != EditorTool::angle;
+}
+
 void EditorModel::stepFrame(bool forward) {
     constexpr auto count = qint64(allFrameStyles.size());
     const auto at = std::find(allFrameStyles.begin(), allFrameStyles.end(), settings_.frame);

@@ -433,6 +433,8 @@ public:
     std::optional<qint64> scrollSteps(bool isMomentum, double delta);
     // Space (forward) and Shift-Space (backward), by the chosen tool.
     void stepWithinTool(bool backward);
+    // Whether Space steps through the looks: with no tool, or one without steps of its own.
+    bool spaceStepsLooks() const;
     void stepFrame(bool forward);
     // Sets the frame style as its own undo step and names it in a toast.
     void chooseFrame(FrameStyle style);

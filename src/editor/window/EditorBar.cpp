@@ -253,7 +253,9 @@ void EditorBar::followToast() {
 
 void EditorBar::followTip() {
     const auto& tip = model_.guidance().tip;
-    const std::optional<EditorTip> wanted = tip && hasBlock_ && !model_.toast() ? tip : std::nullopt;
+    // A tip shows only where its key does what it says.
+    const bool keyFits = tip != EditorTip::space || model_.spaceStepsLooks();
+    const std::optional<EditorTip> wanted = tip && keyFits && hasBlock_ && !model_.toast() ? tip : std::nullopt;
     if (wanted == shownTip_ && (tip_ != nullptr) == wanted.has_value()) return;
     const Timing timing = Timing::springy(m::overlaySpring);
     if (tip_) {
@@ -276,6 +278,7 @@ void EditorBar::followTip() {
 }
 
 void EditorBar::followTool() {
+    followTip();
     const auto tool = model_.tool();
     const Timing timing = Timing::springy(m::toolSpring);
     if (tool && panel_) {

@@ -274,6 +274,24 @@ TEST_F(EditorBarTest, ATipWaitsForTheToastToGoAndItsCloseButtonClearsIt) {
     EXPECT_FALSE(bar->tipView());
 }
 
+TEST_F(EditorBarTest, TheSpaceTipShowsOnlyWhereSpaceStepsTheLooks) {
+    loadShot();
+    model->dismissToast();
+    setTip(EditorTip::space);
+    makeBar();
+    const struct {
+        std::optional<EditorTool> tool;
+        bool shown;
+    } cases[] = {{std::nullopt, true},       {EditorTool::look, true},   {EditorTool::angle, false},
+                 {EditorTool::focus, true},  {EditorTool::frame, false}, {EditorTool::color, false},
+                 {EditorTool::adjust, true}, {std::nullopt, true}};
+    for (const auto& c : cases) {
+        model->selectTool(c.tool);
+        EXPECT_EQ(bar->tipView() != nullptr, c.shown) << (c.tool ? int(*c.tool) : -1);
+    }
+    EXPECT_EQ(model->guidance().tip, EditorTip::space);   // only out of sight, not gone
+}
+
 TEST_F(EditorBarTest, ANewToastIsANewViewAndOnlyAToastWithAnActionTakesClicks) {
     loadShot();
     model->dismissToast();
