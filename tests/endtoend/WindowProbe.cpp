@@ -3,11 +3,14 @@
 //   grab WINDOW FILE      saves the X window's picture as PNG
 //   shows-shot FILE [N]   succeeds when the picture shows the shot: more than N (5000 unless
 //                         given) strong red pixels
+//   shows-bar FILE        succeeds when the bottom of the picture holds the editor bar's
+//                         Export button: a solid patch of the accent blue
 //   differ A B            succeeds when two pictures differ in many pixels
 //   size FILE             prints the picture's width and height ("800x500"); fails when it
 //                         does not decode
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 #include <QGuiApplication>
@@ -48,6 +51,22 @@ int showsShot(const QString& file, long enough) {
     return red > enough ? 0 : 1;
 }
 
+// The accent fill of the prominent button; the shot's green and blue bands are far from it.
+bool isAccentBlue(QRgb pixel) {
+    return qRed(pixel) < 90 && qGreen(pixel) > 110 && qGreen(pixel) < 170 && qBlue(pixel) > 170;
+}
+
+int showsBar(const QString& file) {
+    const QImage picture(file);
+    if (picture.isNull()) return 2;
+    // The bar stands on the window's bottom edge; the button is about 95 x 28 points.
+    long accent = 0;
+    for (int y = std::max(0, picture.height() - 110); y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) accent += isAccentBlue(picture.pixel(x, y));
+    }
+    return accent > 1500 ? 0 : 1;
+}
+
 int differ(const QString& a, const QString& b) {
     const QImage first(a);
     const QImage second(b);
@@ -78,8 +97,9 @@ int main(int argc, char** argv) {
     // By default the shot's red band covers a third of a picture hundreds of pixels wide.
     if (verb == "shows-shot" && args.size() == 3) return showsShot(args[2], 5000);
     if (verb == "shows-shot" && args.size() == 4) return showsShot(args[2], args[3].toLong());
+    if (verb == "shows-bar" && args.size() == 3) return showsBar(args[2]);
     if (verb == "differ" && args.size() == 4) return differ(args[2], args[3]);
     if (verb == "size" && args.size() == 3) return printSize(args[2]);
-    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | differ A B | size FILE\n");
+    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | shows-bar FILE | differ A B | size FILE\n");
     return 2;
 }

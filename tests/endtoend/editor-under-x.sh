@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) with a
-# test shot: waits for its window, checks the picture shows the shot, tilts it by hand with
-# the pointer, opens the feedback window offering the shot, and quits with Ctrl+Q expecting a
-# clean exit.
+# test shot: waits for its window, checks the picture shows the shot and the bar below it with
+# its Export button, tilts it by hand with the pointer, opens the feedback window offering the
+# shot, and quits with Ctrl+Q expecting a clean exit.
 #   editor-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -22,6 +22,8 @@ wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | 
 
 shows_shot() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
 within 90 shows_shot || fail "the window never showed the shot (see $work/window.png)"
+shows_bar() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-bar "$work/window.png"; }
+within 30 shows_bar || fail "the editor bar with its Export button is not in the window (see $work/window.png)"
 
 # A click on the shot starts a tilt by hand; pointer motion then tilts it.
 xdotool windowfocus --sync "$wid" 2>/dev/null
