@@ -53,8 +53,8 @@ std::vector<std::uint8_t> framed(const std::vector<std::string_view>& fields) {
 
 }  // namespace
 
-std::variant<LaunchRequest, std::string> LaunchRequest::parse(std::span<const std::string> arguments,
-                                                              const std::filesystem::path& workingFolder) {
+std::variant<LaunchRequest, LaunchInfo, std::string> LaunchRequest::parse(std::span<const std::string> arguments,
+                                                                          const std::filesystem::path& workingFolder) {
     LaunchRequest request;
     bool beautify = false;
     bool optionsEnded = false;
@@ -63,8 +63,12 @@ std::variant<LaunchRequest, std::string> LaunchRequest::parse(std::span<const st
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--beautify") {
             beautify = true;
+        } else if (!optionsEnded && (argument == "--help" || argument == "-h")) {
+            return LaunchInfo::usage;
+        } else if (!optionsEnded && argument == "--version") {
+            return LaunchInfo::version;
         } else if (!optionsEnded && argument.starts_with('-')) {
-            return "Unknown option: " + argument;
+            return "Unknown option: " + argument + " (pelmora --help lists the options)";
         } else if (!argument.empty()) {
             const std::filesystem::path file(argument);
             request.files.push_back(file.is_absolute() ? file : workingFolder / file);
@@ -73,6 +77,15 @@ std::variant<LaunchRequest, std::string> LaunchRequest::parse(std::span<const st
     if (beautify) request.verb = Verb::beautify;
     else if (!request.files.empty()) request.verb = Verb::open;
     return request;
+}
+
+std::string launchUsage() {
+    return "Usage:\n"
+           "  pelmora                      bring the running Pelmora forward, or start it\n"
+           "  pelmora FILE...              open the first image among the files in the editor\n"
+           "  pelmora --beautify [FILE...] beautify the files, or the clipboard's image without files\n"
+           "  pelmora --help | --version   print this text, or the name and version\n"
+           "\"--\" ends the options: what follows is a file even when it starts with \"-\".\n";
 }
 
 namespace launch_message {

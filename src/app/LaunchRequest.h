@@ -10,6 +10,9 @@
 
 namespace pelmora {
 
+// A launch that only prints something and asks the running application nothing.
+enum class LaunchInfo { usage, version };
+
 // What one launch of the program asks of the running application: come forward, open the
 // first image among some files, or beautify files or (without files) the clipboard.
 struct LaunchRequest {
@@ -23,11 +26,15 @@ struct LaunchRequest {
     //   (nothing)                 activate
     //   FILE…                     open
     //   --beautify [FILE…]        beautify
+    //   --help, -h / --version    only print the usage / the name and version
     // "--" ends the options; relative files are taken from `workingFolder`. An unknown
     // option gives its error text instead.
-    static std::variant<LaunchRequest, std::string> parse(std::span<const std::string> arguments,
-                                                          const std::filesystem::path& workingFolder);
+    static std::variant<LaunchRequest, LaunchInfo, std::string> parse(std::span<const std::string> arguments,
+                                                                      const std::filesystem::path& workingFolder);
 };
+
+// What `--help` prints: the forms of a launch, one a line.
+std::string launchUsage();
 
 // The answer the running application gives to a forwarded request: none when it was taken,
 // else the text to show the user.

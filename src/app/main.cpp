@@ -50,6 +50,12 @@ std::vector<std::string> argumentsAfterProgram(int argc, char** argv) {
 
 void printError(const std::string& text) { std::fprintf(stderr, "pelmora: %s\n", text.c_str()); }
 
+int printInfo(LaunchInfo info) {
+    if (info == LaunchInfo::usage) std::fputs(launchUsage().c_str(), stdout);
+    else std::printf("%s %s\n", platform::appDisplayName().c_str(), platform::appVersion().c_str());
+    return 0;
+}
+
 // Tool tips wait as long as the stored (or registered) delay says.
 class ToolTipDelayStyle : public QProxyStyle {
 public:
@@ -89,6 +95,10 @@ void connectFeedback(EditorWindowController& editor) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Usage and version print without a display; Qt's own options are read by the application.
+    const auto early = LaunchRequest::parse(argumentsAfterProgram(argc, argv), {});
+    if (const auto* info = std::get_if<LaunchInfo>(&early)) return printInfo(*info);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(platform::appDisplayName()));
     QApplication::setWindowIcon(platform::applicationIcon());
@@ -100,6 +110,7 @@ int main(int argc, char** argv) {
         printError(*error);
         return 2;
     }
+    if (const auto* info = std::get_if<LaunchInfo>(&parsed)) return printInfo(*info);
     const LaunchRequest& request = std::get<LaunchRequest>(parsed);
 
     SingleInstance instance;

@@ -8,7 +8,7 @@ namespace {
 using Verb = LaunchRequest::Verb;
 namespace message = launch_message;
 
-std::variant<LaunchRequest, std::string> parse(std::vector<std::string> arguments) {
+std::variant<LaunchRequest, LaunchInfo, std::string> parse(std::vector<std::string> arguments) {
     return LaunchRequest::parse(arguments, "/home/ana/work");
 }
 
@@ -34,9 +34,22 @@ TEST(LaunchRequestTest, TheArgumentsChooseTheVerbAndFilesBecomeAbsolute) {
     }
 }
 
-TEST(LaunchRequestTest, AnUnknownOptionGivesItsErrorText) {
-    EXPECT_EQ(std::get<std::string>(parse({"--frobnicate", "a.png"})), "Unknown option: --frobnicate");
-    EXPECT_EQ(std::get<std::string>(parse({"-x"})), "Unknown option: -x");
+TEST(LaunchRequestTest, AnUnknownOptionGivesItsErrorTextNamingHelp) {
+    EXPECT_EQ(std::get<std::string>(parse({"--frobnicate", "a.png"})),
+              "Unknown option: --frobnicate (pelmora --help lists the options)");
+    EXPECT_EQ(std::get<std::string>(parse({"-x"})), "Unknown option: -x (pelmora --help lists the options)");
+}
+
+TEST(LaunchRequestTest, HelpAndVersionOnlyPrintUnlessTheOptionsHaveEnded) {
+    EXPECT_EQ(std::get<LaunchInfo>(parse({"--help"})), LaunchInfo::usage);
+    EXPECT_EQ(std::get<LaunchInfo>(parse({"a.png", "-h"})), LaunchInfo::usage);
+    EXPECT_EQ(std::get<LaunchInfo>(parse({"--beautify", "--version"})), LaunchInfo::version);
+    const auto file = parse({"--", "--help"});
+    ASSERT_TRUE(std::holds_alternative<LaunchRequest>(file));
+    EXPECT_EQ(std::get<LaunchRequest>(file).files, std::vector<std::filesystem::path>{"/home/ana/work/--help"});
+    const std::string usage = launchUsage();
+    for (const char* form : {"pelmora FILE...", "pelmora --beautify [FILE...]", "pelmora --help"})
+        EXPECT_NE(usage.find(form), std::string::npos) << form;
 }
 
 TEST(LaunchRequestTest, RequestsAndRepliesSurviveTheirMessages) {
