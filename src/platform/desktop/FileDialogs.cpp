@@ -44,7 +44,8 @@ public:
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setWindowTitle(qs(request.message));
         dialog->setLabelText(QFileDialog::Accept, qs(request.prompt));
-        dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.bmp *.webp)"));
+        // Exactly what the image reader decodes: offering more would only lead to a refusal.
+        dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif)"));
         return runModally(dialog);
     }
 

@@ -75,8 +75,12 @@ TEST(SystemFileDialogs, OpenOffersImagesAndFolderChooserOffersFoldersOnly) {
     });
     EXPECT_EQ(FileDialogs::shared().openImage({"Choose a screenshot to beautify", "Open"}), std::nullopt);
     ASSERT_EQ(filters.size(), 1);
-    for (const char* pattern : {"*.png", "*.jpg", "*.tiff", "*.heic", "*.gif", "*.bmp", "*.webp"}) {
+    // What the image reader decodes, and nothing it refuses.
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic", "*.heif"}) {
         EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
+    }
+    for (const char* pattern : {"*.gif", "*.bmp", "*.webp"}) {
+        EXPECT_FALSE(filters.front().contains(QLatin1String(pattern))) << pattern;
     }
 
     QTimer::singleShot(0, [] {
