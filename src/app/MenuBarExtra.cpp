@@ -1,8 +1,10 @@
 #include "app/MenuBarExtra.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -42,7 +44,28 @@ MenuBarExtra::MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, 
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) toggle();
         });
         tray_->show();
+    } else {
+        qApp->installEventFilter(this);
     }
+}
+
+bool MenuBarExtra::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!widget->isWindow() || widget == window_) return false;
+    // Looked at once the event loop turns: a window that closes to open another leaves one.
+    QTimer::singleShot(0, this, [this] {
+        if (!anyWindowShown()) show();
+    });
+    return false;
+}
+
+bool MenuBarExtra::anyWindowShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = widget->windowType();
+        if (widget->isVisible() && (type == Qt::Window || type == Qt::Dialog)) return true;
+    }
+    return false;
 }
 
 MenuBarExtra::~MenuBarExtra() { delete window_.data(); }
@@ -61,6 +84,8 @@ QPoint MenuBarExtra::popupPosition(const QRect& icon, const QRect& screen, const
 
 void MenuBarExtra::show() {
     if (!window_) return;
+    // A launch that brings the application forward brings a minimised window back too.
+    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->adjustSize();
     if (tray_) {
         const QRect icon = tray_->geometry();

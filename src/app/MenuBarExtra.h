@@ -13,7 +13,9 @@ namespace pelmora {
 
 // The application's place on the desktop: a tray icon whose click drops the menu-bar window
 // down against it. Where no tray exists the same window is a small ordinary window, shown at
-// launch and whenever a later launch asks the application to come forward. Main thread.
+// launch, whenever a later launch asks the application to come forward, and whenever another
+// window of the application goes leaving none on screen, so the running application never
+// vanishes. Main thread.
 class MenuBarExtra : public QObject {
     Q_OBJECT
 
@@ -41,7 +43,13 @@ public:
     // is unknown.
     static QPoint popupPosition(const QRect& icon, const QRect& screen, const QSize& window);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Whether a window of the application other than popups and tool tips is on screen.
+    static bool anyWindowShown();
+
     QPointer<QWidget> window_;
     MenuBarContentView* content_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;

@@ -164,6 +164,36 @@ TEST_F(MenuBarContentViewTest, PicturesOfTheWindow) {
     testing_support::writeViewPictures(*view, "menu-bar-window-paused-hovered");
 }
 
+TEST_F(MenuBarContentViewTest, WithoutATrayTheWindowComesBackWhenTheLastOtherWindowGoes) {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    MenuBarExtra extra(*updater, *watch, {}, false);
+    QWidget editor;
+    QWidget settings;
+    editor.show();
+    settings.show();
+    extra.dismiss();
+
+    settings.hide();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(extra.window()->isVisible());   // the editor is still there
+    editor.hide();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(extra.window()->isVisible());
+
+    // Closing the menu-bar window itself is the user's choice.
+    extra.dismiss();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(extra.window()->isVisible());
+}
+
+TEST_F(MenuBarContentViewTest, ComingForwardUnminimisesTheWindow) {
+    MenuBarExtra extra(*updater, *watch, {}, false);
+    extra.window()->showMinimized();
+    extra.show();
+    EXPECT_FALSE(extra.window()->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(extra.window()->isVisible());
+}
+
 TEST(MenuBarExtra, TheWindowDropsUnderTheTrayIconAndStaysOnTheScreen) {
     const QRect screen(0, 0, 1600, 1000);
     const QSize window(290, 300);
