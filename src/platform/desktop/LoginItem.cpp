@@ -1,7 +1,7 @@
 #include "platform/desktop/LoginItem.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 #include <system_error>
 
@@ -11,6 +11,7 @@
 #include "platform/desktop/FileError.h"
 #include "platform/desktop/Folders.h"
 #include "platform/desktop/UserFiles.h"
+#include "platform/store/RegularFile.h"
 
 namespace pelmora::platform {
 namespace {
@@ -80,8 +81,10 @@ void AutostartLoginItem::unregisterItem() {
 }
 
 bool AutostartLoginItem::isEnabled() const {
-    std::ifstream in(file());
-    if (!in) return false;
+    // A desktop entry is a few lines; a pipe or anything far larger at its place is none.
+    std::string text;
+    if (readRegularFile(file(), 64 * 1024, text) != FileReadOutcome::read) return false;
+    std::istringstream in(text);
     bool inMainGroup = false;
     bool sawMainGroup = false;
     bool hasExec = false;

@@ -1,25 +1,22 @@
 #include "platform/desktop/ScreenCaptureDomain.h"
 
-#include <fstream>
 #include <sstream>
 
 #include <QDir>
 #include <QFile>
 
 #include "platform/store/Defaults.h"
+#include "platform/store/RegularFile.h"
 
 namespace pelmora::platform {
 namespace {
 
 // user-dirs.dirs is a few lines; anything far larger is not one.
-constexpr std::streamsize userDirsLimit = 64 * 1024;
+constexpr std::size_t userDirsLimit = 64 * 1024;
 
 std::string readSmallFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {};
-    std::string text(std::size_t(userDirsLimit), '\0');
-    in.read(text.data(), userDirsLimit);
-    text.resize(std::size_t(in.gcount()));
+    std::string text;
+    if (readRegularFile(file, userDirsLimit, text) != FileReadOutcome::read) return {};
     return text;
 }
 

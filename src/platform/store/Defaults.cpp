@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/store/AtomicFile.h"
+#include "platform/store/RegularFile.h"
 
 namespace pelmora::platform {
 namespace {
@@ -56,32 +57,7 @@ std::optional<json> encode(const Defaults::Value& value) {
 // (unsigned to the parser) is the same as a 1 set here.
 bool same(const json& a, const json& b) { return a.dump() == b.dump(); }
 
-enum class ReadOutcome { read, missing, failed };
-
-ReadOutcome readFile(const std::filesystem::path& file, std::string& bytes) {
-    // Without blocking: opening a named pipe would otherwise wait for a writer forever.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    // No file, or no folder where the path needs one: there is nothing to lose.
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::missing : ReadOutcome::failed;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return ReadOutcome::failed;
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            ::close(fd);
-            return ReadOutcome::failed;
-        }
-        if (count == 0) break;
-        bytes.append(buffer, std::size_t(count));
-    }
-    ::close(fd);
-    return ReadOutcome::read;
-}
+constexpr std::size_t foreignDocumentLimit = 1024 * 1024;
 
 // Deeper than any document this store writes (its values nest two levels at most), and
 // shallow enough that handling the document never needs a deep recursion.
@@ -181,14 +157,17 @@ void Defaults::load() {
     if (!file_) return;
     if (!readOnly_) removeStaleTemporaries(*file_);
     std::string bytes;
-    switch (readFile(*file_, bytes)) {
-    case ReadOutcome::missing:
+    // Another application's preferences are a few lines; one far larger is not read at all.
+    const std::size_t limit = readOnly_ ? foreignDocumentLimit : std::numeric_limits<std::size_t>::max();
+    switch (readRegularFile(*file_, limit, bytes)) {
+    case FileReadOutcome::missing:
         return;
-    case ReadOutcome::failed:
+    case FileReadOutcome::refused:
+    case FileReadOutcome::failed:
         // What could not be read must not be replaced by a document without it.
         writable_ = false;
         return;
-    case ReadOutcome::read:
+    case FileReadOutcome::read:
         break;
     }
     json document = nestsDeeperThan(bytes, maximumNesting) ? json() : json::parse(bytes, nullptr, false);

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/desktop/FileError.h"
@@ -72,6 +73,12 @@ TEST_F(AutostartLoginItemTest, AnEntryCountsOnlyWhenItParsesAndIsNotSwitchedOff)
         writeEntry(c.entry);
         EXPECT_EQ(item.isEnabled(), c.enabled) << c.entry;
     }
+}
+
+TEST_F(AutostartLoginItemTest, APipeInPlaceOfTheEntryIsNoEntryAndIsNotWaitedOn) {
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::mkfifo(item.file().c_str(), 0600), 0);
+    EXPECT_FALSE(item.isEnabled());
 }
 
 TEST_F(AutostartLoginItemTest, AFolderThatCannotBeWrittenFailsWithAFileError) {

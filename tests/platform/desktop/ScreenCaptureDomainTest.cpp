@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/store/Defaults.h"
 
@@ -59,6 +60,17 @@ TEST_F(ScreenCaptureDomainTest, ALaterLineNamingTheSameFolderWins) {
 
 TEST_F(ScreenCaptureDomainTest, WithoutUserDirectoriesTheDesktopIsInTheHomeFolderAndPicturesAreUnknown) {
     EXPECT_EQ(domain.desktopFolder(), domain.home / "Desktop");
+    EXPECT_EQ(domain.picturesFolder(), std::nullopt);
+}
+
+TEST_F(ScreenCaptureDomainTest, APipeOrAHugeFileInPlaceOfTheUserDirectoriesIsPassedOver) {
+    std::filesystem::create_directories(domain.configHome);
+    ASSERT_EQ(::mkfifo((domain.configHome / "user-dirs.dirs").c_str(), 0600), 0);
+    EXPECT_EQ(domain.picturesFolder(), std::nullopt);
+    EXPECT_EQ(domain.desktopFolder(), domain.home / "Desktop");
+
+    std::filesystem::remove(domain.configHome / "user-dirs.dirs");
+    writeUserDirs("XDG_PICTURES_DIR=\"$HOME/Bilder\"\n" + std::string(100 * 1024, '#'));
     EXPECT_EQ(domain.picturesFolder(), std::nullopt);
 }
 
