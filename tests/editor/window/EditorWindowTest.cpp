@@ -683,6 +683,7 @@ class EditorWindowPictures : public EditorWindow {
 protected:
     void SetUp() override {
         realRenders = true;
+        realBar = true;
         EditorWindow::SetUp();
     }
 
@@ -712,6 +713,9 @@ TEST_F(EditorWindowPictures, EmptyAndWithAShotLightAndDark) {
     finishAllRenders();
     ASSERT_TRUE(editor->preview());
     EXPECT_EQ(testing_support::writeViewPictures(*controller->view(), "EditorWindow-shot").size(), 4);
+    editor->selectTool(EditorTool::angle);
+    EXPECT_EQ(testing_support::writeViewPictures(*controller->view(), "EditorWindow-angle").size(), 4);
+    editor->selectTool(std::nullopt);
 
     // The picture fills the stage's inner area at its aspect, over the stage colour.
     const QImage drawn = testing_support::drawView(*controller->view(), 1, testing_support::Appearance::light);
