@@ -17,6 +17,8 @@ namespace pelmora::platform {
 namespace {
 
 constexpr std::string_view applicationId = "pelmora";
+// A desktop entry is a few lines; a pipe or anything far larger in its place is none.
+constexpr std::size_t entryLimit = 64 * 1024;
 
 std::string_view trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r");
@@ -81,9 +83,8 @@ void AutostartLoginItem::unregisterItem() {
 }
 
 bool AutostartLoginItem::isEnabled() const {
-    // A desktop entry is a few lines; a pipe or anything far larger at its place is none.
     std::string text;
-    if (readRegularFile(file(), 64 * 1024, text) != FileReadOutcome::read) return false;
+    if (readRegularFile(file(), entryLimit, text) != FileReadOutcome::read) return false;
     std::istringstream in(text);
     bool inMainGroup = false;
     bool sawMainGroup = false;
