@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,9 +39,9 @@ ArrowEdge opposite(ArrowEdge edge) {
 
 }  // namespace
 
-Popover::Popover(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
-    setAttribute(Qt::WA_TranslucentBackground);
+Popover::Popover(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    becomePopupWindow();
 }
 
 void Popover::setContent(QWidget* content) {
@@ -50,8 +51,10 @@ void Popover::setContent(QWidget* content) {
 }
 
 QSize Popover::windowSize(ArrowEdge edge) const {
-    const QSize body = content_ ? content_->sizeHint().expandedTo(QSize(2 * cornerRadius, 2 * cornerRadius))
-                                : QSize(2 * cornerRadius, 2 * cornerRadius);
+    // The content's hint within the size it insists on (a fixed width, say).
+    const QSize hint = content_ ? content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize())
+                                : QSize();
+    const QSize body = hint.expandedTo(QSize(2 * cornerRadius, 2 * cornerRadius));
     const int arrow = static_cast<int>(std::ceil(arrowLength));
     return {body.width() + 2 * shadowMargin + (isVertical(edge) ? 0 : arrow),
             body.height() + 2 * shadowMargin + (isVertical(edge) ? arrow : 0)};
@@ -69,25 +72,44 @@ QRectF Popover::bodyRect() const {
     return r;
 }
 
+bool Popover::fits(const QRect& anchor, ArrowEdge edge, const QRect& bounds) const {
+    if (bounds.isEmpty()) return true;
+    const QSize size = windowSize(edge) - QSize(2 * shadowMargin, 2 * shadowMargin);
+    const bool across = isVertical(edge) ? size.width() <= bounds.width() : size.height() <= bounds.height();
+    switch (edge) {
+    case ArrowEdge::bottom: return across && anchor.bottom() + 1 + size.height() <= bounds.bottom() + 1;
+    case ArrowEdge::top: return across && anchor.top() - size.height() >= bounds.top();
+    case ArrowEdge::trailing: return across && anchor.right() + 1 + size.width() <= bounds.right() + 1;
+    case ArrowEdge::leading: return across && anchor.left() - size.width() >= bounds.left();
+    }
+    return true;
+}
+
 void Popover::present(QWidget* anchor, ArrowEdge preferred) {
     const QRect global(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    QWidget* host = anchor->window();
+    const QRect inside(host->mapToGlobal(QPoint(0, 0)), host->size());
+    if (host != this && (fits(global, preferred, inside) || fits(global, opposite(preferred), inside))) {
+        becomeChildOf(host);
+        anchor_ = anchor;
+        move(host->mapFromGlobal(layOut(global, preferred, inside)));
+        showAndFocus();
+        return;
+    }
     const QScreen* screen = anchor->screen();
     presentAt(global, preferred, screen ? screen->availableGeometry() : QRect());
 }
 
 void Popover::presentAt(const QRect& anchor, ArrowEdge preferred, const QRect& screen) {
-    const auto fits = [&](ArrowEdge edge) {
-        if (screen.isEmpty()) return true;
-        const QSize size = windowSize(edge) - QSize(shadowMargin, shadowMargin);
-        switch (edge) {
-        case ArrowEdge::bottom: return anchor.bottom() + 1 + size.height() <= screen.bottom() + 1;
-        case ArrowEdge::top: return anchor.top() - size.height() >= screen.top();
-        case ArrowEdge::trailing: return anchor.right() + 1 + size.width() <= screen.right() + 1;
-        case ArrowEdge::leading: return anchor.left() - size.width() >= screen.left();
-        }
-        return true;
-    };
-    edge_ = fits(preferred) || !fits(opposite(preferred)) ? preferred : opposite(preferred);
+    becomePopupWindow();
+    move(layOut(anchor, preferred, screen));
+    // The body's shape, so that no square corners show where the desktop does not composite.
+    setMask(QRegion(outline(0).toFillPolygon().toPolygon()));
+    showAndFocus();
+}
+
+QPoint Popover::layOut(const QRect& anchor, ArrowEdge preferred, const QRect& screen) {
+    edge_ = fits(anchor, preferred, screen) || !fits(anchor, opposite(preferred), screen) ? preferred : opposite(preferred);
     const QSize size = windowSize(edge_);
 
     // The point on the anchor the arrow touches, and where the tip sits in the window.
@@ -101,35 +123,93 @@ void Popover::presentAt(const QRect& anchor, ArrowEdge preferred, const QRect& s
     }
     resize(size);
     const QRectF body = bodyRect();
-    // The window slides along the edge to keep its body on screen (the shadow may hang off);
+    // The popover slides along the edge to keep its body in bounds (the shadow may hang off);
     // the arrow follows the anchor, but never into the body's rounded corners.
     const double slack = cornerRadius + arrowHalfBase;
     // Within [low + slack, high - slack], or the middle when the side is shorter than that.
     const auto alongSide = [slack](double wanted, double low, double high) {
         return low + slack > high - slack ? (low + high) / 2 : std::clamp(wanted, low + slack, high - slack);
     };
-    const auto keepOnScreen = [&](double start, double length, int low, int high) {
+    const auto keepInBounds = [&](double start, double length, int low, int high) {
         if (screen.isEmpty()) return start;
-        return std::clamp(start, double(low - shadowMargin), double(high + 1 + shadowMargin) - length);
+        return std::max(double(low - shadowMargin), std::min(start, double(high + 1 + shadowMargin) - length));
     };
     QPointF origin;
     if (isVertical(edge_)) {
-        origin.setX(std::round(keepOnScreen(target.x() - size.width() / 2.0, size.width(), screen.left(), screen.right())));
+        origin.setX(std::round(keepInBounds(target.x() - size.width() / 2.0, size.width(), screen.left(), screen.right())));
         const double tipY = edge_ == ArrowEdge::bottom ? body.top() - arrowLength : body.bottom() + arrowLength;
         tip_ = {alongSide(target.x() - origin.x(), body.left(), body.right()), tipY};
         origin.setY(std::round(target.y() - tip_.y()));
     } else {
-        origin.setY(std::round(keepOnScreen(target.y() - size.height() / 2.0, size.height(), screen.top(), screen.bottom())));
+        origin.setY(std::round(keepInBounds(target.y() - size.height() / 2.0, size.height(), screen.top(), screen.bottom())));
         const double tipX = edge_ == ArrowEdge::trailing ? body.left() - arrowLength : body.right() + arrowLength;
         tip_ = {tipX, alongSide(target.y() - origin.y(), body.top(), body.bottom())};
         origin.setX(std::round(target.x() - tip_.x()));
     }
-    move(origin.toPoint());
     if (content_) content_->setGeometry(bodyRect().toRect());
+    return origin.toPoint();
+}
+
+void Popover::becomePopupWindow() {
+    if (host_) host_->removeEventFilter(this);
+    qApp->removeEventFilter(this);
+    host_ = nullptr;
+    anchor_ = nullptr;
+    if (isWindow() && windowType() == Qt::Popup) return;
+    setParent(parentWidget(), Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
+void Popover::becomeChildOf(QWidget* host) {
+    if (host_ != host) {
+        if (host_) host_->removeEventFilter(this);
+        setParent(host, Qt::Widget);
+        host_ = host;
+        host->installEventFilter(this);
+    }
+    clearMask();
+    // Transparent around the body: the window's own pixels show through the shadow's margin.
+    setAttribute(Qt::WA_TranslucentBackground);
+    qApp->installEventFilter(this);
+}
+
+void Popover::showAndFocus() {
     show();
     raise();
-    activateWindow();
-    setFocus(Qt::PopupFocusReason);
+    if (isWindow()) activateWindow();
+    // Content that opens with a text field has given it the focus when it was shown.
+    QWidget* chosen = content_ ? content_->focusWidget() : nullptr;
+    if (chosen && chosen != this) {
+        chosen->setFocus(Qt::PopupFocusReason);
+    } else {
+        setFocus(Qt::PopupFocusReason);
+    }
+}
+
+bool Popover::event(QEvent* event) {
+    // Escape is the popover's own while it is open, before any shortcut of the window under it.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event) {
+    if (isVisible() && !isWindow()) {
+        if (watched == host_ && event->type() == QEvent::Resize) {
+            close();   // laid out for the old size
+        } else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            auto* target = qobject_cast<QWidget*>(watched);
+            if (target && target != this && !isAncestorOf(target)) {
+                // A press on the anchor only closes: the anchor would open the popover again.
+                const bool onAnchor = anchor_ && (target == anchor_ || anchor_->isAncestorOf(target));
+                close();
+                return onAnchor;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QPainterPath Popover::outline(double inset) const {
@@ -198,6 +278,7 @@ void Popover::keyPressEvent(QKeyEvent* event) {
 
 void Popover::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    qApp->removeEventFilter(this);
     if (setPresented_) setPresented_(false);
     emit closed();
 }

@@ -14,10 +14,15 @@ namespace pelmora::platform {
 // out left to right).
 enum class ArrowEdge { top, bottom, leading, trailing };
 
-// A popover: a frameless popup window with a painted arrow, anchored to a widget's global
-// rectangle and bound to a flag. Clicking outside, Escape or `close()` hide it, and every way
-// of closing writes false through the binding. When the preferred edge has no room on the
-// anchor's screen, the opposite edge is used. Main thread only.
+// A popover: a rounded body with a painted arrow, anchored to a widget's global rectangle and
+// bound to a flag. Clicking outside, Escape or `close()` hide it, and every way of closing
+// writes false through the binding. When the preferred edge has no room, the opposite edge is
+// used.
+//
+// Where the anchor's window has room, the popover is drawn inside that window, so its soft
+// edges blend with what is under it whether or not the desktop composites windows. Otherwise
+// it is a popup window of its own shaped to the body: an opaque card whose corners are cut
+// out, since a translucent window turns black where nothing composites. Main thread only.
 class Popover : public QWidget {
     Q_OBJECT
 public:
@@ -29,10 +34,13 @@ public:
     // Called with false whenever the popover closes.
     void bind(std::function<void(bool)> setPresented) { setPresented_ = std::move(setPresented); }
 
-    // Lays the popover out against `anchor` and shows it.
+    // Lays the popover out against `anchor` and shows it: inside the anchor's window when it
+    // has room there, else as a popup window on the anchor's screen.
     void present(QWidget* anchor, ArrowEdge preferred);
-    // The same against a rectangle in global coordinates, within `screen` (global too).
+    // A popup window against a rectangle in global coordinates, within `screen` (global too).
     void presentAt(const QRect& anchorGlobal, ArrowEdge preferred, const QRect& screen);
+    // Whether the last presentation is drawn inside a window rather than as one of its own.
+    bool isInsideWindow() const { return !isWindow(); }
 
     // The edge used by the last presentation and the arrow's tip in this widget's coordinates.
     ArrowEdge arrowEdge() const { return edge_; }
@@ -44,6 +52,8 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -51,11 +61,22 @@ protected:
 private:
     // Size of the whole window for the current content and `edge`.
     QSize windowSize(ArrowEdge edge) const;
+    // Whether the body fits within `bounds` on `edge` of `anchor`.
+    bool fits(const QRect& anchor, ArrowEdge edge, const QRect& bounds) const;
+    // Chooses the edge, sizes the popover and answers its top-left corner in global coordinates.
+    QPoint layOut(const QRect& anchor, ArrowEdge preferred, const QRect& bounds);
+    void becomePopupWindow();
+    void becomeChildOf(QWidget* host);
+    // Shows the popover and hands the keyboard to the field its content chose, if any.
+    void showAndFocus();
     // The body and arrow as one shape, shrunk by `inset` pixels.
     QPainterPath outline(double inset) const;
     void drawShadow(QPainter& p, const QPainterPath& shape) const;
 
     QPointer<QWidget> content_;
+    // While drawn inside a window: the anchor (a press on it only closes) and the window.
+    QPointer<QWidget> anchor_;
+    QPointer<QWidget> host_;
     std::function<void(bool)> setPresented_;
     ArrowEdge edge_ = ArrowEdge::bottom;
     QPointF tip_;

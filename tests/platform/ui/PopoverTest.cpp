@@ -1,7 +1,12 @@
 #include "platform/ui/Popover.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace pelmora::platform {
@@ -81,6 +86,125 @@ TEST(Popover, SlidesAlongTheScreenEdgeWhileTheArrowKeepsToTheAnchor) {
     // The arrow leans towards the anchor as far as the rounded corner lets it.
     EXPECT_GT(tip.x(), body.center().x());
     EXPECT_NEAR(tip.y(), anchor.bottom() + 1, 1);
+}
+
+// A window holding an anchor button and a bystander button, and a popover whose content is
+// a text field that takes the focus when it is shown, as the save-look form's does.
+struct Hosted {
+    QWidget window;
+    QPushButton* anchor = new QPushButton("Anchor", &window);
+    QPushButton* bystander = new QPushButton("Other", &window);
+    QLineEdit* field = nullptr;
+    Popover popover;
+    bool presented = false;
+    int anchorClicks = 0;
+    int bystanderClicks = 0;
+
+    explicit Hosted(QSize size) {
+        window.resize(size);
+        anchor->setGeometry(20, 20, 60, 24);
+        bystander->setGeometry(size.width() - 80, size.height() - 40, 60, 24);
+        QObject::connect(anchor, &QPushButton::clicked, [this] { ++anchorClicks; });
+        QObject::connect(bystander, &QPushButton::clicked, [this] { ++bystanderClicks; });
+        popover.bind([this](bool value) { presented = value; });
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void present() {
+        auto* content = new FocusingForm;
+        field = content->field;
+        popover.setContent(content);
+        presented = true;
+        popover.present(anchor, ArrowEdge::bottom);
+    }
+
+    struct FocusingForm : QWidget {
+        QLineEdit* field = new QLineEdit(this);
+        FocusingForm() {
+            setFixedSize(240, 90);
+            new QVBoxLayout(this);
+            layout()->addWidget(field);
+        }
+        void showEvent(QShowEvent* event) override {
+            QWidget::showEvent(event);
+            field->setFocus(Qt::PopupFocusReason);
+        }
+    };
+};
+
+TEST(PopoverInAWindow, IsDrawnInsideTheAnchorsWindowWhenItHasRoom) {
+    Hosted hosted(QSize(600, 400));
+    hosted.present();
+    ASSERT_TRUE(hosted.popover.isVisible());
+    EXPECT_TRUE(hosted.popover.isInsideWindow());
+    EXPECT_EQ(hosted.popover.parentWidget(), &hosted.window);
+    const QRectF body = hosted.popover.bodyRect().translated(hosted.popover.pos());
+    EXPECT_TRUE(QRectF(hosted.window.rect()).contains(body)) << body.x() << "," << body.y();
+    EXPECT_NEAR(body.top() - std::ceil(9.0), hosted.anchor->geometry().bottom() + 1, 1);
+}
+
+TEST(PopoverInAWindow, BecomesAnOpaqueCardShapedToItsBodyWhenTheWindowIsTooSmall) {
+    Hosted hosted(QSize(200, 120));
+    hosted.present();
+    ASSERT_TRUE(hosted.popover.isVisible());
+    EXPECT_FALSE(hosted.popover.isInsideWindow());
+    // Translucent windows turn black where the desktop does not composite; the mask cuts the
+    // corners instead.
+    EXPECT_FALSE(hosted.popover.testAttribute(Qt::WA_TranslucentBackground));
+    const QRegion mask = hosted.popover.mask();
+    const QRectF body = hosted.popover.bodyRect();
+    EXPECT_TRUE(mask.contains(body.center().toPoint()));
+    EXPECT_FALSE(mask.contains(body.topLeft().toPoint()));   // a rounded corner
+    EXPECT_FALSE(mask.contains(QPoint(1, 1)));               // the shadow's margin
+}
+
+TEST(PopoverInAWindow, APressOutsideClosesItAndOneOnTheAnchorDoesNotOpenItAgain) {
+    Hosted hosted(QSize(600, 400));
+    hosted.present();
+    ASSERT_TRUE(hosted.popover.isInsideWindow());
+    QTest::mouseClick(hosted.bystander, Qt::LeftButton);
+    EXPECT_FALSE(hosted.popover.isVisible());
+    EXPECT_FALSE(hosted.presented);
+    EXPECT_EQ(hosted.bystanderClicks, 1);   // the press still reaches what was clicked
+
+    hosted.present();
+    QTest::mouseClick(hosted.anchor, Qt::LeftButton);
+    EXPECT_FALSE(hosted.popover.isVisible());
+    EXPECT_EQ(hosted.anchorClicks, 0);
+
+    hosted.present();
+    QTest::mouseClick(hosted.field, Qt::LeftButton);
+    EXPECT_TRUE(hosted.popover.isVisible());
+}
+
+TEST(PopoverInAWindow, TakesTheKeyboardForItsFieldAndEscapeBeforeTheWindowsShortcut) {
+    for (const QSize size : {QSize(600, 400), QSize(200, 120)}) {
+        Hosted hosted(size);
+        int escapes = 0;
+        auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), &hosted.window);
+        QObject::connect(shortcut, &QShortcut::activated, [&escapes] { ++escapes; });
+        hosted.present();
+        if (!hosted.popover.isInsideWindow()) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&hosted.popover));
+        }
+        EXPECT_EQ(QApplication::focusWidget(), hosted.field) << size.width();
+        QTest::keyClicks(QApplication::focusWidget(), "Mine");
+        EXPECT_EQ(hosted.field->text(), "Mine");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(hosted.popover.isVisible()) << size.width();
+        EXPECT_FALSE(hosted.presented);
+        EXPECT_EQ(escapes, 0);
+    }
+}
+
+TEST(PopoverInAWindow, ClosesWhenItsWindowIsResized) {
+    Hosted hosted(QSize(600, 400));
+    hosted.present();
+    ASSERT_TRUE(hosted.popover.isInsideWindow());
+    hosted.window.resize(640, 420);
+    EXPECT_FALSE(hosted.popover.isVisible());
+    EXPECT_FALSE(hosted.presented);
 }
 
 }  // namespace

@@ -45,14 +45,20 @@ QWidget* popoverContent(const QString& text) {
     return content;
 }
 
-// A popover shown against a fixed anchor rectangle well inside a large screen.
+// A popover shown against a fixed anchor well inside a large window, so that it is drawn
+// inside that window as it is wherever there is room.
 struct PresentedPopover {
+    QWidget window;
+    QWidget* anchor = new QWidget(&window);
     Popover popover;
     bool presented = true;
     explicit PresentedPopover(ArrowEdge edge) {
+        window.resize(1600, 1000);
+        anchor->setGeometry(600, 400, 30, 22);
+        window.show();
         popover.setContent(popoverContent("Press ? to see every shortcut"));
         popover.bind([this](bool value) { presented = value; });
-        popover.presentAt(QRect(600, 400, 30, 22), edge, QRect(0, 0, 1600, 1000));
+        popover.present(anchor, edge);
     }
 };
 
