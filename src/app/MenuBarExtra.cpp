@@ -11,6 +11,7 @@
 #include "app/MenuBarIcon.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/ui/ViewPalette.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
 
@@ -50,9 +51,15 @@ MenuBarExtra::MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, 
 }
 
 bool MenuBarExtra::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+    if ((event->type() != QEvent::Hide && event->type() != QEvent::Show) || !watched->isWidgetType()) return false;
     auto* widget = static_cast<QWidget*>(watched);
     if (!widget->isWindow() || widget == window_) return false;
+    if (event->type() == QEvent::Show) {
+        // A window that opens (the editor for a handed-over file, say) takes over from this
+        // one, as a dropped-down menu would close.
+        if (widget->windowType() == Qt::Window && window_ && window_->isVisible()) dismiss();
+        return false;
+    }
     // Looked at once the event loop turns: a window that closes to open another leaves one.
     QTimer::singleShot(0, this, [this] {
         if (!anyWindowShown()) show();
@@ -92,6 +99,9 @@ void MenuBarExtra::show() {
         QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
         if (!screen) screen = QGuiApplication::primaryScreen();
         if (screen) window_->move(popupPosition(icon, screen->availableGeometry(), window_->size()));
+    } else if (!window_->isVisible()) {
+        // The same place every time it comes back: the middle of the screen the user is on.
+        platform::placeCentred(window_, window_->size(), platform::screenForNewWindow());
     }
     window_->show();
     window_->raise();

@@ -11,6 +11,7 @@
 #include "feedback/FeedbackDraft.h"
 #include "feedback/FeedbackMetrics.h"
 #include "feedback/FeedbackView.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
 
@@ -93,11 +94,9 @@ void FeedbackWindowController::buildWindow() {
     layout->addWidget(view_);
     window->resize(m::width, m::height);
     window->adjustSize();
-    // Centred once; a window the user moved reopens where it was left.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
+    // Centred once, on the screen the user works on; a window the user moved reopens where it
+    // was left.
+    platform::placeCentred(window, window->size(), platform::screenForNewWindow());
     window_ = window;
 }
 

@@ -1,6 +1,7 @@
 #include "app/MenuBarContentView.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "intake/watch/WatchCoordinator.h"
 #include "platform/desktop/SoftwareUpdater.h"
 #include "platform/ui/ViewPalette.h"
+#include "platform/ui/WindowPlacement.h"
 #include "support/ViewPictures.h"
 
 namespace pelmora {
@@ -184,6 +186,30 @@ TEST_F(MenuBarContentViewTest, WithoutATrayTheWindowComesBackWhenTheLastOtherWin
     extra.dismiss();
     QCoreApplication::processEvents();
     EXPECT_FALSE(extra.window()->isVisible());
+}
+
+TEST_F(MenuBarContentViewTest, WithoutATrayTheWindowGivesWayToAWindowThatOpensAndComesBackCentred) {
+    for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
+    MenuBarExtra extra(*updater, *watch, {}, false);
+    extra.show();
+    ASSERT_TRUE(extra.window()->isVisible());
+    const QPoint first = extra.window()->pos();
+    const QRect available = extra.window()->screen()->availableGeometry();
+    const QRect framed(first, extra.window()->size().grownBy(platform::frameAllowance(extra.window())));
+    EXPECT_LE(std::abs(framed.center().x() - available.center().x()), 8);   // the frame is estimated
+    EXPECT_TRUE(available.contains(framed));
+
+    // The editor opening for a handed-over file takes over, as a dropped-down menu would close.
+    QWidget editor;
+    editor.show();
+    EXPECT_FALSE(extra.window()->isVisible());
+
+    // Back in the same place once the editor goes, even after the user moved it.
+    extra.window()->move(first + QPoint(-200, 40));
+    editor.hide();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(extra.window()->isVisible());
+    EXPECT_EQ(extra.window()->pos(), first);
 }
 
 TEST_F(MenuBarContentViewTest, ComingForwardUnminimisesTheWindow) {

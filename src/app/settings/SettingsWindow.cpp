@@ -15,6 +15,7 @@
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
 
@@ -78,10 +79,10 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
         painter.setBrush(ViewPalette::withOpacity(colors.primary, isChecked() ? 0.09 : 0.05));
         painter.drawPath(smoothRoundedRect(QRectF(rect()), tabRadius));
     }
-    const QColor ink = isChecked() ? colors.accent : colors.secondary;
+    const QColor ink = isChecked() ? colors.accentText : colors.secondary;
     platform::Symbols::draw(painter, symbol_, QPointF(width() / 2.0, 17),
                             platform::SymbolStyle{tabSymbolSize, FontWeight::regular, ink, std::nullopt});
-    painter.setPen(isChecked() ? colors.accent : colors.primary);
+    painter.setPen(isChecked() ? colors.accentText : colors.primary);
     painter.setFont(font());
     painter.drawText(QRectF(0, 30, width(), 14), Qt::AlignHCenter | Qt::AlignVCenter, text());
 }
@@ -131,6 +132,11 @@ SettingsWindow& SettingsWindow::shared(std::function<void()> sendFeedback) {
 }
 
 void SettingsWindow::present() {
+    // Centred the first time, on the screen the user works on; later where it was left.
+    if (!placed_) {
+        placed_ = true;
+        platform::placeCentred(this, size(), platform::screenForNewWindow());
+    }
     show();
     raise();
     activateWindow();

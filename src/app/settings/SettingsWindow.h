@@ -64,6 +64,7 @@ private:
     QWidget* toolbar_;
     std::vector<SettingsTabButton*> tabs_;
     Tab current_ = Tab::general;
+    bool placed_ = false;
 };
 
 }  // namespace pelmora

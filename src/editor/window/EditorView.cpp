@@ -57,7 +57,7 @@ QVariantAnimation* fade(QWidget* widget, double from, double to, double seconds,
 EditorView::EditorView(EditorModel& model, const BarColumnFactory& makeBar, StageHooks hooks,
                        platform::TaskRunner& runner, QWidget* parent)
     : QWidget(parent), model_(model), runner_(runner) {
-    setMinimumSize(m::minimumWidth, m::minimumHeight);
+    // No minimum of its own: the window holds it, shrunk where the screen is smaller.
     setAcceptDrops(true);
     stage_ = new EditorStage(model_, std::move(hooks), this);
     bar_ = makeBar ? makeBar(model_, this) : nullptr;

@@ -25,6 +25,7 @@
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CursorLock.h"
+#include "platform/ui/WindowPlacement.h"
 #include "render/BalanceEdges.h"
 
 namespace pelmora {
@@ -150,9 +151,11 @@ void EditorWindowController::show(const std::optional<platform::Image>& image) {
 
 void EditorWindowController::makeWindow() {
     auto* window = new EditorWindow(*this);
+    window->setObjectName(QStringLiteral("editorWindow"));
     window->setWindowTitle(QString::fromStdString(platform::appDisplayName()));
     window->setMinimumSize(m::minimumWidth, m::minimumHeight);
-    window->resize(m::width, m::height);
+    // Within the screen's free area, so the title bar and the bar's buttons are never off it.
+    platform::placeCentred(window, QSize(m::width, m::height), platform::screenForNewWindow());
     window->setMouseTracking(true);
 
     StageHooks hooks;
@@ -166,12 +169,6 @@ void EditorWindowController::makeWindow() {
 
     feedbackButton_ = new TitlebarFeedbackButton(feedbackAction_);
     view_->setTitlebarAccessory(feedbackButton_);
-
-    if (QScreen* screen = window->screen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
     window_ = window;
     applyFocusToolRule();
 }

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -20,8 +21,9 @@
 #include "editor/window/TitlebarFeedbackButton.h"
 #include "editor/window/TransparentBackdrop.h"
 #include "platform/ui/Motion.h"
-#include "support/ImageHeaders.h"
 #include "platform/ui/ViewPalette.h"
+#include "platform/ui/WindowPlacement.h"
+#include "support/ImageHeaders.h"
 #include "render/RenderBeautified.h"
 #include "support/ViewPictures.h"
 
@@ -606,8 +608,18 @@ TEST_F(EditorWindow, TheWindowKeepsItsMinimumAndGrowsToFourK) {
     EXPECT_EQ(stage().overlay()->geometry(), stage().pictureRect().toRect());
 }
 
-TEST_F(EditorWindow, TheWindowOpensAtItsSizeAndFocusToolKeepsItFromMovingByItsBackground) {
-    EXPECT_EQ(controller->window()->size(), QSize(980, 660));
+TEST_F(EditorWindow, TheWindowOpensAtItsSizeWithinItsScreenAndFocusToolKeepsItFromMovingByItsBackground) {
+    // 980 x 660 where the screen has room; never beyond the screen's free area, title bar included.
+    QWidget* window = controller->window();
+    const QRect available = window->screen()->availableGeometry();
+    const QMargins frame = platform::frameAllowance(window);
+    if (available.width() >= 1100 && available.height() >= 800) {
+        EXPECT_EQ(window->size(), QSize(980, 660));
+    } else {
+        // The test screen is smaller than the window's own size: it takes the whole free area.
+        EXPECT_GE(window->width(), std::min(980, available.width() - 40));
+    }
+    EXPECT_TRUE(available.contains(QRect(window->pos(), window->size().grownBy(frame))));
     EXPECT_TRUE(stage().isMovableByBackground());
     key('3');
     EXPECT_FALSE(stage().isMovableByBackground());
