@@ -48,15 +48,20 @@ QColor mix(const QColor& from, const QColor& to, double progress) {
     return platform::Motion::interpolate(from, to, std::clamp(progress, 0.0, 1.0)).value<QColor>();
 }
 
-// `progress` 0 is off, 1 on.
-void paintSwitch(QPainter& painter, const QRectF& frame, double progress, const ViewPalette& colours) {
+// `progress` 0 is off, 1 on. On a row highlighted in the accent the switch turns to the
+// highlight's own text colour, its knob to the accent, so that "on" never melts into the row.
+void paintSwitch(QPainter& painter, const QRectF& frame, double progress, const ViewPalette& colours,
+                 bool onHighlight) {
     const double radius = frame.height() / 2;
+    const QColor offTrack = onHighlight ? ViewPalette::withOpacity(colours.onAccent, 0.35)
+                                        : ViewPalette::withOpacity(colours.primary, 0.12);
+    const QColor onTrack = onHighlight ? colours.onAccent : colours.accent;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(mix(ViewPalette::withOpacity(colours.primary, 0.12), colours.accent, progress));
+    painter.setBrush(mix(offTrack, onTrack, progress));
     painter.drawRoundedRect(frame, radius, radius);
     const double knob = frame.height() - 2;
     const double x = frame.left() + 1 + (frame.width() - 2 - knob) * progress;
-    painter.setBrush(Qt::white);
+    painter.setBrush(onHighlight ? mix(colours.onAccent, colours.accent, progress) : QColor(Qt::white));
     painter.drawEllipse(QRectF(x, frame.top() + 1, knob, knob));
 }
 
@@ -202,7 +207,7 @@ void MenuRow::paintEvent(QPaintEvent*) {
     if (isOn_) {
         const QRectF frame(trailing - switchSize.width(), (bounds.height() - switchSize.height()) / 2,
                            switchSize.width(), switchSize.height());
-        paintSwitch(painter, frame, switchProgress_, colours);
+        paintSwitch(painter, frame, switchProgress_, colours, hovered_);
         trailing = frame.left() - 8;
     } else if (shortcut_) {
         const QFont font = ViewFonts::style(TextStyle::callout);

@@ -304,8 +304,8 @@ FeedbackScreenshotWell::FeedbackScreenshotWell(FeedbackDraft& draft, QWidget* pa
                 paintSpinner(painter, face.center(), step, colors.secondary);
                 return;
             }
-            const QColor ink = targeted_ ? colors.accent
-                                         : Motion::interpolate(colors.secondary, colors.accent, highlight).value<QColor>();
+            const QColor ink = targeted_ ? colors.accentText
+                                         : Motion::interpolate(colors.secondary, colors.accentText, highlight).value<QColor>();
             Symbols::draw(painter, "plus", face.center(),
                           SymbolStyle{m::plusPointSize, FontWeight::medium, ink, std::nullopt});
         },

@@ -93,7 +93,7 @@ void FrameTile::paintEvent(QPaintEvent*) {
     ChoiceOutline{isChosen_, m::wellRadius, m::faintOutline}.paint(p, well, colors);
 
     p.setFont(captionFont());
-    p.setPen(isChosen_ ? colors.accent : colors.primary);
+    p.setPen(isChosen_ ? colors.accentText : colors.primary);
     const QRectF caption(0, well.bottom() + m::captionGap, width(), height() - well.bottom() - m::captionGap);
     p.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text());
 }

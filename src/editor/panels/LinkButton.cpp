@@ -66,7 +66,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
     QFont face = font();
     face.setUnderline(hovering_ && isEnabled());
     p.setFont(face);
-    QColor color = isEnabled() ? colors.accent : colors.tertiary;
+    QColor color = isEnabled() ? colors.accentText : colors.tertiary;
     if (isDown()) color = platform::ViewPalette::withOpacity(color, pressedOpacity);
     p.setPen(color);
     p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());

@@ -91,7 +91,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(ViewPalette::withOpacity(own_ ? colors.accent : colors.primary, m::panel::badgeFill));
         p.drawRoundedRect(capsule, radius, radius);
-        p.setPen(own_ ? colors.accent : colors.secondary);
+        p.setPen(own_ ? colors.accentText : colors.secondary);
         p.setFont(font());
         p.drawText(capsule, Qt::AlignCenter, text());
     }

@@ -69,7 +69,7 @@ int ToneText::heightForWidth(int width) const {
 
 void ToneText::paintEvent(QPaintEvent*) {
     const auto colors = platform::ViewPalette::from(palette());
-    const QColor color = tone_ == Tone::primary ? colors.primary : tone_ == Tone::accent ? colors.accent : colors.secondary;
+    const QColor color = tone_ == Tone::primary ? colors.primary : tone_ == Tone::accent ? colors.accentText : colors.secondary;
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     QRectF area = rect();

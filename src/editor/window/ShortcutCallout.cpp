@@ -110,7 +110,7 @@ void ShortcutCallout::paintEvent(QPaintEvent*) {
 
     const double symbol = Symbols::boxSize(m::symbolSize);
     Symbols::draw(p, "keyboard", QRectF(body.left() + m::paddingX, body.center().y() - symbol / 2, symbol, symbol),
-                  {m::symbolSize, platform::FontWeight::regular, colors.accent, {}});
+                  {m::symbolSize, platform::FontWeight::regular, colors.accentText, {}});
     const double textLeft = body.left() + m::paddingX + symbol + m::spacing;
     p.save();
     p.setClipRect(body.adjusted(1, 1, -1, -1));

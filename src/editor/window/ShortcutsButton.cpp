@@ -176,7 +176,7 @@ void ShortcutsButton::paintEvent(QPaintEvent*) {
         p.fillPath(path, ViewPalette::withOpacity(colors.primary, pressed_ ? m::pressedOpacity : m::hoverOpacity));
     const bool offered = model_.guidance().callout.has_value();
     Symbols::draw(p, "keyboard", box.center(),
-                  {m::symbolSize, platform::FontWeight::regular, offered ? colors.accent : colors.primary, {}});
+                  {m::symbolSize, platform::FontWeight::regular, offered ? colors.accentText : colors.primary, {}});
     const double half = m::blinkBorderWidth / 2;
     QPainterPath edge;
     edge.addRoundedRect(shape.adjusted(half, half, -half, -half), m::cornerRadius - half, m::cornerRadius - half);

@@ -25,7 +25,7 @@ QColor sheetToneColor(SheetTone tone, const ViewPalette& colors) {
         case SheetTone::tertiary: return colors.tertiary;
         case SheetTone::orange: return colors.named(NamedColor::orange);
         case SheetTone::green: return colors.named(NamedColor::green);
-        case SheetTone::accent: return colors.accent;
+        case SheetTone::accent: return colors.accentText;
     }
     return colors.primary;
 }
@@ -114,7 +114,7 @@ void SheetLink::paintEvent(QPaintEvent*) {
     QFont f = font();
     f.setUnderline(hovered_ && isEnabled());
     p.setFont(f);
-    QColor color = ViewPalette::from(palette()).accent;
+    QColor color = ViewPalette::from(palette()).accentText;
     if (isDown()) color = color.darker(125);
     if (!isEnabled()) color = ViewPalette::withOpacity(color, 0.4);
     p.setPen(color);

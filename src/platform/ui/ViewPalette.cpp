@@ -1,6 +1,8 @@
 #include "platform/ui/ViewPalette.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include <QApplication>
 #include <QEvent>
@@ -21,7 +23,10 @@ constexpr double tertiaryOpacity = 0.30;
 constexpr double quaternaryOpacity = 0.12;
 constexpr double lightSeparatorOpacity = 0.12;
 constexpr double darkSeparatorOpacity = 0.16;
-constexpr double materialOpacity = 0.85;
+// Nothing blurs what lies under a window's material here, so it covers nearly all of it: text
+// behind a tool card must not be readable through it.
+constexpr double materialOpacity = 0.97;
+constexpr double readableContrast = 4.5;
 constexpr double lightHairlineOpacity = 0.14;
 constexpr double darkHairlineOpacity = 0.22;
 constexpr int darkLightnessLimit = 128;
@@ -57,6 +62,28 @@ constexpr std::array<NamedPair, 10> namedColors = {{
 
 bool isDarkWindowColor(const QColor& window) { return window.lightness() < darkLightnessLimit; }
 
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+namespace {
+
+QColor readableOn(const QColor& color, const QColor& background, const QColor& towards) {
+    QColor result = color;
+    for (double t = 0.05; contrastRatio(result, background) < readableContrast && t <= 1.0; t += 0.05) {
+        result = mixed(color, towards, t);
+    }
+    return result;
+}
+
+}  // namespace
+
 QColor ViewPalette::withOpacity(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;
@@ -73,6 +100,7 @@ ViewPalette ViewPalette::from(const QPalette& palette) {
     p.quaternary = withOpacity(text, quaternaryOpacity);
     p.separator = withOpacity(text, p.isDark ? darkSeparatorOpacity : lightSeparatorOpacity);
     p.accent = palette.color(QPalette::Active, QPalette::Highlight);
+    p.accentText = readableOn(p.accent, p.windowBackground, text);
     p.onAccent = palette.color(QPalette::Active, QPalette::HighlightedText);
     p.controlBackground = palette.color(QPalette::Active, QPalette::Base);
     p.popoverBackground = p.isDark ? mixed(p.windowBackground, Qt::white, darkPopoverLift) : p.controlBackground;

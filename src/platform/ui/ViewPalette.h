@@ -23,6 +23,10 @@ struct ViewPalette {
     QColor quaternary;
     QColor separator;
     QColor accent;
+    // The accent for text, links and glyphs drawn straight on the window or its material:
+    // moved towards the text colour until it reads as well as body text should (4.5:1), since
+    // many dark themes keep a highlight meant for fills behind white text.
+    QColor accentText;
     QColor onAccent;
     QColor windowBackground;
     QColor controlBackground;
@@ -47,6 +51,9 @@ struct ViewPalette {
 
 // The lightness below which a window colour counts as dark.
 bool isDarkWindowColor(const QColor& window);
+
+// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
 
 // Tells views when the application's palette changed, so they rebuild their ViewPalette.
 // One instance per application; made on first use.

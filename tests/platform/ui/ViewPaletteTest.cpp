@@ -1,6 +1,8 @@
 #include "platform/ui/ViewPalette.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -25,10 +27,59 @@ TEST(ViewPalette, ForegroundLevelsAreTheTextColourAtFallingOpacities) {
     }
 }
 
-TEST(ViewPalette, MaterialIsTheWindowColourSeenThrough) {
-    const ViewPalette p = ViewPalette::from(darkViewPalette());
-    EXPECT_EQ(p.materialFill.rgb(), p.windowBackground.rgb());
-    EXPECT_NEAR(p.materialFill.alphaF(), 0.85, 0.01);
+// Draws black and white text stand-ins under the material and answers how far apart they
+// come out through it, in levels of one channel.
+int showThrough(const ViewPalette& p) {
+    QImage picture(40, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(p.windowBackground);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 20, 20, Qt::black);
+    painter.fillRect(20, 0, 20, 20, Qt::white);
+    p.paintMaterial(painter, QRectF(-10, -10, 60, 40), 4);
+    painter.end();
+    return std::abs(qGreen(picture.pixel(10, 10)) - qGreen(picture.pixel(30, 10)));
+}
+
+TEST(ViewPalette, MaterialHidesTheTextUnderItWhereNothingBlursIt) {
+    for (const QPalette& palette : {lightViewPalette(), darkViewPalette()}) {
+        const ViewPalette p = ViewPalette::from(palette);
+        EXPECT_EQ(p.materialFill.rgb(), p.windowBackground.rgb());
+        // Black on white under a card shows as a step of a few levels at most: not readable.
+        EXPECT_LE(showThrough(p), 10) << p.isDark;
+    }
+}
+
+TEST(ViewPalette, AccentTextReadsOnTheWindowWhateverTheThemesHighlight) {
+    struct Case {
+        const char* what;
+        QPalette palette;
+        QColor highlight;
+    };
+    const Case cases[] = {
+        {"light, the usual blue", lightViewPalette(), QColor(0x35, 0x84, 0xe4)},
+        {"dark, the usual blue", darkViewPalette(), QColor(0x35, 0x84, 0xe4)},
+        {"dark, a deep blue meant for fills", darkViewPalette(), QColor(0x1d, 0x3f, 0x8a)},
+        {"light, a pale highlight", lightViewPalette(), QColor(0x9c, 0xc8, 0xff)},
+    };
+    for (Case c : cases) {
+        c.palette.setColor(QPalette::Highlight, c.highlight);
+        const ViewPalette p = ViewPalette::from(c.palette);
+        EXPECT_EQ(p.accent, c.highlight) << c.what;   // fills keep the theme's own colour
+        EXPECT_GE(contrastRatio(p.accentText, p.windowBackground), 4.5) << c.what;
+        // Still the accent's hue, not plain text.
+        EXPECT_NEAR(p.accentText.hsvHue(), c.highlight.hsvHue(), 8) << c.what;
+    }
+    // A highlight that already reads is left as it is.
+    QPalette readable = darkViewPalette();
+    readable.setColor(QPalette::Highlight, QColor(0x78, 0xae, 0xed));
+    EXPECT_EQ(ViewPalette::from(readable).accentText, QColor(0x78, 0xae, 0xed));
+}
+
+TEST(ViewPalette, ContrastRatioRunsFromOneToTwentyOne) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0, 0.001);
+    EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.02);
 }
 
 TEST(ViewPalette, NamedColoursAreLighterInDarkMode) {
