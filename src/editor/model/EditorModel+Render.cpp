@@ -92,9 +92,13 @@ void EditorModel::startRenderJob(const RenderRequest& request, Lane which) {
 void EditorModel::finishRender(const RenderRequest& request, Lane which, std::optional<Image> image) {
     const bool current = which == Lane::settled ? request.generation == renderGeneration_
                                                 : request.generation > shownGeneration_;
-    if (image && current && source_ && source_->isSameObject(request.source)) {
-        setPreview(std::move(image));
-        setShownGeneration(request.generation);
+    if (current && source_ && source_->isSameObject(request.source)) {
+        if (image) {
+            setPreview(std::move(image));
+            setShownGeneration(request.generation);
+        }
+        // Shown, or as shown as it will be: what the arrival says may be said now.
+        releaseArrivalToasts();
     }
     changeLane(which, [](RenderLane& l) { --l.inFlight; });
     if (auto waiting = lane(which).waiting) {

@@ -245,6 +245,8 @@ void EditorModel::loadShot(const Image& original, const Image& source, bool show
     clearHistory();
 
     lookThumbnails_->refresh(source, looksShownFlat(), false);
+    holdsArrivalToasts_ = true;
+    heldToast_.reset();
     if (showsToast) showToast(EditorToast::plain("Screenshot beautified"));
     announceHabits(qint64(start.index), start.fromHabit);
     startTips();
@@ -261,6 +263,8 @@ void EditorModel::clear() {
     emit renderGenerationChanged();
     setSource(std::nullopt);
     setOriginal(std::nullopt);
+    holdsArrivalToasts_ = false;
+    heldToast_.reset();
     sourceColors_.reset();
     purgeRenderCache();
     setPreview(std::nullopt);

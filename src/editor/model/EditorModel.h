@@ -285,6 +285,7 @@ public:
     // ---- Toasts (EditorModel+Toast.cpp) ----
     // Replaces any toast on screen; it goes by itself after 1.6 s, or 6 s with an action.
     void showToast(EditorToast toast);
+    void releaseArrivalToasts();
     // A toast of the text, unless a toast with an action is on screen.
     void showPlainToast(std::string text);
     void dismissToast();
@@ -622,6 +623,9 @@ private:
     LookThumbnails* lookThumbnails_ = nullptr;   // a child, made with the model
     bool isRendering_ = false;
     std::optional<EditorToast> toast_;
+    // What a shot's arrival announces waits until its first picture is on the stage.
+    std::optional<EditorToast> heldToast_;
+    bool holdsArrivalToasts_ = false;
     EditorGuidance guidance_;
     bool appliedLooksIn3D_ = true;
     std::optional<TiltSettings> tiltBeforeFlat_;

@@ -119,6 +119,7 @@ EditorBar::EditorBar(EditorModel& model, QWidget* parent) : QWidget(parent), mod
     hooks_.endTilt = [this] { model_.disengageTilt(true); };
     buildBar();
     connect(&model_, &EditorModel::sourceChanged, this, &EditorBar::followSource);
+    connect(&model_, &EditorModel::previewChanged, this, &EditorBar::followSource);
     connect(&model_, &EditorModel::toastChanged, this, &EditorBar::followToast);
     connect(&model_, &EditorModel::guidanceChanged, this, &EditorBar::followTip);
     connect(&model_, &EditorModel::toolChanged, this, &EditorBar::followTool);
@@ -126,7 +127,7 @@ EditorBar::EditorBar(EditorModel& model, QWidget* parent) : QWidget(parent), mod
     connect(&model_, &EditorModel::canRedoChanged, this, &EditorBar::followHistory);
     connect(&model_, &EditorModel::hasUnsavedWorkChanged, this, &EditorBar::layoutParts);
     // Nothing arrives with a transition while the bar is first built.
-    hasBlock_ = model_.source().has_value();
+    hasBlock_ = showsShot();
     if (model_.toast()) toast_ = new ToastView(*model_.toast(), &model_, this);
     if (model_.tool()) makePanel(*model_.tool());
     followTip();
@@ -204,8 +205,11 @@ ToolPanel* EditorBar::toolPanel() const { return panel_; }
 
 // ---- Following the model ----
 
+// The shot's controls come with its picture, not before it.
+bool EditorBar::showsShot() const { return model_.source() && model_.preview(); }
+
 void EditorBar::followSource() {
-    const bool has = model_.source().has_value();
+    const bool has = showsShot();
     if (has == hasBlock_) {
         layoutParts();
         return;

@@ -96,6 +96,7 @@ private:
     class Ghost;
 
     void buildBar();
+    bool showsShot() const;
     void followSource();
     void followToast();
     void followTip();

@@ -72,6 +72,33 @@ TEST_F(State, EqualWriteSignalsNobody) {
     EXPECT_EQ(spy.count(), 1);
 }
 
+TEST_F(State, AnArrivalIsAnnouncedOnlyOnceItsPictureIsShown) {
+    const auto first = solidImage(64, 40, {200, 210, 220, 255});
+    model->loadShot(first, first, true);
+    EXPECT_FALSE(model->toast()) << "announced with nothing on the stage";
+    scheduler.advance(1s);
+    runner.runAll();
+    ASSERT_TRUE(model->preview());
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->text, "Screenshot beautified");
+
+    // A second shot while the first is shown: its toast waits for its own picture.
+    model->dismissToast();
+    const auto second = solidImage(40, 64, {20, 30, 40, 255});
+    model->loadShot(second, second, true);
+    EXPECT_FALSE(model->toast());
+    scheduler.advance(1s);
+    runner.runAll();
+    EXPECT_TRUE(model->toast());
+
+    // Cleared before its picture came: nothing is said about it later.
+    model->loadShot(first, first, true);
+    model->clear();
+    scheduler.advance(1s);
+    runner.runAll();
+    EXPECT_FALSE(model->toast());
+}
+
 TEST_F(State, LoadedShotOpensItsLookAsTheBaselineWithAToastAndAPreview) {
     QSignalSpy spy(model.get(), &EditorModel::sourceChanged);
     const auto shot = loadShot();

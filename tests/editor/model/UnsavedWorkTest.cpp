@@ -98,6 +98,8 @@ TEST_F(UnsavedWorkTest, ANewerShotOverEditsOffersToBringTheWholeStageBack) {
     model->loadNewerShot(PreparedShot::prepare(newer, false), "newer", EditorModel::newScreenshotReplacedText);
     EXPECT_TRUE(model->source()->isSameObject(newer));
     EXPECT_EQ(model->sourceName(), "newer");
+    EXPECT_NE(toastText(), EditorModel::newScreenshotReplacedText) << "said before the newer shot is shown";
+    finishAllRenders();
     EXPECT_EQ(toastText(), EditorModel::newScreenshotReplacedText);
     ASSERT_TRUE(toastOffersUndo());
 
@@ -121,6 +123,8 @@ TEST_F(UnsavedWorkTest, TheOfferEndsAfterSixSeconds) {
     editedShot(160, 100);
     model->loadNewerShot(PreparedShot::prepare(solidImage(9, 9, {1, 1, 1, 255}), false), std::nullopt,
                          EditorModel::newScreenshotReplacedText);
+    finishAllRenders();
+    ASSERT_TRUE(toastOffersUndo());
     scheduler.advance(6s);
     EXPECT_FALSE(model->toast());
 }
@@ -129,11 +133,13 @@ TEST_F(UnsavedWorkTest, UndoAndItsUndoSwapStagesWhileBothHoldEdits) {
     const auto earlier = editedShot(160, 100);
     const auto newer = solidImage(90, 60, {1, 1, 1, 255});
     model->loadNewerShot(PreparedShot::prepare(newer, false), "newer", EditorModel::newScreenshotReplacedText);
+    finishAllRenders();
     slide(model->settings().padding + 7);
     const auto newerSettings = model->settings();
 
     model->toast()->action();
     EXPECT_TRUE(model->source()->isSameObject(earlier));
+    finishAllRenders();
     EXPECT_EQ(toastText(), "Earlier screenshot back");
     ASSERT_TRUE(toastOffersUndo());
 
@@ -146,6 +152,7 @@ TEST_F(UnsavedWorkTest, AnotherActionToastEndsTheOffer) {
     editedShot(160, 100);
     model->loadNewerShot(PreparedShot::prepare(solidImage(9, 9, {1, 1, 1, 255}), false), std::nullopt,
                          EditorModel::newScreenshotReplacedText);
+    finishAllRenders();
     model->showPlainToast("just a notice");
     EXPECT_TRUE(toastOffersUndo());
     model->showToast(EditorToast::plain("Copied — 1 × 1"));
