@@ -27,6 +27,7 @@ AdjustPanel::AdjustPanel(EditorModel& model, platform::TaskRunner& runner, QWidg
 int AdjustPanel::variant() const { return std::max(0, fit_->currentIndex()); }
 
 QSize AdjustPanel::sizeHint() const { return fit_->sizeHint(); }
+QSize AdjustPanel::sizeHintFor(int width) const { return variants_[std::size_t(fit_->indexFor(width))]->sizeHint(); }
 QSize AdjustPanel::minimumSizeHint() const { return fit_->minimumSizeHint(); }
 
 void AdjustPanel::resizeEvent(QResizeEvent* event) {

@@ -34,6 +34,8 @@ public:
     AdjustTiles* shownTiles() const { return tiles(variant()); }
 
     QSize sizeHint() const override;
+    // The size of the tiles it shows when given `width`.
+    QSize sizeHintFor(int width) const;
     QSize minimumSizeHint() const override;
 
 protected:

@@ -1,11 +1,14 @@
 #include "editor/panels/ToolPanel.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "editor/model/EditorModel.h"
+#include "editor/panels/AdjustPanel.h"
 #include "editor/panels/ToolPanelContents.h"
 #include "editor/panels/ToolPanelMetrics.h"
 #include "editor/window/kit/FloatingCard.h"
@@ -42,7 +45,8 @@ void ToolPanel::build() {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(int(m::childGap));
-        layout->setSizeConstraint(QLayout::SetFixedSize);
+        // The adjust panel picks its own size for the width it gets: its row may narrow.
+        layout->setSizeConstraint(tool_ == EditorTool::adjust ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
         QWidget* content = makeToolPanelContent(tool_, model_, density.value_or(Density::full), row);
         layout->addWidget(content, 0, Qt::AlignVCenter);
         row->hide();
@@ -63,8 +67,16 @@ std::optional<ToolPanel::Density> ToolPanel::density() const {
 
 QWidget* ToolPanel::content() const { return shown_ < 0 ? nullptr : candidates_[size_t(shown_)].content; }
 
+QSize ToolPanel::rowSize(const Candidate& candidate) const {
+    QSize row = candidate.row->sizeHint();
+    if (const auto* adjust = qobject_cast<const AdjustPanel*>(candidate.content)) {
+        row.setWidth(adjust->sizeHintFor(offeredWidth_ - int(2 * m::sidePadding)).width());
+    }
+    return row;
+}
+
 QSize ToolPanel::cardSize(const Candidate& candidate) const {
-    const QSize row = candidate.row->sizeHint();
+    const QSize row = rowSize(candidate);
     return {row.width() + int(2 * m::sidePadding), row.height() + int(2 * m::verticalPadding)};
 }
 
@@ -88,8 +100,8 @@ void ToolPanel::choose() {
     const bool changed = index != shown_;
     shown_ = index;
     const Candidate& c = candidates_[size_t(shown_)];
-    c.row->setGeometry(int(m::sidePadding), int(m::verticalPadding), c.row->sizeHint().width(),
-                       c.row->sizeHint().height());
+    const QSize row = rowSize(c);
+    c.row->setGeometry(int(m::sidePadding), int(m::verticalPadding), row.width(), row.height());
     if (changed) update();
     if (cardSize(c) != shownSize_) {
         shownSize_ = cardSize(c);

@@ -64,6 +64,8 @@ private:
     };
     void build();
     void choose();
+    // The row at its ideal size, or for the adjust panel within the offered width.
+    QSize rowSize(const Candidate& candidate) const;
     QSize cardSize(const Candidate& candidate) const;
 
     EditorModel& model_;

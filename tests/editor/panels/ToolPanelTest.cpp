@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/EditorModelTestSupport.h"
+#include "editor/panels/AdjustPanel.h"
 #include "editor/panels/ToolPanel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
@@ -52,6 +53,28 @@ TEST_F(ToolPanelTest, FrameAndAdjustFitThemselvesInOneCard) {
         panel.setOfferedWidth(10);
         EXPECT_FALSE(panel.density());
         EXPECT_TRUE(panel.content());
+    }
+}
+
+TEST_F(ToolPanelTest, TheAdjustCardTakesTheWidestSizeOfItsTilesThatTheOfferedWidthHolds) {
+    ToolPanel panel(*model, EditorTool::adjust);
+    panel.show();
+    auto* adjust = qobject_cast<AdjustPanel*>(panel.content());
+    ASSERT_TRUE(adjust);
+    const int padding = 28;
+    struct Case {
+        int offered;
+        int variant;
+    };
+    // The three tile sizes are 701, 603 and 521 wide; the smallest stands when none fits.
+    for (const Case c : {Case{800, 0}, Case{701 + padding, 0}, Case{696, 1}, Case{603 + padding, 1},
+                         Case{600, 2}, Case{300, 2}}) {
+        panel.setOfferedWidth(c.offered);
+        panel.resize(panel.sizeHint());
+        QCoreApplication::sendPostedEvents();   // the row lays out its panel at the new width
+        EXPECT_EQ(adjust->variant(), c.variant) << c.offered;
+        const int widths[] = {701, 603, 521};
+        EXPECT_EQ(panel.sizeHint().width(), widths[c.variant] + padding) << c.offered;
     }
 }
 
