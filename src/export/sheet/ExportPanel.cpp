@@ -1,9 +1,16 @@
 #include "export/sheet/ExportPanel.h"
 
+#include <algorithm>
+
 #include <QDialog>
+#include <QEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "platform/desktop/FileDialogs.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
 
@@ -46,7 +53,11 @@ ExportPanel::ExportPanel(QWidget* window, const ExportSheetSetup& setup, Service
     dialog_->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(dialog_);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    scroll_ = new QScrollArea(dialog_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    layout->addWidget(scroll_);
     sheet_ = new ExportSheet(
         *model_,
         [panel] {
@@ -56,7 +67,9 @@ ExportPanel::ExportPanel(QWidget* window, const ExportSheetSetup& setup, Service
             if (panel) panel->save();
         },
         std::move(saveLookForm), dialog_);
-    layout->addWidget(sheet_);
+    scroll_->setWidget(sheet_);
+    sheet_->installEventFilter(this);
+    fitToScreen();
     sheet_->setFocus();
     connect(dialog_, &QDialog::finished, this, [panel](int code) {
         if (panel) panel->sheetDidEnd(code);
@@ -69,7 +82,35 @@ ExportPanel::~ExportPanel() {
 
 void ExportPanel::begin() {
     model_->refresh();
+    fitToScreen();
     dialog_->open();
+    // Placed over its window by the toolkit; kept on the screen, title bar included.
+    if (const QScreen* screen = dialog_->screen()) {
+        const QRect room = screen->availableGeometry() - platform::frameAllowance(dialog_);
+        QRect placed = dialog_->geometry();
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        if (placed != dialog_->geometry()) dialog_->setGeometry(placed);
+    }
+}
+
+bool ExportPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sheet_ && event->type() == QEvent::LayoutRequest) fitToScreen();
+    return QObject::eventFilter(watched, event);
+}
+
+void ExportPanel::fitToScreen() {
+    if (!dialog_ || !sheet_) return;
+    QSize size = sheet_->sizeHint();
+    if (const QScreen* screen = dialog_->screen()) {
+        const QRect room = screen->availableGeometry() - platform::frameAllowance(dialog_);
+        if (size.height() > room.height()) {
+            size = {size.width() + scroll_->verticalScrollBar()->sizeHint().width(), room.height()};
+        }
+    }
+    dialog_->setFixedSize(size);
 }
 
 void ExportPanel::syncToFormat() { saveName_ = nameInStepWithFormat(saveName_, model_->format()); }

@@ -12,6 +12,7 @@
 #include "export/sheet/ExportSheet.h"
 #include "export/sheet/ExportSheetModel.h"
 
+class QScrollArea;
 class QWidget;
 
 namespace pelmora {
@@ -56,7 +57,13 @@ public:
     void cancel();
     void save();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The dialog at the sheet's size, no taller than its screen's free area: a sheet taller
+    // than that (a small screen at scale 2) scrolls.
+    void fitToScreen();
     void syncToFormat();
     void endSheet(int code);
     void sheetDidEnd(int code);
@@ -66,6 +73,7 @@ private:
     ExportSheetModel* model_;
     QPointer<QDialog> dialog_;
     ExportSheet* sheet_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     std::string saveName_;
     std::function<void(ExportSheetEnd)> done_;
     bool ended_ = false;

@@ -1,5 +1,6 @@
 #include <QDialog>
 #include <QImage>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "export/sheet/ExportPanel.h"
 #include "export/sheet/ExportSizePicker.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace pelmora::testing {
 namespace {
@@ -55,6 +57,25 @@ protected:
         return files;
     }
 };
+
+TEST_F(ExportPanelTest, TheSheetStaysInsideAScreenShorterThanItAndScrollsThere) {
+    window.show();
+    loadShot();
+    ExportPanel& panel = openSheet();
+    QDialog& dialog = *panel.dialog();
+    ASSERT_TRUE(dialog.isVisible());
+    const QRect available = dialog.screen()->availableGeometry();
+    const QMargins frame = platform::frameAllowance(&dialog);
+    const QSize sheet = panel.sheet()->sizeHint();
+    EXPECT_TRUE(available.contains(QRect(dialog.pos(), dialog.size().grownBy(frame))));
+    if (sheet.height() + frame.top() + frame.bottom() > available.height()) {
+        // Too tall for this screen: as tall as it allows, and the sheet's own height scrolls.
+        EXPECT_EQ(dialog.height(), available.height() - frame.top() - frame.bottom());
+        EXPECT_GE(panel.sheet()->height(), sheet.height());
+    } else {
+        EXPECT_EQ(dialog.size(), sheet);
+    }
+}
 
 TEST_F(ExportPanelTest, SaveWritesAPNGThatDecodesAtTheChosenSize) {
     loadShot(320, 200);
