@@ -19,6 +19,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/MenuBarExtra.h"
+#include "app/WidgetReport.h"
 #include "app/UpdaterController.h"
 #include "app/settings/SettingsWindow.h"
 
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
             }
         }
     });
+    WidgetReport::startIfAsked(&app);
     const int status = app.exec();
     extra.reset();
     return status;

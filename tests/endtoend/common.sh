@@ -31,6 +31,26 @@ prepare_run() {
     export LSAN_OPTIONS="suppressions=$tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
+# Runs a command twice a second until it succeeds, for up to $1 seconds of wall time, however
+# long the command itself takes.
+within_seconds() {
+    deadline=$(($(date +%s) + $1))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
+        sleep 0.5
+    done
+}
+
+# A plain window manager, as most X desktops have: it frames, places and focuses windows.
+start_window_manager() {
+    command -v openbox >/dev/null || fail "openbox is not installed (tools/install-deps installs it)"
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    trap 'kill "$wm" 2>/dev/null' EXIT
+    sleep 1
+}
+
 # Presses Ctrl+Q and expects the application ($pid) to end with status 0.
 quit_cleanly() {
     xdotool key --clearmodifiers ctrl+q

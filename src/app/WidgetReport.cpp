@@ -1,0 +1,117 @@
+#include "app/WidgetReport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+namespace pelmora {
+
+namespace {
+
+constexpr int intervalMs = 250;
+
+// Cards and sheets a test looks for besides buttons.
+constexpr const char* reportedClasses[] = {
+    "pelmora::ToolPanel", "pelmora::ToastView", "pelmora::TipView", "pelmora::platform::Popover",
+    "pelmora::ExportSheet", "pelmora::DropPrompt",
+};
+
+// Whether a click at the widget's middle would reach it rather than something over it.
+bool answersClicks(const QWidget* widget) {
+    const QWidget* hit = QApplication::widgetAt(widget->mapToGlobal(widget->rect().center()));
+    return hit && (hit == widget || widget->isAncestorOf(hit));
+}
+
+bool isInBar(const QWidget* widget) {
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (up->inherits("pelmora::EditorBar")) return true;
+    }
+    return false;
+}
+
+// The class, and the object name where one was given ("QWidget#editorWindow").
+QString kindOf(const QWidget* widget) {
+    QString kind = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) kind += '#' + widget->objectName();
+    return kind;
+}
+
+QString line(const char* kind, const QWidget* widget, const QString& label) {
+    const double scale = widget->devicePixelRatioF();
+    const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+    QString name = label;
+    name.replace('\n', ' ');
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7|%8\n")
+        .arg(QString::fromLatin1(kind))
+        .arg(qRound(at.x() * scale))
+        .arg(qRound(at.y() * scale))
+        .arg(qRound(widget->width() * scale))
+        .arg(qRound(widget->height() * scale))
+        .arg(answersClicks(widget) ? 1 : 0)
+        .arg(kindOf(widget), name);
+}
+
+QString labelOf(const QWidget* widget) {
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty()) {
+        return button->text();
+    }
+    if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
+    if (!widget->toolTip().isEmpty()) return widget->toolTip();
+    return widget->objectName();
+}
+
+bool isReported(const QWidget* widget) {
+    if (qobject_cast<const QAbstractButton*>(widget)) return true;
+    for (const char* name : reportedClasses) {
+        if (widget->inherits(name)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void WidgetReport::startIfAsked(QObject* parent) {
+    const QString file = qEnvironmentVariable("PELMORA_WIDGET_REPORT");
+    if (!file.isEmpty()) new WidgetReport(file, parent);
+}
+
+WidgetReport::WidgetReport(QString file, QObject* parent) : QObject(parent), file_(std::move(file)) {
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &WidgetReport::write);
+    timer->start(intervalMs);
+}
+
+QString WidgetReport::describe() {
+    QString report;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const double scale = screen->devicePixelRatio();
+        report += QStringLiteral("screen %1 %2 %3 %4\n")
+                      .arg(qRound(area.x() * scale))
+                      .arg(qRound(area.y() * scale))
+                      .arg(qRound(area.width() * scale))
+                      .arg(qRound(area.height() * scale));
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible()) continue;
+        report += line("window", window, window->windowTitle());
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !isReported(widget)) continue;
+            report += line(isInBar(widget) ? "bar" : "widget", widget, labelOf(widget));
+        }
+    }
+    return report;
+}
+
+void WidgetReport::write() const {
+    // Whole or not at all: the test may read it at any moment.
+    QSaveFile out(file_);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write(describe().toUtf8());
+    out.commit();
+}
+
+}  // namespace pelmora

@@ -1,0 +1,150 @@
+#!/bin/sh
+# Runs the built application on an X display (started by xvfb-run around this script) under a
+# window manager and checks, from the application's own report of where its controls are,
+# that the editor window is whole on screen at several sizes: the window inside the screen,
+# every control of the bar inside the window and reachable by a click, the Export… button
+# opening the export sheet inside the screen, keys 1 to 6 each showing their tool's card inside
+# the window, the save-look popover inside the screen, and a toast after Space.
+#   window-under-x.sh PELMORA PROBE WORK_FOLDER [SCALE]
+set -u
+pelmora=$1
+probe=$2
+work=$3
+scale=${4:-1}
+
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
+prepare_run
+start_window_manager
+export QT_SCALE_FACTOR=$scale PELMORA_WIDGET_REPORT="$work/report.txt"
+
+"$probe" fixture "$work/shot.png" || fail "could not write the test shot"
+"$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
+pid=$!
+wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+[ -n "$wid" ] || fail "no window appeared"
+shows_shot() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
+within_seconds 90 shows_shot || fail "the window never showed the shot (see $work/window.png)"
+
+# A fresh report: written by the application four times a second.
+fresh_report() {
+    rm -f "$work/report.txt"
+    within_seconds 20 test -s "$work/report.txt" || fail "the application wrote no widget report"
+    cp "$work/report.txt" "$work/seen.txt"
+}
+# The editor window's line: "window X Y W H HIT QWidget#editorWindow|TITLE".
+editor_rect() { awk '$1 == "window" && index($7, "QWidget#editorWindow|") == 1 { print $2, $3, $4, $5 }' "$work/seen.txt"; }
+
+# Every line of kind $1 (and label prefix $2, if given) lies inside the rectangle X Y W H
+# ($3..$6) and answers clicks; prints the lines that do not.
+outside() {
+    awk -v kind="$1" -v label="$2" -v X="$3" -v Y="$4" -v W="$5" -v H="$6" '
+        $1 == kind {
+            rest = $7; for (i = 8; i <= NF; i++) rest = rest " " $i
+            split(rest, parts, "|")
+            if (label != "" && index(parts[2], label) != 1) next
+            if ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H || $6 != 1) print
+        }' "$work/seen.txt"
+}
+count() { awk -v kind="$1" -v cls="$2" '$1 == kind && index($7, cls) == 1' "$work/seen.txt" | wc -l; }
+
+check_whole() {
+    what=$1
+    echo "end-to-end: checking the window $what" >&2
+    fresh_report
+    set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
+    sx=$1 sy=$2 sw=$3 sh=$4
+    set -- $(editor_rect)
+    [ $# -eq 4 ] || fail "$what: no editor window in the report"
+    ex=$1 ey=$2 ew=$3 eh=$4
+    [ "$ex" -ge "$sx" ] && [ "$ey" -ge "$sy" ] && [ $((ex + ew)) -le $((sx + sw)) ] && [ $((ey + eh)) -le $((sy + sh)) ] \
+        || fail "$what: the editor window ($ex,$ey ${ew}x$eh) is not inside the screen ($sx,$sy ${sw}x$sh)"
+    [ "$(count bar pelmora::)" -ge 8 ] || fail "$what: the bar shows fewer than 8 controls"
+    bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
+    [ -z "$bad" ] || fail "$what: controls of the bar outside the window or covered:
+$bad"
+    grep -q '^bar .*|Export' "$work/seen.txt" || fail "$what: no Export… button in the bar"
+}
+
+# Clicks the middle of the first bar control whose label starts with $1.
+click_bar() {
+    set -- $(awk -v label="$1" '$1 == "bar" { rest = $7; for (i = 8; i <= NF; i++) rest = rest " " $i
+        split(rest, parts, "|"); if (index(parts[2], label) == 1) { print $2 + int($4 / 2), $3 + int($5 / 2); exit } }' \
+        "$work/seen.txt")
+    [ $# -eq 2 ] || fail "no bar control labelled $1"
+    xdotool mousemove "$1" "$2" click 1
+}
+
+# Keys go to the application's focused window (a sheet over the editor takes them first).
+press() {
+    timeout 5 xdotool windowactivate --sync "$wid" 2>/dev/null || true
+    xdotool key --clearmodifiers "$@"
+}
+
+check_tools_and_sheet() {
+    what=$1
+    echo "end-to-end: tool cards and the export sheet $what" >&2
+    for key in 1 2 3 4 5 6; do
+        press "$key"
+        card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
+        within_seconds 15 card_shown || fail "$what: key $key showed no tool card"
+        sleep 0.5   # the card settles into its size
+        fresh_report
+        bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
+        [ -z "$bad" ] || fail "$what: key $key: a card or control outside the window or covered:
+$bad"
+    done
+    press Escape
+    sleep 0.4
+    fresh_report
+    click_bar Export
+    sheet_shown() {
+        fresh_report
+        [ "$(count window pelmora::ExportSheet)" -ge 1 ] || [ "$(count widget pelmora::ExportSheet)" -ge 1 ]
+    }
+    within_seconds 20 sheet_shown || fail "$what: a click on Export… showed no export sheet"
+    set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
+    bad=$(outside window pelmora::ExportSheet "$@" ; outside widget pelmora::ExportSheet "$@")
+    [ -z "$bad" ] || fail "$what: the export sheet is not inside the screen: $bad"
+    xdotool key --clearmodifiers Escape
+    sheet_gone() { fresh_report; [ "$(count window pelmora::ExportSheet)" -eq 0 ] && [ "$(count widget pelmora::ExportSheet)" -eq 0 ]; }
+    within_seconds 20 sheet_gone || fail "$what: Escape left the export sheet open"
+}
+
+# The bar at each size the window can take on this screen; the cards and the sheet at the
+# narrowest, where they are tightest, and as the window opens at scale 2.
+if [ "$scale" = 1 ]; then
+    sizes="1600x1000 980x660 720x520"
+else
+    sizes="opened"
+fi
+for size in $sizes; do
+    if [ "$size" != opened ]; then
+        timeout 10 xdotool windowsize --sync "$wid" "${size%x*}" "${size#*x}" 2>/dev/null || true
+        sleep 1
+    fi
+    check_whole "at $size"
+done
+check_tools_and_sheet "at $size"
+
+# The save-look form opens in a popover that stays on the screen and takes the keyboard.
+press 1
+sleep 0.5
+press ctrl+l
+popover_shown() { fresh_report; [ "$(count window pelmora::platform::Popover)" -ge 1 ] || [ "$(count bar pelmora::platform::Popover)" -ge 1 ] || [ "$(count widget pelmora::platform::Popover)" -ge 1 ]; }
+within_seconds 20 popover_shown || fail "Ctrl+L showed no save-look popover"
+set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
+bad=$(outside window pelmora::platform::Popover "$@"; outside widget pelmora::platform::Popover "$@"; outside bar pelmora::platform::Popover "$@")
+[ -z "$bad" ] || fail "the save-look popover is not inside the screen: $bad"
+xdotool key --clearmodifiers Escape
+sleep 0.3
+press Escape
+sleep 0.5
+
+# Space steps to another look and says so in a toast.
+press space
+toast_shown() { fresh_report; [ "$(count bar pelmora::ToastView)" -ge 1 ]; }
+within_seconds 20 toast_shown || fail "Space showed no toast"
+
+terminate
+echo "end-to-end: the editor window is whole at $sizes (scale $scale)"
