@@ -416,7 +416,9 @@ void EditorBar::layoutParts() {
         if (!card) continue;
         const QSize hint = card->sizeHint();
         const int cardWidth = std::min(hint.width(), availableWidth());
-        card->setGeometry((width() - cardWidth) / 2, bottom - hint.height(), cardWidth, hint.height());
+        // A narrow column wraps a toast's message: the card grows to hold every line.
+        const int cardHeight = card->hasHeightForWidth() ? card->heightForWidth(cardWidth) : hint.height();
+        card->setGeometry((width() - cardWidth) / 2, bottom - cardHeight, cardWidth, cardHeight);
         if (card == toast_) bottom = card->y() - m::columnGap;
     }
     syncVisibility();

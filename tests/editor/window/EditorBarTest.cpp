@@ -1,6 +1,7 @@
 // The editor bar's column as the user works it: its buttons reach the model, the bar drops
 // its words as the window narrows, and the toast, tip and tool card come and go by the rules.
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QTest>
 #include <QVariantAnimation>
@@ -18,7 +19,9 @@
 #include "editor/window/ToastView.h"
 #include "editor/window/kit/BarButton.h"
 #include "editor/window/kit/ProminentButton.h"
+#include "editor/window/OverlayMetrics.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ViewFonts.h"
 
 namespace pelmora::testing {
 namespace {
@@ -240,6 +243,24 @@ TEST_F(EditorBarTest, WithoutAShotOnlyAToastShowsTwentyAboveTheBottom) {
     EXPECT_FALSE(bar->tipView());
     EXPECT_FALSE(bar->toolPanel());
     EXPECT_EQ(bar->toastView()->geometry().bottom() + 1, 600 - 20);
+}
+
+TEST_F(EditorBarTest, ALongToastInANarrowWindowGrowsToHoldEveryWrappedLine) {
+    model->showToast(EditorToast::plain(
+        "Exported Screenshot from 2024-01-01 12-34-56 at twice the size to the Pictures folder"));
+    makeBar(360);
+    ToastView* toast = bar->toastView();
+    ASSERT_TRUE(toast);
+    EXPECT_LT(toast->width(), toast->sizeHint().width());
+    EXPECT_GT(toast->height(), toast->sizeHint().height());
+    EXPECT_EQ(toast->height(), toast->heightForWidth(toast->width()));
+    // The whole wrapped message fits the room the card gives it.
+    const QFontMetricsF metrics(platform::ViewFonts::system(overlay::toast::textSize));
+    const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, toast->messageRect().width(), 1e6),
+                                                Qt::AlignLeft | Qt::TextWordWrap,
+                                                QString::fromStdString(toast->toast().text));
+    EXPECT_GE(toast->messageRect().height() + 0.5, wrapped.height());
+    EXPECT_EQ(toast->geometry().bottom() + 1, 600 - 20);
 }
 
 TEST_F(EditorBarTest, WithAShotTheColumnStacksToastToolCardAndBarEightApart) {
