@@ -391,6 +391,22 @@ TEST_F(EditorBarTest, NarrowingTheWindowStepsTheOpenCardDownWithoutClosingIt) {
     EXPECT_EQ(card->geometry().size(), sizes[2]);
 }
 
+TEST_F(EditorBarTest, BarButtonLabelsAreRegularTwelvePixelTextAndOnlyExportIsMedium) {
+    loadShot();
+    makeBar();
+    std::vector<QWidget*> labelled{bar->findChild<CompareButton*>(), bar->findChild<DepthToggle*>()};
+    for (const Button which : {Button::undo, Button::redo, Button::open, Button::clear, Button::copy})
+        labelled.push_back(bar->button(which));
+    for (QAbstractButton* tool : bar->findChild<ToolRow*>()->findChildren<QAbstractButton*>()) labelled.push_back(tool);
+    for (QWidget* w : labelled) {
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->font().pixelSize(), 12) << w->metaObject()->className();
+        EXPECT_EQ(w->font().weight(), QFont::Normal) << w->metaObject()->className();
+    }
+    ASSERT_TRUE(bar->findChild<ProminentButton*>());
+    EXPECT_EQ(bar->findChild<ProminentButton*>()->font().weight(), QFont::Medium);
+}
+
 TEST_F(EditorBarTest, HelpTextsNameTheDesktopsKeys) {
     makeBar();
     EXPECT_EQ(bar->button(Button::undo)->toolTip(), "Undo (Ctrl+Z)");
