@@ -140,6 +140,29 @@ TEST_F(Overlays, TipCloseButtonCallsDismissOnce) {
     EXPECT_EQ(dismissed, 1);
 }
 
+TEST_F(Overlays, TipCloseButtonAnswersOnItsWholeAreaNotOnlyItsGlyph) {
+    int dismissed = 0;
+    TipView view(EditorTip::space, [&] { ++dismissed; });
+    view.resize(view.sizeHint());
+    view.show();
+    const QRectF glyph = view.closeRect(), button = view.closeButtonRect();
+    EXPECT_TRUE(button.contains(glyph));
+    EXPECT_EQ(button.height(), view.height());
+    EXPECT_FALSE(button.intersects(view.textRect()));
+    // Around the glyph, each outside it: left of it, right of it, above it and below it.
+    const QPoint points[] = {{int(button.left()) + 1, int(glyph.center().y())},
+                             {int(button.right()) - 1, int(glyph.center().y())},
+                             {int(glyph.center().x()), 1},
+                             {int(glyph.center().x()), view.height() - 2}};
+    for (const QPoint& at : points) {
+        ASSERT_FALSE(glyph.contains(at)) << at.x() << "," << at.y();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(dismissed, 4);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(int(button.left()) - 2, int(glyph.center().y())));
+    EXPECT_EQ(dismissed, 4);
+}
+
 TEST_F(Overlays, KeycapsShowTheDesktopsKeyNames) {
     EXPECT_EQ(Keycap::labelFor("\u2318"), "Ctrl");
     EXPECT_EQ(Keycap::labelFor("\u21e7 space"), "Shift+space");
