@@ -94,6 +94,7 @@ inline constexpr double verticalPadding = 1;
 inline constexpr double hoverRadius = 5;
 inline constexpr double hoverFill = 0.08;
 inline constexpr double zeroOpacity = 0.32;
+inline constexpr double disabledOpacity = 0.3;   // as a disabled bar button's label
 inline constexpr double scrubStartDistance = 3;
 inline constexpr double pixelsPerRange = 220;
 inline constexpr double fineFactor = 0.25;
