@@ -19,6 +19,10 @@ inline constexpr double margin = 3;
 inline const platform::Spring chosenSpring{0.28, 0.7};
 }  // namespace tile
 
+namespace menu {
+inline constexpr double dangerSymbolSize = 13;   // the red symbol beside "Delete…"
+}  // namespace menu
+
 namespace grid {
 inline constexpr int columns = 7;
 inline constexpr double gap = 6;

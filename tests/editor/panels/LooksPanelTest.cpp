@@ -300,6 +300,35 @@ TEST_F(LooksPanelTest, DeletingTheCurrentLookThroughTheDialogFallsBackToItsBase)
     EXPECT_TRUE(panel->myLooksRow()->tiles().empty());
 }
 
+TEST_F(LooksPanelTest, OnlyDeleteInATilesMenuCarriesTheRedDangerSymbol) {
+    loadShot();
+    saveLooks(1);
+    auto panel = shownPanel();
+    std::unique_ptr<QMenu> menu(panel->myLooksRow()->makeMenu(0));
+    ASSERT_TRUE(menu);
+    const QColor red = platform::ViewPalette::from(menu->palette()).named(platform::NamedColor::red);
+    int deletes = 0;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        if (action->text() != "Delete\u2026") {
+            EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString();
+            continue;
+        }
+        ++deletes;
+        const QImage symbol = action->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(symbol.isNull());
+        bool hasRed = false;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor c = symbol.pixelColor(x, y);
+                hasRed = hasRed || (c.alpha() > 200 && std::abs(c.red() - red.red()) < 24 &&
+                                    std::abs(c.green() - red.green()) < 24 && std::abs(c.blue() - red.blue()) < 24);
+            }
+        EXPECT_TRUE(hasRed);
+    }
+    EXPECT_EQ(deletes, 1);
+}
+
 TEST_F(LooksPanelTest, SaveChangesShowsOnlyWhileTheScreenDiffersAndSavesIntoTheLook) {
     loadShot();
     saveLooks(1);
