@@ -262,7 +262,8 @@ void LooksPanel::runRenameDialog() {
     alert.textField = platform::Alert::TextField{tr("Name").toStdString(), newName_};
     alert.buttons = {{tr("Rename").toStdString(), true, false, false}, {tr("Cancel").toStdString(), false, true, false}};
     const QPointer<LooksPanel> alive(this);
-    const platform::AlertAnswer answer = model_.alerts().run(alert);
+    // Modal to the editor window only: the app's other windows stay usable meanwhile.
+    const platform::AlertAnswer answer = model_.alerts().run(alert, window());
     // The event loop ran meanwhile: the panel may have closed, the look may be gone (the
     // model then changes nothing).
     if (!alive) return;
@@ -283,7 +284,7 @@ void LooksPanel::runDeleteDialog() {
     alert.informativeText = tr("The picture on screen stays as it is. The look itself can't be brought back.").toStdString();
     alert.buttons = {{tr("Delete").toStdString(), false, false, true}, {tr("Cancel").toStdString(), false, true, false}};
     const QPointer<LooksPanel> alive(this);
-    const platform::AlertAnswer answer = model_.alerts().run(alert);
+    const platform::AlertAnswer answer = model_.alerts().run(alert, window());
     if (!alive) return;
     if (answer.button == 0 && deleting_) model_.deleteSavedLook(deleting_->id);
     deleting_.reset();

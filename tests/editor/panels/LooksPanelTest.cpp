@@ -244,6 +244,7 @@ TEST_F(LooksPanelTest, RenamingThroughTheDialogStoresTheCleanedNameAndCancelKeep
     ASSERT_TRUE(shown.textField);
     EXPECT_EQ(shown.textField->placeholder, "Name");
     EXPECT_EQ(shown.textField->text, "Look 1");
+    EXPECT_EQ(alerts.shownOver()[0], panel->window());
     ASSERT_EQ(shown.buttons.size(), 2u);
     EXPECT_EQ(shown.buttons[0].title, "Rename");
     EXPECT_TRUE(shown.buttons[1].isEscape);
@@ -277,6 +278,7 @@ TEST_F(LooksPanelTest, DeletingTheCurrentLookThroughTheDialogFallsBackToItsBase)
     EXPECT_EQ(alerts.shown()[0].informativeText,
               "The picture on screen stays as it is. The look itself can't be brought back.");
     EXPECT_TRUE(alerts.shown()[0].buttons[0].isDestructive);
+    EXPECT_EQ(alerts.shownOver()[0], panel->window());   // modal to the editor window only
     EXPECT_EQ(myLooks->load().size(), 2u);
 
     alerts.answer(0);
