@@ -263,6 +263,32 @@ TEST_F(EditorBarTest, ALongToastInANarrowWindowGrowsToHoldEveryWrappedLine) {
     EXPECT_EQ(toast->geometry().bottom() + 1, 600 - 20);
 }
 
+TEST_F(EditorBarTest, AShotArrivingMovesTheToastUpToItsNewPlaceOverAFifthOfASecond) {
+    model->showToast(EditorToast::plain("Copied"));
+    makeBar(1200);
+    ToastView* toast = bar->toastView();
+    ASSERT_TRUE(toast);
+    const QPoint before = toast->pos();
+    platform::Motion::setAnimationsOff(false);
+    // A shot that arrives without a toast of its own, so the one on show stays.
+    const auto shot = solidImage(640, 400, {200, 210, 220, 255});
+    model->loadShot(shot, shot, false);
+    finishAllRenders();   // the shot's controls come with its picture
+    ASSERT_EQ(bar->toastView(), toast);
+    QVariantAnimation* move = bar->toastMove();
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->duration(), 220);
+    EXPECT_EQ(toast->pos(), before);   // it starts where it was
+    move->setCurrentTime(110);
+    EXPECT_LT(toast->y(), before.y());
+    move->setCurrentTime(220);
+    // Its place above the card block, as with the shot already there.
+    EXPECT_EQ(toast->geometry().bottom() + 1 + 8, bar->barRect().top());
+    for (QVariantAnimation* run : bar->findChildren<QVariantAnimation*>()) {
+        if (run->state() == QAbstractAnimation::Running) run->setCurrentTime(run->duration());
+    }
+}
+
 TEST_F(EditorBarTest, WithAShotTheColumnStacksToastToolCardAndBarEightApart) {
     loadShot();
     model->selectTool(EditorTool::look);
@@ -359,6 +385,37 @@ TEST_F(EditorBarTest, TheToolCardStaysAcrossToolsAndGoesWhenTheToolIsChosenAgain
     EXPECT_EQ(card->tool(), EditorTool::frame);
     model->selectTool(EditorTool::frame);
     EXPECT_FALSE(bar->toolPanel());
+}
+
+TEST_F(EditorBarTest, SwitchingToolsSpringsTheCardFromOneSizeToTheOtherKeepingItsBottom) {
+    loadShot();
+    model->selectTool(EditorTool::look);
+    makeBar();
+    ToolPanel* card = bar->toolPanel();
+    ASSERT_TRUE(card);
+    const QSize lookSize = card->size();
+    const int bottom = card->geometry().bottom();
+    platform::Motion::setAnimationsOff(false);
+    model->selectTool(EditorTool::angle);
+    const QSize angleSize = card->sizeHint();
+    ASSERT_NE(angleSize, lookSize);
+    QVariantAnimation* spring = bar->toolCardResize();
+    ASSERT_TRUE(spring);
+    EXPECT_EQ(card->size(), lookSize);   // the spring starts from where the card was
+    spring->setCurrentTime(spring->duration() / 5);
+    const QSize between = card->size();
+    EXPECT_NE(between, lookSize);
+    EXPECT_NE(between, angleSize);
+    EXPECT_EQ(card->geometry().bottom(), bottom);
+    spring->setCurrentTime(spring->duration());
+    EXPECT_EQ(card->size(), angleSize);
+    EXPECT_EQ(card->geometry().bottom(), bottom);
+
+    // With motion off the card takes its new size at once.
+    platform::Motion::setAnimationsOff(true);
+    model->selectTool(EditorTool::look);
+    EXPECT_FALSE(bar->toolCardResize());
+    EXPECT_EQ(card->size(), lookSize);
 }
 
 TEST_F(EditorBarTest, TheToolCardIsOfferedTheColumnLessItsPadding) {
