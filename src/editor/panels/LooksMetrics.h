@@ -52,6 +52,8 @@ inline constexpr double badgeSidePadding = 6;
 inline constexpr double badgeVerticalPadding = 2;
 inline constexpr double badgeFill = 0.12;          // primary or accent
 inline constexpr double fadeSeconds = 0.15;
+// The right column's changes as the current saved look comes and goes, and the count's roll.
+inline const platform::Spring columnSpring{0.2, 0.85};
 }  // namespace panel
 
 namespace row {

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "editor/model/EditorModel.h"
 #include "editor/panels/DefaultLookControl.h"
@@ -20,6 +21,8 @@
 #include "look/Look.h"
 #include "look/MyLooks.h"
 #include "platform/desktop/Alerts.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 
@@ -154,6 +157,8 @@ QWidget* LooksPanel::makeLeftColumn() {
     addIndented(new Divider(column));
     layout->addSpacing(int(m::panel::dividerPadding + m::panel::leftSpacing));
     yours_ = makeSectionHeader(tr("Yours"), column);
+    // A changed count rolls to its new value.
+    yours_->setChange(ToneText::Change::roll, platform::Timing::springy(m::panel::columnSpring));
     addIndented(yours_);
     layout->addSpacing(gapBeside(m::panel::leftSpacing, 1));
 
@@ -179,6 +184,7 @@ QWidget* LooksPanel::makeRightColumn() {
     nameRow->setSpacing(int(m::panel::nameGap));
     name_ = new ToneText({}, ViewFonts::system(m::panel::nameSize, FontWeight::semibold), ToneText::Tone::primary,
                           details);
+    name_->setChange(ToneText::Change::crossFade, platform::Timing::easeOut(m::panel::fadeSeconds));
     badge_ = new KindBadge(details);
     nameRow->addWidget(name_, 0, Qt::AlignVCenter);
     nameRow->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -234,7 +240,11 @@ void LooksPanel::refreshDetails() {
     badge_->setOwn(currentSaved.has_value());
     defaultControl_->refresh();
     actions_->setLook(currentSaved);
-    actions_->setHidden(!currentSaved);
+    showActions(currentSaved.has_value());
+}
+
+void LooksPanel::showActions(bool shows) {
+    actionsFade_ = platform::fadeVisibility(actions_, shows, platform::Timing::springy(m::panel::columnSpring));
 }
 
 QString LooksPanel::yoursHeader() const { return yours_->text(); }
