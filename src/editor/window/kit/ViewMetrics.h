@@ -75,6 +75,7 @@ inline constexpr double symbolGap = 6;
 inline constexpr double borderOpacity = 0.18;      // primary
 inline constexpr double plainFill = 0.06;          // primary, over the control background
 inline constexpr double pressedDarken = 0.12;      // black over the accent while pressed
+inline constexpr double labelChangeFromScale = 0.8; // a replacing label grows from this
 // The key cap that shows a button's shortcut after its label, in the label's colour.
 inline constexpr double keycapGap = 8;
 inline constexpr double keycapHeight = 18;
