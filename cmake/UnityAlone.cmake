@@ -6,6 +6,7 @@ set(PELMORA_UNITY_ALONE
   src/editor/panels/AdjustTile.cpp
   src/editor/panels/AdjustTiles.cpp
   src/editor/panels/AnglePanel.cpp
+  src/editor/panels/AngleReadout.cpp
   src/editor/panels/BackdropPalettePanel.cpp
   src/editor/panels/BackdropSwatchButton.cpp
   src/editor/panels/ColorField.cpp

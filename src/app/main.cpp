@@ -21,7 +21,7 @@
 #include "app/MenuBarExtra.h"
 #include "app/WidgetReport.h"
 #include "app/UpdaterController.h"
-#include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsView.h"
 
 #include "app/LaunchRequest.h"
 #include "app/LaunchRequests.h"
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     app.setStyle(new ToolTipDelayStyle);
 
     const std::function<void()> openSettings = [] {
-        SettingsWindow::shared([] { FeedbackWindowController::shared().show(); }).present();
+        SettingsView::shared([] { FeedbackWindowController::shared().show(); }).present();
     };
 
     std::unique_ptr<MenuBarExtra> extra;

@@ -8,14 +8,18 @@
 namespace pelmora {
 
 FeedbackContext FeedbackContext::current() {
-    const QString version = QString::fromStdString(platform::appVersion());
-    const QString build = QString::fromStdString(platform::appBuildNumber());
     const QString product = QSysInfo::productVersion();
     return FeedbackContext{
-        version + QStringLiteral(" (") + build + QLatin1Char(')'),
+        appVersionText(platform::BundleInfo::main()),
         versionText(product == QStringLiteral("unknown") ? QSysInfo::kernelVersion() : product),
         QSysInfo::prettyProductName(),
     };
+}
+
+QString FeedbackContext::appVersionText(const platform::BundleInfo& info) {
+    const QString version = QString::fromStdString(platform::appVersion(info));
+    const QString build = QString::fromStdString(platform::appBuildNumber(info));
+    return version + QStringLiteral(" (") + build + QLatin1Char(')');
 }
 
 QString FeedbackContext::sentWithLine() const {

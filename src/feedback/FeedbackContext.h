@@ -4,6 +4,10 @@
 
 namespace pelmora {
 
+namespace platform {
+class BundleInfo;
+}
+
 // The facts about this build and system that travel with every message. Cheap; any thread.
 struct FeedbackContext {
     QString appVersion;    // "1.4 (27)"
@@ -16,6 +20,9 @@ struct FeedbackContext {
     bool operator==(const FeedbackContext&) const = default;
 
     static FeedbackContext current();
+    // "<short version> (<build number>)" from the given information dictionary, with the
+    // bundle lookups' fallbacks "0.0.0" and "0" for a missing or non-text entry.
+    static QString appVersionText(const platform::BundleInfo& info);
     // The build line under the form: "Pelmora 1.4 (27) · Debian GNU/Linux 12 (bookworm)".
     QString sentWithLine() const;
 

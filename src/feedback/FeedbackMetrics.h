@@ -54,6 +54,8 @@ inline constexpr double removeOverhang = 6;
 inline constexpr double removeDiscOpacity = 0.6;
 inline constexpr double captionLineGap = 2;
 inline constexpr double hoverSeconds = 0.12;
+// The form's spring for a change of the attachment.
+inline constexpr platform::Spring attachmentSpring{0.25, 0.85};
 }  // namespace well
 
 namespace form {
@@ -88,6 +90,7 @@ inline constexpr double sentSymbolSize = 44;
 inline constexpr double sentSymbolBelow = 4;
 inline constexpr double doneAbove = 10;
 inline constexpr platform::Spring phaseSpring{0.25, 0.85};
+inline constexpr platform::Spring errorSpring{0.22, 0.85};   // the error notice coming and going
 inline constexpr platform::Spring labelSpring{0.18, 0.85};
 }  // namespace form
 

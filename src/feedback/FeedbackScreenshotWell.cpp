@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGridLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "feedback/FeedbackMetrics.h"
 #include "platform/codecs/ImageIO.h"
 #include "platform/desktop/Formatters.h"
+#include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
@@ -321,10 +323,11 @@ FeedbackScreenshotWell::FeedbackScreenshotWell(FeedbackDraft& draft, QWidget* pa
 
     attached_ = new FeedbackAttachedRow([this] { draft_.setScreenshot(std::nullopt); }, this);
 
-    auto* stack = new QVBoxLayout(this);
+    // The tiles and the attached row share one place: one fades out as the other fades in.
+    auto* stack = new QGridLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(tiles_);
-    stack->addWidget(attached_);
+    stack->addWidget(tiles_, 0, 0, Qt::AlignTop);
+    stack->addWidget(attached_, 0, 0, Qt::AlignTop);
 
     for (auto signal : {&FeedbackDraft::feedbackChanged, &FeedbackDraft::editorShotChanged,
                         &FeedbackDraft::isRenderingEditorShotChanged, &FeedbackDraft::isPreparingScreenshotChanged}) {
@@ -362,14 +365,15 @@ QString FeedbackScreenshotWell::sizeCaption(const QImage& image, qsizetype byteC
 
 void FeedbackScreenshotWell::refresh() {
     const auto& screenshot = draft_.feedback().screenshot;
-    if (const auto image = decoded(screenshot)) {
+    const auto image = decoded(screenshot);
+    // Attaching and removing change with the form's spring of the attachment.
+    const platform::Timing change = platform::Timing::springy(m::attachmentSpring);
+    platform::fadeVisibility(attached_, image.has_value(), change);
+    platform::fadeVisibility(tiles_, !image, change);
+    if (image) {
         attached_->present(*image, screenshot->size());
-        attached_->setVisible(true);
-        tiles_->setVisible(false);
         return;
     }
-    attached_->setVisible(false);
-    tiles_->setVisible(true);
 
     if (draft_.isRenderingEditorShot()) {
         shot_->set(QStringLiteral("This shot"), QStringLiteral("Getting the editor's shot ready\u2026"), false, nullptr,

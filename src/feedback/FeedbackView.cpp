@@ -23,6 +23,8 @@
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/Formatters.h"
 #include "platform/ui/ApplicationIcon.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
@@ -297,7 +299,12 @@ void FeedbackView::refresh() {
     const Feedback& f = draft_.feedback();
     const auto phase = draft_.phase();
     const bool sent = phase == FeedbackDraft::Phase::sent;
-    pages_->setCurrentWidget(sent ? sent_ : form_);
+    QWidget* page = sent ? sent_ : form_;
+    if (pages_->currentWidget() != page) {
+        // The page that comes forward fades in on the phase's spring.
+        pages_->setCurrentWidget(page);
+        platform::playEntrance(page, platform::Timing::springy(m::phaseSpring));
+    }
 
     kindPicker_->setSelection(f.kind);
     subject_->setText(f.subject);
@@ -317,8 +324,11 @@ void FeedbackView::refresh() {
                          : std::optional(Feedback::Hint{QStringLiteral("That doesn't look like an email address"), true}),
         false);
 
-    notice_->setVisible(draft_.errorMessage().has_value());
-    notice_->setText(draft_.errorMessage().value_or(QString()));
+    // The notice keeps its last text while it leaves.
+    if (draft_.errorMessage()) notice_->setText(*draft_.errorMessage());
+    const double travel = notice_->sizeHint().height();
+    platform::fadeVisibility(notice_, draft_.errorMessage().has_value(), platform::Timing::springy(m::errorSpring),
+                             platform::Transition::opacity().combined(platform::Transition::move({0, -travel})));
 
     form_->setEnabled(phase != FeedbackDraft::Phase::sending);
     send_->setText(phase == FeedbackDraft::Phase::sending ? QStringLiteral("Sending\u2026") : QStringLiteral("Send"));
@@ -341,6 +351,8 @@ void FeedbackView::focusSubject() { subject_->editor()->setFocus(Qt::OtherFocusR
 bool FeedbackView::showsSentScreen() const { return pages_->currentWidget() == sent_; }
 
 QPlainTextEdit* FeedbackView::messageEditor() const { return message_->editor(); }
+
+QWidget* FeedbackView::errorNotice() const { return notice_; }
 
 QString FeedbackView::noticeText() const { return notice_->isHidden() ? QString() : notice_->text(); }
 

@@ -36,6 +36,8 @@ public:
     void focusSubject();
 
     bool showsSentScreen() const;
+    QWidget* sentScreen() const { return sent_; }
+    QWidget* errorNotice() const;
     FeedbackKindPicker* kindPicker() const { return kindPicker_; }
     FeedbackTextField* subjectField() const { return subject_; }
     QPlainTextEdit* messageEditor() const;

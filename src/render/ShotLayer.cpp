@@ -175,15 +175,19 @@ FilterImage extentOnly(const FlatShot& flat) {
     return FilterImage::fromColor(0, 0, 0, 0).cropped(flat.extent);
 }
 
-Image renderBands(Size size, double bandPixels, const std::function<FilterImage(const Rect&)>& bandImage) {
-    const Rect whole(0, 0, size.width, size.height);
-    // The filter context covers every pixel the rectangle touches.
-    const auto width = platform::truncatedInt(std::ceil(size.width));
-    const auto height = platform::truncatedInt(std::ceil(size.height));
-    if (!width || !height || *width < 1 || *height < 1 || *width > std::numeric_limits<int>::max() ||
+Image renderBands(Size requested, double bandPixels, const std::function<FilterImage(const Rect&)>& bandImage) {
+    // The filter context covers every pixel the rectangle touches. A shot scaled to less than
+    // a pixel still makes a bitmap of one pixel a side, as every bitmap is at least 1 × 1.
+    auto width = platform::truncatedInt(std::ceil(requested.width));
+    auto height = platform::truncatedInt(std::ceil(requested.height));
+    if (!width || !height || *width < 0 || *height < 0 || *width > std::numeric_limits<int>::max() ||
         *height > std::numeric_limits<int>::max()) {
-        throw RenderError::contextCreationFailed(size);
+        throw RenderError::contextCreationFailed(requested);
     }
+    const Size size{std::max(requested.width, 1.0), std::max(requested.height, 1.0)};
+    *width = std::max<std::int64_t>(*width, 1);
+    *height = std::max<std::int64_t>(*height, 1);
+    const Rect whole(0, 0, size.width, size.height);
     const auto bandRows = platform::truncatedInt(bandPixels / double(*width));
     const std::int64_t rows = std::max<std::int64_t>(minimumBandRows, bandRows.value_or(*height));
     if (rows >= *height) {

@@ -80,6 +80,18 @@ TEST(OutputRenderTest, RatioPresetsRenderAtTheirScaleGrownToTheirAspect) {
     }
 }
 
+TEST(OutputRenderTest, ATinyRatioScaleStillGivesAtLeastOnePixelEachWay) {
+    const Image source = solidImage(40, 30, red);
+    for (const double scale : {1e-3, 1e-6, std::numeric_limits<double>::denorm_min()}) {
+        for (const ExportRatio ratio : {ExportRatio::automatic, ExportRatio::wide, ExportRatio::portrait}) {
+            SCOPED_TRACE(scale);
+            const Image output = renderForOutput(source, bare(), ExportPreset::ratio(ratio, scale));
+            EXPECT_GE(output.width(), 1);
+            EXPECT_GE(output.height(), 1);
+        }
+    }
+}
+
 TEST(OutputRenderTest, FixedSizesComeOutExactWhateverTheShotsShape) {
     const BeautifySettings settings = bare();
     const Image wide = solidImage(300, 8, red), tall = solidImage(12, 90, red), plain = solidImage(40, 30, red);

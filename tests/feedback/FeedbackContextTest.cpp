@@ -1,6 +1,10 @@
 #include "feedback/FeedbackContext.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
+
+#include "platform/desktop/BundleInfo.h"
 
 namespace pelmora {
 namespace {
@@ -19,6 +23,25 @@ TEST(FeedbackContextTest, SystemVersionTextsAreReadFromTheirLeadingNumbers) {
     } cases[] = {{"12", "12.0"},       {"24.04", "24.4"}, {"6.1.0-13-amd64", "6.1"},
                  {"6.1.2-arch", "6.1.2"}, {"rolling", "0.0"}, {"", "0.0"}};
     for (const auto& c : cases) EXPECT_EQ(FeedbackContext::versionText(c.text), c.version) << c.text;
+}
+
+TEST(FeedbackContextTest, AppVersionIsVersionAndBuildWithFallbacksForEitherMissing) {
+    using platform::BundleInfo;
+    using Entries = std::map<std::string, BundleInfo::Value, std::less<>>;
+    const std::string version(BundleInfo::shortVersionKey), build(BundleInfo::versionKey);
+    struct Case {
+        const char* what;
+        BundleInfo info;
+        const char* text;
+    } cases[] = {
+        {"both", BundleInfo(Entries{{version, std::string("1.4")}, {build, std::string("27")}}), "1.4 (27)"},
+        {"no build", BundleInfo(Entries{{version, std::string("1.4")}}), "1.4 (0)"},
+        {"no version", BundleInfo(Entries{{build, std::string("27")}}), "0.0.0 (27)"},
+        {"neither", BundleInfo(), "0.0.0 (0)"},
+        {"numbers, not texts", BundleInfo(Entries{{version, std::int64_t(2)}, {build, std::int64_t(5)}}), "0.0.0 (0)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FeedbackContext::appVersionText(c.info), c.text) << c.what;
+    EXPECT_EQ(FeedbackContext::current().appVersion, FeedbackContext::appVersionText(BundleInfo::main()));
 }
 
 TEST(FeedbackContextTest, TheBuildLineNamesVersionAndSystem) {

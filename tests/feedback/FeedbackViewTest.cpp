@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 #include "editor/window/kit/ProminentButton.h"
@@ -23,6 +24,7 @@
 #include "platform/tasks/Clock.h"
 #include "platform/tasks/Scheduler.h"
 #include "platform/tasks/Tasks.h"
+#include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "support/ViewPictures.h"
 
@@ -195,6 +197,46 @@ TEST_F(FeedbackViewTest, AFailedSendComesBackWithTheNotice) {
     EXPECT_TRUE(view.sendButton()->isEnabled());
 }
 
+TEST_F(FeedbackViewTest, TheSentScreenAndTheNoticeComeWithTheirSprings) {
+    // The notice: in on the error's 0.22-second spring, coming down from above.
+    FeedbackDraft unset(services(QUrl()));
+    FeedbackView view(unset);
+    view.show();
+    platform::Motion::setAnimationsOff(false);
+    makeReady(unset);
+    unset.send();
+    QWidget* notice = view.errorNotice();
+    QVariantAnimation* coming = platform::visibilityFade(notice);
+    ASSERT_TRUE(coming);
+    EXPECT_EQ(coming->duration(), platform::Timing::springy(platform::Spring{0.22, 0.85}).milliseconds());
+    EXPECT_LT(platform::visibilityProgress(notice), 0.05);
+    coming->setCurrentTime(coming->duration());
+    EXPECT_EQ(view.noticeText(), FeedbackDraft::notSetUpText);
+    // It leaves the same way, keeping its text until it has gone.
+    unset.attach("nope", [] { return std::optional<QByteArray>(); });
+    ASSERT_TRUE(platform::visibilityFade(notice));
+    EXPECT_TRUE(platform::isFadingOut(notice));
+    platform::visibilityFade(notice)->setCurrentTime(platform::visibilityFade(notice)->duration());
+    EXPECT_TRUE(notice->isHidden());
+    runner.runAll();
+
+    // The sent screen fades in on the phase's spring when the upload succeeds.
+    testing::LoopbackServer server;
+    FeedbackDraft sending(localServices(server));
+    FeedbackView sent(sending);
+    sent.show();
+    makeReady(sending);
+    sending.send();
+    ASSERT_TRUE(testing::processUntil([&] { return sending.phase() == Phase::sent; }));
+    QVariantAnimation* entrance = platform::visibilityFade(sent.sentScreen());
+    ASSERT_TRUE(entrance);
+    EXPECT_EQ(entrance->duration(), platform::Timing::springy(platform::Spring{0.25, 0.85}).milliseconds());
+    entrance->setCurrentTime(entrance->duration());
+    EXPECT_TRUE(sent.showsSentScreen());
+    EXPECT_EQ(platform::visibilityProgress(sent.sentScreen()), 1);
+    platform::Motion::setAnimationsOff(true);
+}
+
 TEST_F(FeedbackViewTest, EscapeClosesTheWindowWhileWriting) {
     FeedbackView view(draft);
     int closes = 0;
@@ -229,6 +271,36 @@ TEST_F(FeedbackViewTest, TheWellOffersTheEditorShotAndShowsWhatWillBeSent) {
     QTest::mouseClick(well.removeButton(), Qt::LeftButton, {}, well.removeButton()->rect().center());
     EXPECT_FALSE(draft.feedback().screenshot);
     EXPECT_NE(well.shotTile(), nullptr);
+}
+
+TEST_F(FeedbackViewTest, AttachingAndRemovingFadeTheRowAndTheTilesOnTheAttachmentSpring) {
+    FeedbackScreenshotWell well(draft);
+    well.resize(404, well.sizeHint().height());
+    well.show();
+    platform::Motion::setAnimationsOff(false);
+    const int spring = platform::Timing::springy(platform::Spring{0.25, 0.85}).milliseconds();
+    QWidget* tiles = well.chooseTile()->parentWidget();
+    draft.setScreenshot(shotBytes(QColor(40, 110, 200)));
+    QWidget* row = well.attachedRow();
+    ASSERT_TRUE(row);
+    for (QWidget* changing : {row, tiles}) {
+        QVariantAnimation* fade = platform::visibilityFade(changing);
+        ASSERT_TRUE(fade);
+        EXPECT_EQ(fade->duration(), spring);
+    }
+    EXPECT_TRUE(platform::isFadingOut(tiles));
+    EXPECT_TRUE(tiles->testAttribute(Qt::WA_TransparentForMouseEvents));
+    for (QWidget* changing : {row, tiles}) platform::visibilityFade(changing)->setCurrentTime(spring);
+    EXPECT_TRUE(tiles->isHidden());
+    EXPECT_EQ(platform::visibilityProgress(row), 1);
+
+    draft.setScreenshot(std::nullopt);
+    EXPECT_TRUE(platform::isFadingOut(row));
+    EXPECT_FALSE(tiles->isHidden());
+    for (QWidget* changing : {row, tiles}) platform::visibilityFade(changing)->setCurrentTime(spring);
+    EXPECT_EQ(well.attachedRow(), nullptr);
+    EXPECT_FALSE(tiles->testAttribute(Qt::WA_TransparentForMouseEvents));
+    platform::Motion::setAnimationsOff(true);
 }
 
 TEST_F(FeedbackViewTest, ChooseOrDropReadsPreparingWhileAFileIsPrepared) {

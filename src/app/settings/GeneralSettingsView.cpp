@@ -16,6 +16,8 @@
 #include "platform/desktop/UsageAnalytics.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/store/Defaults.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
@@ -31,6 +33,9 @@ namespace {
 constexpr int blockSpacing = 4;
 // The picker's title stands after a row's icon and gap; the detail line starts there too.
 constexpr int detailIndent = 22 + 10;
+// The springs of the pane's changes: notices coming and going, the after-screenshot choice.
+const platform::Spring noticeSpring{0.25, 0.85};
+const platform::Spring afterScreenshotSpring{0.2, 0.85};
 constexpr int pickerSymbolSize = 13;
 
 }  // namespace
@@ -196,8 +201,10 @@ bool GeneralSettingsView::storedFlag(const char* key) const {
 }
 
 void GeneralSettingsView::setRowShown(QWidget* row, bool shown) {
-    if (row->isHidden() != shown) return;
-    row->setVisible(shown);
+    // A notice fades in moving down from its top edge, and leaves the same way.
+    const double travel = row->sizeHint().height();
+    platform::fadeVisibility(row, shown, platform::Timing::springy(noticeSpring),
+                             platform::Transition::opacity().combined(platform::Transition::move({0, -travel})));
     if (row->parentWidget()) row->parentWidget()->update();
 }
 
@@ -209,7 +216,7 @@ void GeneralSettingsView::refresh() {
     const AfterScreenshot choice = watch.afterScreenshot();
     for (size_t i = 0; i < allAfterScreenshotCases.size(); ++i)
         if (allAfterScreenshotCases[i] == choice) picker_->setCurrentIndex(int(i));
-    afterDetail_->setText(detailLine(choice));
+    afterDetail_->crossFadeText(detailLine(choice), platform::Timing::springy(afterScreenshotSpring));
     afterBlock_->setEnabled(watching);
 
     centring_->showValue(storedFlag(balanceEdgesKey));

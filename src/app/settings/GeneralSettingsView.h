@@ -24,6 +24,7 @@ class Notice;
 class SettingRow;
 class SettingSwitch;
 class SmallButton;
+class ToneLabel;
 class WatchCoordinator;
 
 // The General tab of the settings window: what happens to new screenshots and how the
@@ -62,7 +63,7 @@ public:
     SettingSwitch* watchingSwitch() const { return watching_; }
     QComboBox* afterScreenshotPicker() const { return picker_; }
     QWidget* afterScreenshotBlock() const { return afterBlock_; }
-    QLabel* afterScreenshotDetail() const { return afterDetail_; }
+    ToneLabel* afterScreenshotDetail() const { return afterDetail_; }
     SettingSwitch* centringSwitch() const { return centring_; }
     SettingSwitch* depthSwitch() const { return depth_; }
     SettingRow* folderRow() const { return folderRow_; }
@@ -90,7 +91,7 @@ private:
     SettingSwitch* watching_ = nullptr;
     QWidget* afterBlock_ = nullptr;
     QComboBox* picker_ = nullptr;
-    QLabel* afterDetail_ = nullptr;
+    ToneLabel* afterDetail_ = nullptr;
     SettingSwitch* centring_ = nullptr;
     SettingSwitch* depth_ = nullptr;
     SettingRow* folderRow_ = nullptr;

@@ -119,6 +119,25 @@ void ToneLabel::setLevel(Foreground level) {
     applyTone();
 }
 
+void ToneLabel::crossFadeText(const QString& text, const platform::Timing& timing) {
+    if (text == this->text()) return;
+    change_.setKind(platform::TextChange::Kind::crossFade, timing);
+    change_.start(this, this->text());
+    setText(text);
+}
+
+void ToneLabel::paintEvent(QPaintEvent* event) {
+    if (change_.leaving().isEmpty()) return QLabel::paintEvent(event);
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    const QRect area = contentsRect();
+    const int flags = int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+    change_.draw(p, text(), area.height(), [&](const QString& line, double dy) {
+        p.drawText(QRectF(area).translated(0, dy), flags, line);
+    });
+}
+
 void ToneLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) applyTone();

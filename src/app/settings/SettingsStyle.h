@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include "platform/ui/TextChange.h"
+
 class QVBoxLayout;
 
 namespace pelmora {
@@ -38,12 +40,17 @@ class ToneLabel : public QLabel {
 public:
     ToneLabel(const QString& text, const QFont& font, Foreground level, QWidget* parent = nullptr);
     void setLevel(Foreground level);
+    // A new text that cross-fades from the old one on `timing` while the label is on screen.
+    void crossFadeText(const QString& text, const platform::Timing& timing);
+    const platform::TextChange& textChange() const { return change_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyTone();
+    platform::TextChange change_;
     Foreground level_;
     bool applying_ = false;
 };

@@ -314,9 +314,13 @@ void AdjustTiles::refresh() {
 void AdjustTiles::refreshToolTips() {
     const BeautifySettings& settings = model_.settings();
     tile(corners)->setToolTip(tr("How round the shot's own corners are"));
-    tile(border)->setToolTip(allowsBorder(settings.frame)
-                                 ? tr("A plate the shot sits on, so it turns with the image. The backdrop does not.")
-                                 : frameName(settings.frame) + tr(" is a border already"));
+    const QString borderHelp = allowsBorder(settings.frame)
+                                   ? tr("A plate the shot sits on, so it turns with the image. The backdrop does not.")
+                                   : frameName(settings.frame) + tr(" is a border already");
+    tile(border)->setToolTip(borderHelp);
+    // The field and slider carry it too: switched off, they still say why.
+    tile(border)->findChild<ValueField*>()->setToolTip(borderHelp);
+    tile(border)->findChild<AdjustSlider*>()->setToolTip(borderHelp);
     colorTile_->setToolTip(settings.inset.matchesEdge
                                ? tr("Fills the border with your screenshot's own edge, so the picture seems to carry "
                                     "on outward. A busy edge gets its average colour instead.")

@@ -19,6 +19,10 @@ inline constexpr double margin = 3;
 inline const platform::Spring chosenSpring{0.28, 0.7};
 }  // namespace tile
 
+namespace menu {
+inline constexpr double dangerSymbolSize = 13;   // the red symbol beside "Delete…"
+}  // namespace menu
+
 namespace grid {
 inline constexpr int columns = 7;
 inline constexpr double gap = 6;
@@ -48,6 +52,8 @@ inline constexpr double badgeSidePadding = 6;
 inline constexpr double badgeVerticalPadding = 2;
 inline constexpr double badgeFill = 0.12;          // primary or accent
 inline constexpr double fadeSeconds = 0.15;
+// The right column's changes as the current saved look comes and goes, and the count's roll.
+inline const platform::Spring columnSpring{0.2, 0.85};
 }  // namespace panel
 
 namespace row {

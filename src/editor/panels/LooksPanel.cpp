@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "editor/model/EditorModel.h"
 #include "editor/panels/DefaultLookControl.h"
@@ -20,6 +21,8 @@
 #include "look/Look.h"
 #include "look/MyLooks.h"
 #include "platform/desktop/Alerts.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 
@@ -154,6 +157,8 @@ QWidget* LooksPanel::makeLeftColumn() {
     addIndented(new Divider(column));
     layout->addSpacing(int(m::panel::dividerPadding + m::panel::leftSpacing));
     yours_ = makeSectionHeader(tr("Yours"), column);
+    // A changed count rolls to its new value.
+    yours_->setChange(ToneText::Change::roll, platform::Timing::springy(m::panel::columnSpring));
     addIndented(yours_);
     layout->addSpacing(gapBeside(m::panel::leftSpacing, 1));
 
@@ -179,6 +184,7 @@ QWidget* LooksPanel::makeRightColumn() {
     nameRow->setSpacing(int(m::panel::nameGap));
     name_ = new ToneText({}, ViewFonts::system(m::panel::nameSize, FontWeight::semibold), ToneText::Tone::primary,
                           details);
+    name_->setChange(ToneText::Change::crossFade, platform::Timing::easeOut(m::panel::fadeSeconds));
     badge_ = new KindBadge(details);
     nameRow->addWidget(name_, 0, Qt::AlignVCenter);
     nameRow->addWidget(badge_, 0, Qt::AlignVCenter);
@@ -234,7 +240,11 @@ void LooksPanel::refreshDetails() {
     badge_->setOwn(currentSaved.has_value());
     defaultControl_->refresh();
     actions_->setLook(currentSaved);
-    actions_->setHidden(!currentSaved);
+    showActions(currentSaved.has_value());
+}
+
+void LooksPanel::showActions(bool shows) {
+    actionsFade_ = platform::fadeVisibility(actions_, shows, platform::Timing::springy(m::panel::columnSpring));
 }
 
 QString LooksPanel::yoursHeader() const { return yours_->text(); }
@@ -262,7 +272,8 @@ void LooksPanel::runRenameDialog() {
     alert.textField = platform::Alert::TextField{tr("Name").toStdString(), newName_};
     alert.buttons = {{tr("Rename").toStdString(), true, false, false}, {tr("Cancel").toStdString(), false, true, false}};
     const QPointer<LooksPanel> alive(this);
-    const platform::AlertAnswer answer = model_.alerts().run(alert);
+    // Modal to the editor window only: the app's other windows stay usable meanwhile.
+    const platform::AlertAnswer answer = model_.alerts().run(alert, window());
     // The event loop ran meanwhile: the panel may have closed, the look may be gone (the
     // model then changes nothing).
     if (!alive) return;
@@ -283,7 +294,7 @@ void LooksPanel::runDeleteDialog() {
     alert.informativeText = tr("The picture on screen stays as it is. The look itself can't be brought back.").toStdString();
     alert.buttons = {{tr("Delete").toStdString(), false, false, true}, {tr("Cancel").toStdString(), false, true, false}};
     const QPointer<LooksPanel> alive(this);
-    const platform::AlertAnswer answer = model_.alerts().run(alert);
+    const platform::AlertAnswer answer = model_.alerts().run(alert, window());
     if (!alive) return;
     if (answer.button == 0 && deleting_) model_.deleteSavedLook(deleting_->id);
     deleting_.reset();

@@ -4,10 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "editor/window/ToolHint.h"
 #include "look/SavedLook.h"
+
 
 namespace pelmora {
 
@@ -47,6 +50,8 @@ public:
     MyLooksRow* myLooksRow() const { return row_; }
     DefaultLookControl* defaultLookControl() const { return defaultControl_; }
     SavedLookActions* savedLookActions() const { return actions_; }
+    // The actions row's fade in or out while it runs; tests step it.
+    QVariantAnimation* actionsFade() const { return actionsFade_; }
     QString yoursHeader() const;
     QString currentName() const;
     QString kindText() const;
@@ -60,6 +65,8 @@ private:
     void refresh();
     void refreshChosen();
     void refreshDetails();
+    // The saved-look actions fade in or out with the column's spring.
+    void showActions(bool shows);
     void runRenameDialog();
     void runDeleteDialog();
 
@@ -77,6 +84,7 @@ private:
     KindBadge* badge_ = nullptr;
     DefaultLookControl* defaultControl_ = nullptr;
     SavedLookActions* actions_ = nullptr;
+    QPointer<QVariantAnimation> actionsFade_;
     HintLine* hint_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "editor/panels/MyLooksRow.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QMenu>
 #include <QShowEvent>
 
@@ -13,6 +14,8 @@
 #include "look/MyLooks.h"
 #include "platform/desktop/Formatters.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/Symbols.h"
+#include "platform/ui/ViewPalette.h"
 
 namespace pelmora {
 
@@ -108,8 +111,12 @@ QMenu* MyLooksRow::makeMenu(std::size_t position) {
             [this, id = look.id] { model_.updateSavedLook(id); });
     menu->addSeparator();
     QAction* remove = menu->addAction(tr("Delete\u2026"));
-    // The destructive role: this desktop marks it by the trailing ellipsis and its place
-    // after the divider; the action itself confirms before anything is deleted.
+    // The destructive role: a menu here can't colour one entry's words, so it carries the
+    // red danger symbol; the action itself confirms before anything is deleted.
+    const auto colors = platform::ViewPalette::from(menu->palette());
+    remove->setIcon(QIcon(platform::Symbols::pixmap(
+        "trash", {m::menu::dangerSymbolSize, platform::FontWeight::regular, colors.named(platform::NamedColor::red), {}},
+        menu->devicePixelRatioF())));
     connect(remove, &QAction::triggered, this, [this, look] {
         if (remove_) remove_(look);
     });

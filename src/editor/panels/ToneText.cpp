@@ -22,10 +22,14 @@ ToneText::ToneText(const QString& text, const QFont& font, Tone tone, QWidget* p
 
 void ToneText::setText(const QString& text) {
     if (text == text_) return;
+    // A paragraph changes at once: only a line has a place to roll or fade in.
+    change_.start(this, wraps_ ? QString() : text_);
     text_ = text;
     updateGeometry();
     update();
 }
+
+void ToneText::setChange(Change change, const platform::Timing& timing) { change_.setKind(change, timing); }
 
 void ToneText::setTone(Tone tone) {
     tone_ = tone;
@@ -83,7 +87,10 @@ void ToneText::paintEvent(QPaintEvent*) {
     }
     p.setFont(font());
     p.setPen(color);
-    p.drawText(area, wraps_ ? wrapFlags : int(Qt::AlignLeft | Qt::AlignVCenter), text_);
+    const int flags = wraps_ ? wrapFlags : int(Qt::AlignLeft | Qt::AlignVCenter);
+    change_.draw(p, text_, area.height(), [&](const QString& text, double dy) {
+        p.drawText(area.translated(0, dy), flags, text);
+    });
 }
 
 }  // namespace pelmora

@@ -20,7 +20,7 @@ using platform::ViewPalette;
 CompareButton::CompareButton(EditorModel& model, QWidget* parent)
     : QWidget(parent), model_(model), hover_(new platform::HoverTracker(this)), press_(new platform::PressAndHold(this)) {
     label_ = {"circle.lefthalf.filled", tr("Compare"), true};
-    setFont(platform::ViewFonts::system(m::labelPixelSize, platform::FontWeight::medium));
+    setFont(platform::ViewFonts::system(m::labelPixelSize));
     setToolTip(tr("Hold to see the original"));
     setAccessibleName(tr("Compare"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

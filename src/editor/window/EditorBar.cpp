@@ -214,6 +214,7 @@ void EditorBar::followSource() {
         layoutParts();
         return;
     }
+    const std::optional<QPoint> toastWas = toast_ ? std::optional(toast_->pos()) : std::nullopt;
     const Timing timing = Timing::springy(m::overlaySpring);
     if (!has) {
         // The block goes as one picture, the tool card with it.
@@ -230,6 +231,24 @@ void EditorBar::followSource() {
         appear(block_, area, fromBottomEdge(area.top()).combined(Transition::opacity()), timing);
     }
     followTip();
+    if (toastWas) moveToast(*toastWas);
+}
+
+void EditorBar::moveToast(const QPoint& from) {
+    if (toastMove_) toastMove_->stop();
+    toastShift_ = {};
+    layoutParts();
+    if (!toast_ || !isVisible() || from == toast_->pos()) return;
+    const QPointF shift(from - toast_->pos());
+    toastMove_ = Motion::animate(toast_, shift, QPointF(), Timing::easeOut(m::arrivalMoveSeconds),
+                                 [this](const QVariant& now) {
+                                     toastShift_ = now.toPointF();
+                                     layoutParts();
+                                 });
+    if (!toastMove_) return;
+    // It starts from where it was drawn.
+    toastShift_ = shift;
+    layoutParts();
 }
 
 void EditorBar::followToast() {
@@ -286,9 +305,11 @@ void EditorBar::followTool() {
     const auto tool = model_.tool();
     const Timing timing = Timing::springy(m::toolSpring);
     if (tool && panel_) {
-        // One card for every tool: only what is inside it changes.
+        // One card for every tool: only what is inside it changes, and its size springs
+        // from the old tool's to the new one's.
+        const QSizeF from = cardSpring_ && cardResize_ ? *cardSpring_ : QSizeF(panel_->size());
         panel_->setTool(*tool);
-        layoutParts();
+        springCard(from, timing);
         return;
     }
     if (!tool && panel_) {
@@ -306,6 +327,31 @@ void EditorBar::followTool() {
         t.fromOffset.ry() += at.height() * (1 - m::toolCardEnterScale) / 2;
         if (hasBlock_ && !isArriving(block_)) appear(panel_, at, t, timing);
     }
+}
+
+void EditorBar::springCard(const QSizeF& from, const Timing& timing) {
+    if (cardResize_) cardResize_->stop();
+    cardSpring_.reset();
+    const QSizeF to(panel_->sizeHint());
+    if (from.isEmpty() || from == to || !panel_->isVisible()) {
+        layoutParts();
+        return;
+    }
+    cardSpring_ = from;
+    cardResize_ = Motion::animate(panel_, from, to, timing, [this](const QVariant& size) {
+        cardSpring_ = size.toSizeF();
+        layoutParts();
+    });
+    if (!cardResize_) {
+        cardSpring_.reset();
+        layoutParts();
+        return;
+    }
+    layoutParts();   // the first step came before the spring was known
+    connect(cardResize_, &QVariantAnimation::finished, this, [this] {
+        cardSpring_.reset();
+        layoutParts();
+    });
 }
 
 void EditorBar::makePanel(EditorTool tool) {
@@ -403,7 +449,9 @@ void EditorBar::layoutParts() {
         bottom = barRect_.top() - m::columnGap;
         if (panel_) {
             panel_->setOfferedWidth(availableWidth());
-            const QSize card = panel_->sizeHint();
+            // A spring that went with its card leaves no size behind.
+            const bool springing = cardSpring_ && cardResize_;
+            const QSize card = springing ? cardSpring_->toSize().expandedTo(QSize(1, 1)) : panel_->sizeHint();
             panel_->setGeometry((width() - card.width()) / 2, barRect_.top() - m::blockGap - card.height(),
                                 card.width(), card.height());
             bottom = panel_->y() - m::columnGap;
@@ -416,8 +464,12 @@ void EditorBar::layoutParts() {
         if (!card) continue;
         const QSize hint = card->sizeHint();
         const int cardWidth = std::min(hint.width(), availableWidth());
-        card->setGeometry((width() - cardWidth) / 2, bottom - hint.height(), cardWidth, hint.height());
-        if (card == toast_) bottom = card->y() - m::columnGap;
+        // A narrow column wraps a toast's message: the card grows to hold every line.
+        const int cardHeight = card->hasHeightForWidth() ? card->heightForWidth(cardWidth) : hint.height();
+        card->setGeometry((width() - cardWidth) / 2, bottom - cardHeight, cardWidth, cardHeight);
+        // A moving toast is drawn on its way; what stands above it keeps to its place.
+        if (card == toast_ && toastMove_) card->move(card->pos() + toastShift_.toPoint());
+        if (card == toast_) bottom = card->y() - (toastMove_ ? toastShift_.toPoint().y() : 0) - m::columnGap;
     }
     syncVisibility();
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QPointer>
+#include <QVariantAnimation>
+#include <QSizeF>
 #include <QUuid>
 #include <QWidget>
 
@@ -81,6 +83,10 @@ public:
     ToastView* toastView() const;
     TipView* tipView() const;
     ToolPanel* toolPanel() const;
+    // The spring that resizes the tool card after a change of tool, while it runs.
+    QVariantAnimation* toolCardResize() const { return cardResize_; }
+    // The toast's move to its new place after a shot arrived or left, while it runs.
+    QVariantAnimation* toastMove() const { return toastMove_; }
     // Whether the card block (tool card and bar) is present: a shot is on stage.
     bool showsCardBlock() const { return hasBlock_; }
 
@@ -103,6 +109,10 @@ private:
     void followTool();
     void followHistory();
     void makePanel(EditorTool tool);
+    // Springs the tool card from `from` to its new ideal size, moving what stands above it.
+    void springCard(const QSizeF& from, const platform::Timing& timing);
+    // Moves the toast from where it was drawn (`from`, this widget's coordinates) to its place.
+    void moveToast(const QPoint& from);
 
     void applyBarLayout(BarLayout layout);
     std::vector<QWidget*> barItems() const;
@@ -148,6 +158,12 @@ private:
     ShortcutsButton* shortcuts_ = nullptr;
 
     QPointer<ToolPanel> panel_;
+    // The tool card's size while it springs from one tool's size to another's; none at rest.
+    std::optional<QSizeF> cardSpring_;
+    QPointer<QVariantAnimation> cardResize_;
+    // How far the toast is drawn from its place while it moves there.
+    QPointF toastShift_;
+    QPointer<QVariantAnimation> toastMove_;
     QPointer<ToastView> toast_;
     QPointer<TipView> tip_;
     std::optional<EditorTip> shownTip_;

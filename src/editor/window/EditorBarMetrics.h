@@ -23,5 +23,7 @@ inline constexpr double toastEnterScale = 0.96;
 inline constexpr double toolCardEnterScale = 0.97;
 inline const platform::Spring overlaySpring{0.28, 0.86};   // toast and tip changes
 inline const platform::Spring toolSpring{0.34, 0.78};      // the tool card
+// A shot arriving or leaving moves what stays on show, the toast, to its new place.
+inline constexpr double arrivalMoveSeconds = 0.22;
 
 }  // namespace pelmora::metrics::editorBar

@@ -83,8 +83,6 @@ inline constexpr double symbolFrameWidth = 15;
 inline constexpr double paddingX = 10;   // the bar's action buttons
 inline constexpr double paddingY = 6;
 inline constexpr double cornerRadius = 8;
-inline constexpr double hoverOpacity = 0.07;
-inline constexpr double pressedOpacity = 0.13;
 inline constexpr double calloutLift = 48;   // the bubble's top above the button's top
 inline constexpr int calloutMilliseconds = 250;
 // The pulse: [not active, active and unlit, lit].

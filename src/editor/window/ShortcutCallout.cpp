@@ -88,9 +88,16 @@ void ShortcutCallout::setTip(EditorTip tip) {
     update();
 }
 
+void ShortcutCallout::setPresence(double presence) {
+    presence_ = std::clamp(presence, 0.0, 1.0);
+    update();
+}
+
 void ShortcutCallout::paintEvent(QPaintEvent*) {
+    if (presence_ <= 0) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(presence_);
     const auto colors = ViewPalette::from(palette());
     const QRectF body = bodyRect();
     const QRectF tail = tailRect();
@@ -115,12 +122,12 @@ void ShortcutCallout::paintEvent(QPaintEvent*) {
     p.save();
     p.setClipRect(body.adjusted(1, 1, -1, -1));
     if (leaving_) {
-        p.setOpacity(1 - progress_);
+        p.setOpacity(presence_ * (1 - progress_));
         leavingRun_.draw(p, QPointF(textLeft, std::round(body.center().y() - leavingRun_.size().height() / 2) +
                                                   m::textRise * progress_),
                          colors, colors.primary);
     }
-    p.setOpacity(progress_);
+    p.setOpacity(presence_ * progress_);
     run_.draw(p, QPointF(textLeft, std::round(body.center().y() - run_.size().height() / 2) + m::textRise * (1 - progress_)),
               colors, colors.primary);
     p.restore();

@@ -34,6 +34,9 @@ public:
 
     // How far the change of text has come, 0 → 1 (1 when no change runs).
     double textProgress() const { return progress_; }
+    // The whole bubble's opacity while it comes or goes, 0 → 1.
+    double presence() const { return presence_; }
+    void setPresence(double presence);
 
     QSize sizeHint() const override;
 
@@ -51,6 +54,7 @@ private:
     InlineRun run_;
     InlineRun leavingRun_;
     double progress_ = 1;
+    double presence_ = 1;
     QPointer<QVariantAnimation> textChange_;
     bool pressing_ = false;
 };

@@ -12,6 +12,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/window/OverlayMetrics.h"
 #include "editor/window/ShortcutCallout.h"
+#include "editor/window/kit/ViewMetrics.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewPalette.h"
@@ -100,9 +101,9 @@ void ShortcutsButton::updateCallout() {
     const bool shows = tip && !model_.tool() && parentWidget();
     if (!shows) {
         if (callout_) {
-            callout_->hide();
-            callout_->deleteLater();
+            ShortcutCallout* going = callout_;
             callout_ = nullptr;
+            fadeCalloutOut(going);
         }
         return;
     }
@@ -111,10 +112,40 @@ void ShortcutsButton::updateCallout() {
         placeCallout();
         callout_->setVisible(isVisible());
         callout_->raise();
+        fadeCalloutIn();
     } else {
         callout_->setTip(*tip);
         placeCallout();
     }
+}
+
+void ShortcutsButton::fadeCalloutIn() {
+    if (calloutFade_) calloutFade_->stop();
+    QPointer<ShortcutCallout> coming = callout_;
+    coming->setPresence(0);
+    calloutFade_ = Motion::animate(coming, 0.0, 1.0, platform::Timing::easeOut(m::calloutMilliseconds / 1000.0),
+                                   [coming](const QVariant& v) {
+                                       if (coming) coming->setPresence(v.toDouble());
+                                   });
+}
+
+void ShortcutsButton::fadeCalloutOut(ShortcutCallout* going) {
+    // A bubble on its way out takes no more clicks.
+    going->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto remove = [going] {
+        going->hide();
+        going->deleteLater();
+    };
+    if (calloutFade_) calloutFade_->stop();
+    calloutFade_ = Motion::animate(going, going->presence(), 0.0,
+                                   platform::Timing::easeOut(m::calloutMilliseconds / 1000.0),
+                                   [going](const QVariant& v) { going->setPresence(v.toDouble()); });
+    if (!calloutFade_ || !going->isVisible()) {
+        if (calloutFade_) calloutFade_->stop();
+        remove();
+        return;
+    }
+    connect(calloutFade_, &QVariantAnimation::finished, going, remove);
 }
 
 void ShortcutsButton::placeCallout() {
@@ -138,23 +169,33 @@ void ShortcutsButton::hideEvent(QHideEvent*) {
 
 void ShortcutsButton::enterEvent(QEnterEvent*) {
     hovered_ = true;
-    update();
+    refreshPlate();
 }
 void ShortcutsButton::leaveEvent(QEvent*) {
     hovered_ = false;
-    update();
+    refreshPlate();
 }
 
 void ShortcutsButton::mousePressEvent(QMouseEvent* event) {
     pressed_ = event->button() == Qt::LeftButton;
-    update();
+    refreshPlate();
 }
 
 void ShortcutsButton::mouseReleaseEvent(QMouseEvent* event) {
     const bool clicked = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     pressed_ = false;
-    update();
+    refreshPlate();
     if (clicked) toggleShortcuts();
+}
+
+void ShortcutsButton::refreshPlate() {
+    // The bar buttons' plate: pressed over hovered, each change faded in as theirs is.
+    const double target = pressed_ ? metrics::bar::pressedFill : hovered_ ? metrics::bar::hoverFill : 0.0;
+    if (plateFade_) plateFade_->stop();
+    plateFade_ = Motion::animate(this, plate_, target, metrics::feedbackTiming(), [this](const QVariant& v) {
+        plate_ = v.toDouble();
+        update();
+    });
 }
 
 void ShortcutsButton::paintEvent(QPaintEvent*) {
@@ -172,8 +213,7 @@ void ShortcutsButton::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(shape, m::cornerRadius, m::cornerRadius);
     p.fillPath(path, ViewPalette::withOpacity(colors.accent, looks.fillOpacity));
-    if (pressed_ || hovered_)
-        p.fillPath(path, ViewPalette::withOpacity(colors.primary, pressed_ ? m::pressedOpacity : m::hoverOpacity));
+    if (plate_ > 0) p.fillPath(path, ViewPalette::withOpacity(colors.primary, plate_));
     const bool offered = model_.guidance().callout.has_value();
     Symbols::draw(p, "keyboard", box.center(),
                   {m::symbolSize, platform::FontWeight::regular, offered ? colors.accentText : colors.primary, {}});

@@ -28,8 +28,14 @@ public:
     };
     static BlinkLooks blinkLooks(double level);
 
-    // The bubble while it is on show, else null.
+    // The bubble while it is on show, else null. A bubble on its way out is no longer it.
     ShortcutCallout* callout() const;
+    // The plate's opacity over the primary colour: the bar buttons' hover and press fills,
+    // reached with their short fade.
+    double plateOpacity() const { return plate_; }
+    // The running fade of the plate, or of the bubble coming or going; tests step them.
+    QVariantAnimation* plateFade() const { return plateFade_; }
+    QVariantAnimation* calloutFade() const { return calloutFade_; }
 
     // What a click does: flips whether the overlay shows.
     void toggleShortcuts();
@@ -51,14 +57,21 @@ private:
     void updateBlink();
     void updateCallout();
     void placeCallout();
+    void refreshPlate();
+    // The bubble fades in; a bubble that goes fades out and is then deleted.
+    void fadeCalloutIn();
+    void fadeCalloutOut(ShortcutCallout* going);
 
     EditorModel& model_;
     double blink_ = 0;
     bool blinkActive_ = false;
     QPointer<QVariantAnimation> blinkAnimation_;
     QPointer<ShortcutCallout> callout_;
+    QPointer<QVariantAnimation> calloutFade_;
     bool hovered_ = false;
     bool pressed_ = false;
+    double plate_ = 0;
+    QPointer<QVariantAnimation> plateFade_;
 };
 
 }  // namespace pelmora

@@ -54,6 +54,7 @@ void TipView::layoutParts() {
     text_ = QRectF(QPointF(x, std::round(mid - run_.size().height() / 2)), run_.size());
     x += run_.size().width() + m::spacing;
     close_ = QRectF(x, mid - close / 2, close, close);
+    closeButton_ = QRectF(QPointF(close_.left() - m::spacing / 2, 0), QPointF(close_.right() + m::paddingX / 2, 2 * mid));
 }
 
 void TipView::paintEvent(QPaintEvent*) {
@@ -70,19 +71,22 @@ void TipView::paintEvent(QPaintEvent*) {
 bool TipView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
-        if (close_.contains(help->pos())) QToolTip::showText(help->globalPos(), closeHelp(), this, close_.toAlignedRect());
-        else QToolTip::hideText();
+        if (closeButton_.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), closeHelp(), this, closeButton_.toAlignedRect());
+        } else {
+            QToolTip::hideText();
+        }
         return true;
     }
     return QWidget::event(event);
 }
 
 void TipView::mousePressEvent(QMouseEvent* event) {
-    pressedClose_ = event->button() == Qt::LeftButton && close_.contains(event->position());
+    pressedClose_ = event->button() == Qt::LeftButton && closeButton_.contains(event->position());
 }
 
 void TipView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool clicked = pressedClose_ && event->button() == Qt::LeftButton && close_.contains(event->position());
+    const bool clicked = pressedClose_ && event->button() == Qt::LeftButton && closeButton_.contains(event->position());
     pressedClose_ = false;
     if (clicked && onDismiss_) onDismiss_();
 }

@@ -22,6 +22,9 @@ public:
     QRectF bulbRect() const { return bulb_; }
     QRectF textRect() const { return text_; }
     QRectF closeRect() const { return close_; }
+    // The close button's whole area, which takes its clicks and shows its help: the glyph
+    // with half the gap before it, part of the padding after it and the card's full height.
+    QRectF closeButtonRect() const { return closeButton_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -42,6 +45,7 @@ private:
     QRectF bulb_;
     QRectF text_;
     QRectF close_;
+    QRectF closeButton_;
     bool pressedClose_ = false;
 };
 

@@ -46,15 +46,28 @@ QSizeF ToastView::buttonSize() const {
             m::buttonHeight};
 }
 
-QSize ToastView::sizeHint() const {
+QSizeF ToastView::messageSize(double width) const {
     const QFontMetricsF metrics(messageFont());
-    const QString text = QString::fromStdString(toast_.text);
-    const QSizeF textSize = metrics.boundingRect(QRectF(0, 0, 1e6, 1e6), messageFlags, text).size();
+    return metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6), messageFlags,
+                                QString::fromStdString(toast_.text))
+        .size();
+}
+
+int ToastView::cardHeight(double messageHeight) const {
+    const double row = 2 * m::paddingY + std::max(std::ceil(messageHeight), buttonSize().height());
+    return static_cast<int>(std::ceil(row + (hasDrainBar() ? m::drainHeight : 0)));
+}
+
+QSize ToastView::sizeHint() const {
+    const QSizeF textSize = messageSize(1e6);
     const QSizeF button = buttonSize();
     const double width = 2 * m::paddingX + std::ceil(textSize.width()) + (hasButton() ? m::spacing + button.width() : 0);
-    const double row = 2 * m::paddingY + std::max(std::ceil(textSize.height()), button.height());
-    return {static_cast<int>(std::ceil(width)),
-            static_cast<int>(std::ceil(row + (hasDrainBar() ? m::drainHeight : 0)))};
+    return {static_cast<int>(std::ceil(width)), cardHeight(textSize.height())};
+}
+
+int ToastView::heightForWidth(int width) const {
+    const double chrome = 2 * m::paddingX + (hasButton() ? m::spacing + buttonSize().width() : 0);
+    return cardHeight(messageSize(width - chrome).height());
 }
 
 void ToastView::resizeEvent(QResizeEvent*) { layoutParts(); }

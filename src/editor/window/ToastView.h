@@ -39,6 +39,9 @@ public:
     void pressButton();
 
     QSize sizeHint() const override;
+    // The height the card needs at `width`, its message wrapped to the room left for it.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -51,6 +54,9 @@ protected:
 private:
     void layoutParts();
     QSizeF buttonSize() const;
+    // The message's wrapped size within `width` points.
+    QSizeF messageSize(double width) const;
+    int cardHeight(double messageHeight) const;
     void drawButton(QPainter& p) const;
 
     EditorToast toast_;

@@ -17,6 +17,8 @@
 #include "export/sheet/SheetText.h"
 #include "platform/desktop/Folders.h"
 #include "platform/desktop/Formatters.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
@@ -39,6 +41,9 @@ constexpr int labelGap = 16;
 constexpr int controlGap = 10;
 constexpr double dividerAbove = 18;
 constexpr double dividerBelow = 14;
+constexpr double settingFadeSeconds = 0.15;   // captions and notices beside the settings
+const platform::Spring sizeLineSpring{0.3, 0.85};
+const platform::Spring copiedSpring{0.5, 0.85};
 
 QString shortcutText(const char* text) { return QString::fromStdString(platform::shortcutDisplayText(text)); }
 
@@ -105,6 +110,9 @@ ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel
     pixelSize_ = new SheetText({}, ViewFonts::monospacedDigits(bodySize, FontWeight::semibold), SheetTone::primary, sizeLine_);
     dot_ = new SheetText("·", ViewFonts::system(bodySize), SheetTone::tertiary, sizeLine_);
     formatSize_ = new SheetText({}, ViewFonts::monospacedDigits(bodySize), SheetTone::secondary, sizeLine_);
+    // New numbers roll in with the line's spring.
+    for (SheetText* numbers : {pixelSize_, formatSize_})
+        numbers->setChange(platform::TextChange::Kind::roll, platform::Timing::springy(sizeLineSpring));
     invalidSize_ = new SheetText("Type a size from 64 to 8000 pixels", ViewFonts::system(bodySize), SheetTone::secondary, sizeLine_);
     line->addStretch(1);
     for (QWidget* part : {static_cast<QWidget*>(pixelSize_), static_cast<QWidget*>(dot_),
@@ -295,12 +303,13 @@ void ExportSheet::syncScale() {
     const bool ratio = model_.choice().kind().isRatio();
     scalePills_->refresh();
     scalePills_->setEnabled(ratio);
-    scaleCaption_->setVisible(!ratio);
+    platform::fadeVisibility(scaleCaption_, !ratio, platform::Timing::easeOut(settingFadeSeconds));
 }
 
 void ExportSheet::syncFormat() {
     formatPills_->refresh();
-    notice_->setVisible(model_.isTransparent() && model_.format() == ExportFormat::jpeg);
+    platform::fadeVisibility(notice_, model_.isTransparent() && model_.format() == ExportFormat::jpeg,
+                             platform::Timing::easeOut(settingFadeSeconds));
 }
 
 void ExportSheet::syncFolder() {
@@ -310,12 +319,16 @@ void ExportSheet::syncFolder() {
 }
 
 void ExportSheet::syncCopied() {
-    if (model_.copied()) {
-        copy_->setLabel(SymbolLabel{"checkmark.circle.fill", "Copied"},
-                        platform::ViewPalette::from(palette()).named(platform::NamedColor::green));
-    } else {
-        copy_->setLabel(SymbolLabel{"doc.on.doc", "Copy"});
+    const bool copied = model_.copied();
+    SymbolLabel label = copied ? SymbolLabel{"checkmark.circle.fill", "Copied"} : SymbolLabel{"doc.on.doc", "Copy"};
+    const std::optional<QColor> color =
+        copied ? std::optional(platform::ViewPalette::from(palette()).named(platform::NamedColor::green)) : std::nullopt;
+    // A palette change only recolours; a change of state replaces the label.
+    if (copy_->label().text == label.text) {
+        copy_->setLabel(std::move(label), color);
+        return;
     }
+    copy_->changeLabel(std::move(label), color, platform::Timing::springy(copiedSpring));
 }
 
 void ExportSheet::syncValidity() {

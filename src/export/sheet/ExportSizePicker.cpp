@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,8 @@
 #include "editor/window/kit/SymbolLabel.h"
 #include "export/sheet/ExportSizeTexts.h"
 #include "export/sheet/SheetText.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 
@@ -32,6 +35,7 @@ constexpr double chevronSize = 8;
 constexpr double chevronOpacity = 0.7;
 constexpr double captionSize = 11;
 constexpr double fieldTextSize = 12;
+constexpr double detailSeconds = 0.15;   // the detail row's changes
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -143,11 +147,14 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
 
     auto* detail = new QWidget(this);
     detail->setFixedHeight(int(detailHeight));
-    auto* detailLayout = new QHBoxLayout(detail);
+    // The help line and the custom fields share one place, so while one fades out and the
+    // other in, neither pushes the other aside.
+    auto* detailLayout = new QGridLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
     detailLayout->setSpacing(0);
     helpLine_ = new SheetText({}, ViewFonts::system(captionSize), SheetTone::secondary, detail);
-    detailLayout->addWidget(helpLine_, 1);
+    helpLine_->setChange(platform::TextChange::Kind::crossFade, platform::Timing::easeOut(detailSeconds));
+    detailLayout->addWidget(helpLine_, 0, 0);
 
     customRow_ = new QWidget(detail);
     auto* customLayout = new QHBoxLayout(customRow_);
@@ -160,7 +167,7 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
     customLayout->addWidget(new SheetText("×", ViewFonts::system(12), SheetTone::secondary, customRow_));
     customLayout->addWidget(heightField_);
     customLayout->addWidget(caption_, 1);
-    detailLayout->addWidget(customRow_, 1);
+    detailLayout->addWidget(customRow_, 0, 0);
     column->addWidget(detail);
 
     // Every edit goes straight into the choice, valid or not.
@@ -191,8 +198,9 @@ void ExportSizePicker::sync() {
     customButton_->setOn(kind.isCustom());
 
     const bool custom = kind.isCustom();
-    customRow_->setVisible(custom);
-    helpLine_->setVisible(!custom);
+    const platform::Timing detailTiming = platform::Timing::easeOut(detailSeconds);
+    platform::fadeVisibility(customRow_, custom, detailTiming);
+    platform::fadeVisibility(helpLine_, !custom, detailTiming);
     showText(widthField_, choice_.customWidth());
     showText(heightField_, choice_.customHeight());
     const auto preset = choice_.preset();

@@ -1,6 +1,8 @@
 #include "export/sheet/SheetText.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -38,6 +40,7 @@ SheetText::SheetText(QString text, QFont font, SheetTone tone, QWidget* parent)
 
 void SheetText::setText(QString text) {
     if (text == text_) return;
+    change_.start(this, text_);
     text_ = std::move(text);
     updateGeometry();
     update();
@@ -78,21 +81,29 @@ void SheetText::paintEvent(QPaintEvent*) {
     const QColor color = sheetToneColor(tone_, ViewPalette::from(palette()));
     const QFontMetricsF fm(font());
     const double symbol = symbolWidth();
-    const QString shown = fm.elidedText(text_, Qt::ElideRight, std::max(0.0, width() - symbol));
-    const double whole = symbol + fm.horizontalAdvance(shown);
-    double left = 0;
-    if (alignment_ & Qt::AlignHCenter) left = (width() - whole) / 2;
-    if (alignment_ & Qt::AlignRight) left = width() - whole;
+    const auto placed = [&](const QString& text) {
+        const QString shown = fm.elidedText(text, Qt::ElideRight, std::max(0.0, width() - symbol));
+        const double whole = symbol + fm.horizontalAdvance(shown);
+        double left = 0;
+        if (alignment_ & Qt::AlignHCenter) left = (width() - whole) / 2;
+        if (alignment_ & Qt::AlignRight) left = width() - whole;
+        return std::pair{shown, left};
+    };
     if (!symbol_.empty()) {
         platform::SymbolStyle style;
         style.pointSize = font().pixelSize() > 0 ? font().pixelSize() : font().pointSizeF();
         style.weight = platform::FontWeight::semibold;
         style.primary = color;
+        const double left = placed(text_).second;
         platform::Symbols::draw(p, symbol_, QPointF(left + (symbol - symbolGap) / 2, height() / 2.0), style);
     }
     p.setFont(font());
     p.setPen(color);
-    p.drawText(QRectF(left + symbol, 0, width() - left - symbol, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    change_.draw(p, text_, height(), [&](const QString& text, double dy) {
+        const auto [shown, left] = placed(text);
+        p.drawText(QRectF(left + symbol, dy, width() - left - symbol, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   shown);
+    });
 }
 
 SheetLink::SheetLink(QString text, QFont font, QWidget* parent) : QAbstractButton(parent) {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
+#include "platform/ui/TextChange.h"
 #include "platform/ui/ViewPalette.h"
 
 namespace pelmora {
@@ -28,6 +29,9 @@ public:
     // A symbol drawn before the text at the text's size; empty for none.
     void setSymbol(std::string symbol);
     void setAlignment(Qt::Alignment alignment);
+    // How a new text replaces the shown one while the line is on screen.
+    void setChange(platform::TextChange::Kind kind, const platform::Timing& timing) { change_.setKind(kind, timing); }
+    const platform::TextChange& change() const { return change_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,6 +43,7 @@ private:
     double symbolWidth() const;
 
     QString text_;
+    platform::TextChange change_;
     SheetTone tone_;
     std::string symbol_;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;

@@ -39,9 +39,16 @@ std::optional<std::size_t> indexOf(const std::vector<QAbstractButton*>& buttons,
     return std::size_t(found - buttons.begin());
 }
 
-AlertAnswer runMessageBox(const Alert& alert) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowModality(Qt::ApplicationModal);
+// The alert's parent and modality: the given window alone, else the whole application over
+// the active window.
+void placeAlert(QDialog& dialog, QWidget* window) {
+    dialog.setParent(window ? window->window() : QApplication::activeWindow(), dialog.windowFlags());
+    dialog.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+AlertAnswer runMessageBox(const Alert& alert, QWidget* window) {
+    QMessageBox box;
+    placeAlert(box, window);
     box.setIcon(iconFor(alert.style));
     box.setText(qs(alert.message));
     box.setInformativeText(qs(alert.informativeText));
@@ -62,9 +69,9 @@ AlertAnswer runMessageBox(const Alert& alert) {
 
 // A message box has no place for a text field, so an alert that asks for text is a small
 // dialog of its own.
-AlertAnswer runTextDialog(const Alert& alert) {
-    QDialog dialog(QApplication::activeWindow());
-    dialog.setWindowModality(Qt::ApplicationModal);
+AlertAnswer runTextDialog(const Alert& alert, QWidget* window) {
+    QDialog dialog;
+    placeAlert(dialog, window);
     auto* layout = new QVBoxLayout(&dialog);
     auto* message = new QLabel(qs(alert.message), &dialog);
     QFont bold = message->font();
@@ -108,8 +115,9 @@ AlertAnswer runTextDialog(const Alert& alert) {
 
 class MessageBoxAlerts final : public Alerts {
 public:
-    AlertAnswer run(const Alert& alert) override {
-        return alert.textField ? runTextDialog(alert) : runMessageBox(alert);
+    using Alerts::run;
+    AlertAnswer run(const Alert& alert, QWidget* window) override {
+        return alert.textField ? runTextDialog(alert, window) : runMessageBox(alert, window);
     }
 };
 
@@ -120,8 +128,9 @@ Alerts& Alerts::shared() {
     return alerts;
 }
 
-AlertAnswer ScriptedAlerts::run(const Alert& alert) {
+AlertAnswer ScriptedAlerts::run(const Alert& alert, QWidget* window) {
     shown_.push_back(alert);
+    shownOver_.push_back(window);
     if (answers_.empty()) return {};
     AlertAnswer answer = std::move(answers_.front());
     answers_.pop_front();

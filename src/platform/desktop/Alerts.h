@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace pelmora::platform {
 
 // One alert: a message, a longer informative text and buttons in the order given. At most
@@ -43,13 +45,16 @@ struct AlertAnswer {
     bool operator==(const AlertAnswer&) const = default;
 };
 
-// Shows alerts modally for the whole application and waits for the answer. Call it only
-// from a queued main-thread call (never from an event filter or a drop handler), and check
-// the model's state again after it returns: the event loop runs meanwhile.
+// Shows alerts and waits for the answer. Call it only from a queued main-thread call (never
+// from an event filter or a drop handler), and check the model's state again after it
+// returns: the event loop runs meanwhile.
 class Alerts {
 public:
     virtual ~Alerts() = default;
-    virtual AlertAnswer run(const Alert& alert) = 0;
+    // With `window`, the alert belongs to that window and blocks it alone: the application's
+    // other windows stay usable. Without, it blocks the whole application.
+    virtual AlertAnswer run(const Alert& alert, QWidget* window) = 0;
+    AlertAnswer run(const Alert& alert) { return run(alert, nullptr); }
 
     // Message boxes over the active window.
     static Alerts& shared();
@@ -59,16 +64,20 @@ public:
 // alert once they run out); every alert shown is kept.
 class ScriptedAlerts : public Alerts {
 public:
-    AlertAnswer run(const Alert& alert) override;
+    using Alerts::run;
+    AlertAnswer run(const Alert& alert, QWidget* window) override;
 
     void answer(std::size_t button, std::string text = {}) { answers_.push_back({button, std::move(text)}); }
     void answerClosed() { answers_.push_back({}); }
 
     const std::vector<Alert>& shown() const { return shown_; }
+    // The window each alert was shown over, in the same order; null for the application.
+    const std::vector<const QWidget*>& shownOver() const { return shownOver_; }
 
 private:
     std::deque<AlertAnswer> answers_;
     std::vector<Alert> shown_;
+    std::vector<const QWidget*> shownOver_;
 };
 
 }  // namespace pelmora::platform

@@ -15,8 +15,6 @@ std::optional<std::string> textUnder(const BundleInfo& info, std::string_view ke
     return std::nullopt;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 QString qs(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 }  // namespace
@@ -56,11 +54,11 @@ std::string appBuildNumber(const BundleInfo& info) {
 std::optional<std::string> infoPlistString(std::string_view key, const BundleInfo& info) {
     auto text = textUnder(info, key);
     if (!text) return std::nullopt;
-    std::string_view trimmed = *text;
-    while (!trimmed.empty() && isSpace(trimmed.front())) trimmed.remove_prefix(1);
-    while (!trimmed.empty() && isSpace(trimmed.back())) trimmed.remove_suffix(1);
-    if (trimmed.empty()) return std::nullopt;
-    return std::string(trimmed);
+    // Trimmed as Unicode text: a value pasted into a build setting can carry a no-break
+    // space or a line separator as easily as an ASCII one.
+    const QString trimmed = qs(*text).trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed.toStdString();
 }
 
 QUrl httpsLink(std::string_view host, std::string_view path) {

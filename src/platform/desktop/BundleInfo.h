@@ -46,7 +46,7 @@ std::string appDisplayName(const BundleInfo& info = BundleInfo::main());
 std::string appVersion(const BundleInfo& info = BundleInfo::main());
 // "CFBundleVersion" when it is a text, else "0".
 std::string appBuildNumber(const BundleInfo& info = BundleInfo::main());
-// The text under `key` with white space trimmed at both ends; none when the key is absent,
+// The text under `key` with Unicode white space and line breaks trimmed at both ends; none when the key is absent,
 // holds no text, or nothing is left after trimming.
 std::optional<std::string> infoPlistString(std::string_view key,
                                            const BundleInfo& info = BundleInfo::main());

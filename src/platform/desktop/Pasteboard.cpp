@@ -152,13 +152,17 @@ std::optional<PasteboardImage> Pasteboard::readImage() const {
 
 bool Pasteboard::isTooLarge() const {
     const PasteboardContents current = contents();
-    std::optional<ImageProperties> size;
     if (!current.files.empty()) {
-        size = imageFileProperties(current.files.front());
-    } else if (auto data = firstReadableData(current)) {
-        size = data->properties;
+        const std::optional<ImageProperties> size = imageFileProperties(current.files.front());
+        return size && !size->withinLimits();
     }
-    return size && !size->withinLimits();
+    const std::optional<PasteboardImageData> data = firstReadableData(current);
+    if (!data) return false;
+    // Data stating an empty side is unreadable rather than large: it gets the plain
+    // could-not-read text.
+    const ImageProperties& size = data->properties;
+    if (size.width <= 0 || size.height <= 0) return false;
+    return !size.withinLimits();
 }
 
 Pasteboard& Pasteboard::general() {

@@ -2,10 +2,14 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QVariantAnimation>
 
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
 #include "platform/desktop/UsageAnalytics.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/TextChange.h"
 #include "app/settings/SettingsTestSupport.h"
 
 namespace pelmora {
@@ -143,6 +147,47 @@ TEST_F(GeneralSettingsViewTest, TheErrorNoticeFollowsTheCoordinatorWhetherWatchi
     view.watchingSwitch()->click();
     watch->watcherReady(watch->generation());
     EXPECT_FALSE(rowShown(view.errorNotice()));
+}
+
+TEST_F(GeneralSettingsViewTest, NoticesComeFromTheTopAndTheDetailLineCrossFadesOnTheirSprings) {
+    GeneralSettingsView& view = open();
+    platform::Motion::setAnimationsOff(false);
+    const int noticeSpring = platform::Timing::springy(platform::Spring{0.25, 0.85}).milliseconds();
+
+    // The error notice's row: in at once for the layout, drawn coming down from above.
+    watch->configure();
+    watch->watcherFailed("Pelmora can't read ~/Shots.", watch->generation());
+    QWidget* row = view.errorNotice()->parentWidget();
+    while (row->parentWidget() && !platform::visibilityFade(row)) row = row->parentWidget();
+    QVariantAnimation* coming = platform::visibilityFade(row);
+    ASSERT_TRUE(coming);
+    EXPECT_EQ(coming->duration(), noticeSpring);
+    EXPECT_TRUE(rowShown(view.errorNotice()));
+    EXPECT_LT(platform::visibilityProgress(row), 0.05);
+    coming->setCurrentTime(coming->duration());
+    EXPECT_EQ(platform::visibilityProgress(row), 1);
+
+    // It goes the same way, hidden only once it has left.
+    watch->watcherReady(watch->generation());
+    QVariantAnimation* going = platform::visibilityFade(row);
+    ASSERT_TRUE(going);
+    EXPECT_TRUE(platform::isFadingOut(row));
+    EXPECT_TRUE(rowShown(view.errorNotice()));
+    going->setCurrentTime(going->duration());
+    EXPECT_FALSE(rowShown(view.errorNotice()));
+
+    // A new after-screenshot choice cross-fades its detail line on the 0.2-second spring.
+    const QString before = view.afterScreenshotDetail()->text();
+    const int index = int(AfterScreenshot::copyOnly);
+    view.afterScreenshotPicker()->setCurrentIndex(index);
+    emit view.afterScreenshotPicker()->activated(index);
+    const platform::TextChange& fade = view.afterScreenshotDetail()->textChange();
+    ASSERT_TRUE(fade.animation());
+    EXPECT_EQ(fade.animation()->duration(), platform::Timing::springy(platform::Spring{0.2, 0.85}).milliseconds());
+    EXPECT_EQ(fade.leaving(), before);
+    EXPECT_EQ(view.afterScreenshotDetail()->text(), GeneralSettingsView::detailLine(AfterScreenshot::copyOnly));
+    fade.animation()->setCurrentTime(fade.animation()->duration());
+    EXPECT_TRUE(fade.leaving().isEmpty());
 }
 
 TEST_F(GeneralSettingsViewTest, ShowInFolderIsDisabledWithoutAFolderAndOpensTheFullPath) {

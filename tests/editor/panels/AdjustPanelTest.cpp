@@ -19,6 +19,7 @@
 #include "look/Look.h"
 #include "platform/desktop/ColorPanel.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ViewPalette.h"
 #include "render/SyntheticImages.h"
 
 namespace pelmora {
@@ -159,6 +160,13 @@ TEST_P(AdjustBorderFrameTest, TheBorderTileTakesInputOnlyWhereTheFrameTakesABord
     EXPECT_EQ(tiles.valueField("Border")->isEnabled(), c.enabled);
     EXPECT_EQ(tiles.slider("Border")->isEnabled(), c.enabled);
     EXPECT_EQ(tiles.tile("Border")->toolTip(), QString::fromUtf8(c.tip));
+    // The field and slider say it themselves, so their own help answers under a frame that
+    // switched them off.
+    EXPECT_EQ(tiles.valueField("Border")->toolTip(), QString::fromUtf8(c.tip));
+    EXPECT_EQ(tiles.slider("Border")->toolTip(), QString::fromUtf8(c.tip));
+    const auto colors = platform::ViewPalette::from(tiles.valueField("Border")->palette());
+    const QColor dimmed = platform::ViewPalette::withOpacity(colors.primary, 0.3);
+    EXPECT_EQ(tiles.valueField("Border")->valueColor(colors) == dimmed, !c.enabled);
     EXPECT_TRUE(tiles.valueField("Corners")->isEnabled());
 }
 

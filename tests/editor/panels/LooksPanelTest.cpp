@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include "editor/model/EditorModelTestSupport.h"
 #include "editor/panels/DashedAddButton.h"
@@ -13,9 +14,11 @@
 #include "editor/panels/MyLooksRow.h"
 #include "editor/panels/SaveLookPopover.h"
 #include "editor/panels/SavedLookActions.h"
+#include "editor/panels/ToneText.h"
 #include "editor/window/HintLine.h"
 #include "look/Look.h"
 #include "platform/desktop/Alerts.h"
+#include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
 #include "support/ViewPictures.h"
@@ -244,6 +247,7 @@ TEST_F(LooksPanelTest, RenamingThroughTheDialogStoresTheCleanedNameAndCancelKeep
     ASSERT_TRUE(shown.textField);
     EXPECT_EQ(shown.textField->placeholder, "Name");
     EXPECT_EQ(shown.textField->text, "Look 1");
+    EXPECT_EQ(alerts.shownOver()[0], panel->window());
     ASSERT_EQ(shown.buttons.size(), 2u);
     EXPECT_EQ(shown.buttons[0].title, "Rename");
     EXPECT_TRUE(shown.buttons[1].isEscape);
@@ -277,6 +281,7 @@ TEST_F(LooksPanelTest, DeletingTheCurrentLookThroughTheDialogFallsBackToItsBase)
     EXPECT_EQ(alerts.shown()[0].informativeText,
               "The picture on screen stays as it is. The look itself can't be brought back.");
     EXPECT_TRUE(alerts.shown()[0].buttons[0].isDestructive);
+    EXPECT_EQ(alerts.shownOver()[0], panel->window());   // modal to the editor window only
     EXPECT_EQ(myLooks->load().size(), 2u);
 
     alerts.answer(0);
@@ -298,6 +303,91 @@ TEST_F(LooksPanelTest, DeletingTheCurrentLookThroughTheDialogFallsBackToItsBase)
     EXPECT_TRUE(myLooks->load().empty());
     EXPECT_EQ(panel->yoursHeader(), "YOURS");
     EXPECT_TRUE(panel->myLooksRow()->tiles().empty());
+}
+
+TEST_F(LooksPanelTest, TheNameCrossFadesTheCountRollsAndTheActionsFadeWithTheColumn) {
+    loadShot();
+    saveLooks(1);   // "Look 1", based on built-in look 1, is current
+    auto panel = shownPanel();
+    platform::Motion::setAnimationsOff(false);
+    auto* name = panel->findChildren<ToneText*>()[0];
+    for (ToneText* text : panel->findChildren<ToneText*>()) {
+        if (text->text() == "Look 1") name = text;
+    }
+    ASSERT_EQ(name->text(), "Look 1");
+    SavedLookActions* actions = panel->savedLookActions();
+    ASSERT_FALSE(actions->isHidden());
+
+    // Another look: the old name fades out as the new one fades in over 0.15 s, and the
+    // actions row fades out with the column's spring before it goes.
+    model->applyLook(3, true);
+    ASSERT_TRUE(name->changeAnimation());
+    EXPECT_EQ(name->changeAnimation()->duration(), 150);
+    EXPECT_EQ(name->leavingText(), "Look 1");
+    EXPECT_EQ(name->text(), QString::fromStdString(Look::builtIn()[3].name));
+    name->changeAnimation()->setCurrentTime(75);
+    EXPECT_GT(name->changeProgress(), 0);
+    EXPECT_LT(name->changeProgress(), 1);
+    name->changeAnimation()->setCurrentTime(150);
+    EXPECT_TRUE(name->leavingText().isEmpty());
+
+    ASSERT_TRUE(panel->actionsFade());
+    EXPECT_FALSE(actions->isHidden());
+    EXPECT_EQ(panel->actionsFade()->duration(),
+              platform::Timing::springy(platform::Spring{0.2, 0.85}).milliseconds());
+    panel->actionsFade()->setCurrentTime(panel->actionsFade()->duration());
+    EXPECT_TRUE(actions->isHidden());
+
+    // Back to the saved look: the row fades in again.
+    model->applyLook(builtInCount, true);
+    ASSERT_TRUE(panel->actionsFade());
+    EXPECT_FALSE(actions->isHidden());
+    EXPECT_LT(platform::visibilityProgress(actions), 0.05);
+    panel->actionsFade()->setCurrentTime(panel->actionsFade()->duration());
+    EXPECT_FALSE(actions->isHidden());
+    EXPECT_FALSE(actions->graphicsEffect());
+
+    // A second saved look: the count rolls up from 1 to 2.
+    ASSERT_TRUE(model->saveLook("Look 2"));
+    EXPECT_EQ(panel->yoursHeader(), "YOURS \u00b7 2 OF 5");
+    ToneText* yours = nullptr;
+    for (ToneText* text : panel->findChildren<ToneText*>()) {
+        if (text->text() == panel->yoursHeader()) yours = text;
+    }
+    ASSERT_TRUE(yours);
+    ASSERT_TRUE(yours->changeAnimation());
+    EXPECT_EQ(yours->leavingText(), "YOURS \u00b7 1 OF 5");
+    yours->changeAnimation()->setCurrentTime(yours->changeAnimation()->duration());
+    EXPECT_TRUE(yours->leavingText().isEmpty());
+}
+
+TEST_F(LooksPanelTest, OnlyDeleteInATilesMenuCarriesTheRedDangerSymbol) {
+    loadShot();
+    saveLooks(1);
+    auto panel = shownPanel();
+    std::unique_ptr<QMenu> menu(panel->myLooksRow()->makeMenu(0));
+    ASSERT_TRUE(menu);
+    const QColor red = platform::ViewPalette::from(menu->palette()).named(platform::NamedColor::red);
+    int deletes = 0;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        if (action->text() != "Delete\u2026") {
+            EXPECT_TRUE(action->icon().isNull()) << action->text().toStdString();
+            continue;
+        }
+        ++deletes;
+        const QImage symbol = action->icon().pixmap(16, 16).toImage();
+        ASSERT_FALSE(symbol.isNull());
+        bool hasRed = false;
+        for (int y = 0; y < symbol.height(); ++y)
+            for (int x = 0; x < symbol.width(); ++x) {
+                const QColor c = symbol.pixelColor(x, y);
+                hasRed = hasRed || (c.alpha() > 200 && std::abs(c.red() - red.red()) < 24 &&
+                                    std::abs(c.green() - red.green()) < 24 && std::abs(c.blue() - red.blue()) < 24);
+            }
+        EXPECT_TRUE(hasRed);
+    }
+    EXPECT_EQ(deletes, 1);
 }
 
 TEST_F(LooksPanelTest, SaveChangesShowsOnlyWhileTheScreenDiffersAndSavesIntoTheLook) {

@@ -1,6 +1,7 @@
 // The editor bar's column as the user works it: its buttons reach the model, the bar drops
 // its words as the window narrows, and the toast, tip and tool card come and go by the rules.
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QTest>
 #include <QVariantAnimation>
@@ -18,7 +19,9 @@
 #include "editor/window/ToastView.h"
 #include "editor/window/kit/BarButton.h"
 #include "editor/window/kit/ProminentButton.h"
+#include "editor/window/OverlayMetrics.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ViewFonts.h"
 
 namespace pelmora::testing {
 namespace {
@@ -242,6 +245,50 @@ TEST_F(EditorBarTest, WithoutAShotOnlyAToastShowsTwentyAboveTheBottom) {
     EXPECT_EQ(bar->toastView()->geometry().bottom() + 1, 600 - 20);
 }
 
+TEST_F(EditorBarTest, ALongToastInANarrowWindowGrowsToHoldEveryWrappedLine) {
+    model->showToast(EditorToast::plain(
+        "Exported Screenshot from 2024-01-01 12-34-56 at twice the size to the Pictures folder"));
+    makeBar(360);
+    ToastView* toast = bar->toastView();
+    ASSERT_TRUE(toast);
+    EXPECT_LT(toast->width(), toast->sizeHint().width());
+    EXPECT_GT(toast->height(), toast->sizeHint().height());
+    EXPECT_EQ(toast->height(), toast->heightForWidth(toast->width()));
+    // The whole wrapped message fits the room the card gives it.
+    const QFontMetricsF metrics(platform::ViewFonts::system(overlay::toast::textSize));
+    const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, toast->messageRect().width(), 1e6),
+                                                Qt::AlignLeft | Qt::TextWordWrap,
+                                                QString::fromStdString(toast->toast().text));
+    EXPECT_GE(toast->messageRect().height() + 0.5, wrapped.height());
+    EXPECT_EQ(toast->geometry().bottom() + 1, 600 - 20);
+}
+
+TEST_F(EditorBarTest, AShotArrivingMovesTheToastUpToItsNewPlaceOverAFifthOfASecond) {
+    model->showToast(EditorToast::plain("Copied"));
+    makeBar(1200);
+    ToastView* toast = bar->toastView();
+    ASSERT_TRUE(toast);
+    const QPoint before = toast->pos();
+    platform::Motion::setAnimationsOff(false);
+    // A shot that arrives without a toast of its own, so the one on show stays.
+    const auto shot = solidImage(640, 400, {200, 210, 220, 255});
+    model->loadShot(shot, shot, false);
+    finishAllRenders();   // the shot's controls come with its picture
+    ASSERT_EQ(bar->toastView(), toast);
+    QVariantAnimation* move = bar->toastMove();
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->duration(), 220);
+    EXPECT_EQ(toast->pos(), before);   // it starts where it was
+    move->setCurrentTime(110);
+    EXPECT_LT(toast->y(), before.y());
+    move->setCurrentTime(220);
+    // Its place above the card block, as with the shot already there.
+    EXPECT_EQ(toast->geometry().bottom() + 1 + 8, bar->barRect().top());
+    for (QVariantAnimation* run : bar->findChildren<QVariantAnimation*>()) {
+        if (run->state() == QAbstractAnimation::Running) run->setCurrentTime(run->duration());
+    }
+}
+
 TEST_F(EditorBarTest, WithAShotTheColumnStacksToastToolCardAndBarEightApart) {
     loadShot();
     model->selectTool(EditorTool::look);
@@ -340,6 +387,37 @@ TEST_F(EditorBarTest, TheToolCardStaysAcrossToolsAndGoesWhenTheToolIsChosenAgain
     EXPECT_FALSE(bar->toolPanel());
 }
 
+TEST_F(EditorBarTest, SwitchingToolsSpringsTheCardFromOneSizeToTheOtherKeepingItsBottom) {
+    loadShot();
+    model->selectTool(EditorTool::look);
+    makeBar();
+    ToolPanel* card = bar->toolPanel();
+    ASSERT_TRUE(card);
+    const QSize lookSize = card->size();
+    const int bottom = card->geometry().bottom();
+    platform::Motion::setAnimationsOff(false);
+    model->selectTool(EditorTool::angle);
+    const QSize angleSize = card->sizeHint();
+    ASSERT_NE(angleSize, lookSize);
+    QVariantAnimation* spring = bar->toolCardResize();
+    ASSERT_TRUE(spring);
+    EXPECT_EQ(card->size(), lookSize);   // the spring starts from where the card was
+    spring->setCurrentTime(spring->duration() / 5);
+    const QSize between = card->size();
+    EXPECT_NE(between, lookSize);
+    EXPECT_NE(between, angleSize);
+    EXPECT_EQ(card->geometry().bottom(), bottom);
+    spring->setCurrentTime(spring->duration());
+    EXPECT_EQ(card->size(), angleSize);
+    EXPECT_EQ(card->geometry().bottom(), bottom);
+
+    // With motion off the card takes its new size at once.
+    platform::Motion::setAnimationsOff(true);
+    model->selectTool(EditorTool::look);
+    EXPECT_FALSE(bar->toolCardResize());
+    EXPECT_EQ(card->size(), lookSize);
+}
+
 TEST_F(EditorBarTest, TheToolCardIsOfferedTheColumnLessItsPadding) {
     loadShot();
     model->selectTool(EditorTool::angle);
@@ -368,6 +446,22 @@ TEST_F(EditorBarTest, NarrowingTheWindowStepsTheOpenCardDownWithoutClosingIt) {
     EXPECT_EQ(bar->toolPanel(), card);
     EXPECT_EQ(card->density(), ToolPanelDensity::minimal);
     EXPECT_EQ(card->geometry().size(), sizes[2]);
+}
+
+TEST_F(EditorBarTest, BarButtonLabelsAreRegularTwelvePixelTextAndOnlyExportIsMedium) {
+    loadShot();
+    makeBar();
+    std::vector<QWidget*> labelled{bar->findChild<CompareButton*>(), bar->findChild<DepthToggle*>()};
+    for (const Button which : {Button::undo, Button::redo, Button::open, Button::clear, Button::copy})
+        labelled.push_back(bar->button(which));
+    for (QAbstractButton* tool : bar->findChild<ToolRow*>()->findChildren<QAbstractButton*>()) labelled.push_back(tool);
+    for (QWidget* w : labelled) {
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->font().pixelSize(), 12) << w->metaObject()->className();
+        EXPECT_EQ(w->font().weight(), QFont::Normal) << w->metaObject()->className();
+    }
+    ASSERT_TRUE(bar->findChild<ProminentButton*>());
+    EXPECT_EQ(bar->findChild<ProminentButton*>()->font().weight(), QFont::Medium);
 }
 
 TEST_F(EditorBarTest, HelpTextsNameTheDesktopsKeys) {

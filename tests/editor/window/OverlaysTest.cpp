@@ -1,4 +1,8 @@
+#include <functional>
+
 #include <QApplication>
+#include <QEnterEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVariantAnimation>
@@ -140,6 +144,29 @@ TEST_F(Overlays, TipCloseButtonCallsDismissOnce) {
     EXPECT_EQ(dismissed, 1);
 }
 
+TEST_F(Overlays, TipCloseButtonAnswersOnItsWholeAreaNotOnlyItsGlyph) {
+    int dismissed = 0;
+    TipView view(EditorTip::space, [&] { ++dismissed; });
+    view.resize(view.sizeHint());
+    view.show();
+    const QRectF glyph = view.closeRect(), button = view.closeButtonRect();
+    EXPECT_TRUE(button.contains(glyph));
+    EXPECT_EQ(button.height(), view.height());
+    EXPECT_FALSE(button.intersects(view.textRect()));
+    // Around the glyph, each outside it: left of it, right of it, above it and below it.
+    const QPoint points[] = {{int(button.left()) + 1, int(glyph.center().y())},
+                             {int(button.right()) - 1, int(glyph.center().y())},
+                             {int(glyph.center().x()), 1},
+                             {int(glyph.center().x()), view.height() - 2}};
+    for (const QPoint& at : points) {
+        ASSERT_FALSE(glyph.contains(at)) << at.x() << "," << at.y();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, at);
+    }
+    EXPECT_EQ(dismissed, 4);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(int(button.left()) - 2, int(glyph.center().y())));
+    EXPECT_EQ(dismissed, 4);
+}
+
 TEST_F(Overlays, KeycapsShowTheDesktopsKeyNames) {
     EXPECT_EQ(Keycap::labelFor("\u2318"), "Ctrl");
     EXPECT_EQ(Keycap::labelFor("\u21e7 space"), "Shift+space");
@@ -220,6 +247,71 @@ TEST_F(Overlays, ShortcutsButtonFlipsTheOverlayAndShowsTheCalloutWithoutATool) {
     model->selectTool(EditorTool::adjust);
     EXPECT_EQ(button->callout(), nullptr);
     EXPECT_GT(button->blinkLevel(), 0);   // the pulse goes on without the bubble
+}
+
+TEST_F(Overlays, TheCalloutBubbleFadesInAndOutOverAQuarterSecond) {
+    QWidget bar;
+    bar.resize(300, 200);
+    auto* button = new ShortcutsButton(*model, &bar);
+    button->move(240, 150);
+    bar.show();
+    setCallout(EditorTip::tools);
+    ShortcutCallout* bubble = button->callout();
+    ASSERT_TRUE(bubble);
+    QVariantAnimation* fade = button->calloutFade();
+    ASSERT_TRUE(fade);
+    EXPECT_EQ(fade->duration(), 250);
+    EXPECT_EQ(bubble->presence(), 0);
+    fade->setCurrentTime(125);
+    EXPECT_GT(bubble->presence(), 0.5);   // an ease-out is past half way at half time
+    EXPECT_LT(bubble->presence(), 1);
+    fade->setCurrentTime(250);
+    EXPECT_EQ(bubble->presence(), 1);
+
+    setCallout(std::nullopt);
+    EXPECT_EQ(button->callout(), nullptr);
+    const QPointer<ShortcutCallout> going(bubble);
+    ASSERT_TRUE(going);
+    EXPECT_TRUE(going->isVisible());
+    EXPECT_TRUE(going->testAttribute(Qt::WA_TransparentForMouseEvents));
+    fade = button->calloutFade();
+    ASSERT_TRUE(fade);
+    fade->setCurrentTime(125);
+    EXPECT_GT(going->presence(), 0);
+    EXPECT_LT(going->presence(), 0.5);
+    fade->setCurrentTime(250);
+    EXPECT_FALSE(going->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(going);
+}
+
+TEST_F(Overlays, ShortcutsButtonTakesTheBarButtonsFillsAndTheirFade) {
+    ShortcutsButton button(*model);
+    button.resize(button.sizeHint());
+    button.show();
+    const QPointF inside(4, 4);
+    QEnterEvent enter(inside, inside, button.mapToGlobal(inside));
+    QApplication::sendEvent(&button, &enter);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        double plate;
+    } steps[] = {
+        {"hovered", [] {}, 0.09},
+        {"pressed", [&] { QTest::mousePress(&button, Qt::LeftButton, {}, inside.toPoint()); }, 0.2},
+        {"released", [&] { QTest::mouseRelease(&button, Qt::LeftButton, {}, inside.toPoint()); }, 0.09},
+    };
+    double before = 0;
+    for (const Step& step : steps) {
+        step.act();
+        QVariantAnimation* fade = button.plateFade();
+        ASSERT_TRUE(fade) << step.what;
+        EXPECT_EQ(fade->duration(), 120) << step.what;
+        EXPECT_NEAR(button.plateOpacity(), before, 1e-9) << step.what;
+        fade->setCurrentTime(fade->duration());
+        EXPECT_NEAR(button.plateOpacity(), step.plate, 1e-9) << step.what;
+        before = step.plate;
+    }
 }
 
 TEST_F(Overlays, BlinkLooksFollowTheTable) {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,10 @@
 #include "export/sheet/ExportSheet.h"
 #include "export/sheet/ExportSizePicker.h"
 #include "export/sheet/SheetText.h"
+#include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/TextChange.h"
 #include "support/ViewPictures.h"
 
 namespace pelmora::testing {
@@ -155,6 +158,83 @@ TEST_F(ExportSheetView, CopyTurnsIntoCopiedForOneAndAHalfSeconds) {
     harness.scheduler.advance(1600ms);
     EXPECT_EQ(sheet->copyButton()->text(), "Copy");
     EXPECT_EQ(harness.editor.copies.size(), 1u);
+}
+
+// Runs a widget's fade in or out to its end, checking it is the settings' 0.15 s ease-out.
+void finishFade(QWidget* widget) {
+    QVariantAnimation* fade = platform::visibilityFade(widget);
+    ASSERT_TRUE(fade) << widget->metaObject()->className();
+    EXPECT_EQ(fade->duration(), 150);
+    fade->setCurrentTime(fade->duration());
+}
+
+TEST_F(ExportSheetView, CaptionsNoticeAndDetailRowFadeWhileTheSheetIsShown) {
+    make(ExportPreset::ratio(ExportRatio::wide, 2), ExportFormat::png, true);
+    sheet->show();
+    platform::Motion::setAnimationsOff(false);
+    QWidget* caption = sheet->scaleCaption();
+    QWidget* help = picker().helpLine();
+    QWidget* fields = picker().customRow();
+
+    // A custom size: "Fixed by the size above" and the fields fade in as the help fades out.
+    model().choice().setKind(ExportSizeKind::custom());
+    for (QWidget* coming : {caption, fields}) {
+        EXPECT_TRUE(coming->isVisible());
+        EXPECT_LT(platform::visibilityProgress(coming), 0.05);
+    }
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(platform::isFadingOut(help));
+    for (QWidget* widget : {caption, fields, help}) finishFade(widget);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_TRUE(fields->isVisible());
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_FALSE(caption->graphicsEffect());
+
+    // Back to a ratio: the caption fades out and is gone only at the end.
+    model().choice().setKind(ExportSizeKind::ratio(ExportRatio::square));
+    EXPECT_TRUE(caption->isVisible());
+    finishFade(caption);
+    EXPECT_FALSE(caption->isVisible());
+
+    // JPEG over transparency: the notice fades in, PNG again fades it out.
+    QWidget* notice = sheet->flatteningNotice();
+    model().setFormat(ExportFormat::jpeg);
+    EXPECT_TRUE(notice->isVisible());
+    finishFade(notice);
+    model().setFormat(ExportFormat::png);
+    EXPECT_TRUE(notice->isVisible());
+    finishFade(notice);
+    EXPECT_FALSE(notice->isVisible());
+}
+
+TEST_F(ExportSheetView, TheSizeLineRollsItsNumbersAndCopyIsReplacedByCopied) {
+    make(ExportPreset::ratio(ExportRatio::automatic, 2));
+    sheet->show();
+    platform::Motion::setAnimationsOff(false);
+    const QString before = sheet->pixelSizeLine()->text();
+    model().choice().setDoubled(false);
+    const platform::TextChange& roll = sheet->pixelSizeLine()->change();
+    EXPECT_EQ(roll.kind(), platform::TextChange::Kind::roll);
+    ASSERT_TRUE(roll.animation());
+    EXPECT_EQ(roll.animation()->duration(), platform::Timing::springy(platform::Spring{0.3, 0.85}).milliseconds());
+    EXPECT_EQ(roll.leaving(), before);
+    EXPECT_NE(sheet->pixelSizeLine()->text(), before);
+    roll.animation()->setCurrentTime(roll.animation()->duration());
+    EXPECT_TRUE(roll.leaving().isEmpty());
+
+    ProminentButton* copy = sheet->copyButton();
+    copy->click();
+    EXPECT_EQ(copy->text(), "Copied");
+    ASSERT_TRUE(copy->labelChange());
+    EXPECT_EQ(copy->labelChange()->duration(), platform::Timing::springy(platform::Spring{0.5, 0.85}).milliseconds());
+    EXPECT_EQ(copy->label().symbol, "checkmark.circle.fill");
+    EXPECT_EQ(copy->labelChangeProgress(), 0);
+    copy->labelChange()->setCurrentTime(copy->labelChange()->duration());
+    EXPECT_EQ(copy->labelChangeProgress(), 1);
+    harness.scheduler.advance(1600ms);
+    EXPECT_EQ(copy->text(), "Copy");
+    ASSERT_TRUE(copy->labelChange());   // and back again the same way
+    EXPECT_EQ(copy->label().symbol, "doc.on.doc");
 }
 
 TEST_F(ExportSheetView, ThePlatformMenuChoosesAndKeepsItsPlatform) {

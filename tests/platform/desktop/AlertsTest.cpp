@@ -93,5 +93,39 @@ TEST(MessageBoxAlerts, AnAlertWithATextFieldAnswersTheTypedText) {
     EXPECT_EQ(Alerts::shared().run(rename).button, 1u);
 }
 
+TEST(MessageBoxAlerts, AnAlertGivenAWindowIsModalToThatWindowOnly) {
+    Alert rename;
+    rename.message = "Rename look";
+    rename.buttons = {{"Rename", true, false, false}, {"Cancel", false, true, false}};
+    rename.textField = Alert::TextField{"Name", "Sunset"};
+    const Alert question = unsavedWork();
+    QWidget editor;
+    editor.show();
+    // The escape button of each: "Cancel", fourth of the question's and second of the rename's.
+    const std::pair<const Alert*, std::size_t> cases[] = {{&question, 3}, {&rename, 1}};
+    for (const auto& [alert, escape] : cases) {
+        whenShown([&](QWidget& shown) {
+            EXPECT_EQ(shown.windowModality(), Qt::WindowModal);
+            EXPECT_EQ(shown.parentWidget(), &editor);
+            QTest::keyClick(&shown, Qt::Key_Escape);
+        });
+        EXPECT_EQ(Alerts::shared().run(*alert, &editor).button, escape);
+    }
+    // Without a window: the whole application waits.
+    whenShown([](QWidget& shown) {
+        EXPECT_EQ(shown.windowModality(), Qt::ApplicationModal);
+        QTest::keyClick(&shown, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Alerts::shared().run(question).button, 3u);
+}
+
+TEST(ScriptedAlerts, KeepsTheWindowEachAlertWasShownOver) {
+    ScriptedAlerts alerts;
+    QWidget window;
+    alerts.run(unsavedWork(), &window);
+    alerts.run(unsavedWork());
+    EXPECT_EQ(alerts.shownOver(), (std::vector<const QWidget*>{&window, nullptr}));
+}
+
 }  // namespace
 }  // namespace pelmora::platform

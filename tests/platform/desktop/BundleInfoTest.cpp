@@ -43,6 +43,14 @@ TEST(BundleInfo, InfoStringIsTrimmedAndAbsentForBlankOrNonText) {
     EXPECT_EQ(infoPlistString("missing", info), std::nullopt);
 }
 
+TEST(BundleInfo, InfoStringTrimsUnicodeSpacesAndLineBreaksButKeepsInnerOnes) {
+    // No-break space, line separator, paragraph separator, next line, ideographic space.
+    const BundleInfo info({{"key", std::string("\u00A0\u2028 abc\u00A0123\u2029\u0085\u3000")},
+                           {"blank", std::string("\u00A0\u2028\u2029\r\n")}});
+    EXPECT_EQ(infoPlistString("key", info), "abc\u00A0123");
+    EXPECT_EQ(infoPlistString("blank", info), std::nullopt);
+}
+
 TEST(BundleInfo, LinksAreMadeOnceAndTheSameOnEveryUse) {
     EXPECT_EQ(&websiteURL(), &websiteURL());
     EXPECT_EQ(&privacyPolicyURL(), &privacyPolicyURL());

@@ -94,22 +94,26 @@ TEST_F(PasteboardTest, OnlyTextMeansNoImageAndNotTooLarge) {
 struct SizeCase {
     std::uint32_t width, height;
     bool accepted;
+    bool tooLarge;
 };
 
 TEST_F(PasteboardTest, ImageDataIsJudgedByItsHeaderAgainstTheLimits) {
     const SizeCase cases[] = {
-        {16384, 7324, true},   // 119,996,416 pixels
-        {16384, 7325, false},  // just over 120,000,000
-        {16385, 1, false},
-        {1, 16384, true},
-        {1, 1, true},
+        {16384, 7324, true, false},   // 119,996,416 pixels
+        {16384, 7325, false, true},   // just over 120,000,000
+        {16385, 1, false, true},
+        {1, 16384, true, false},
+        {1, 1, true, false},
+        {0, 50, false, false},  // an empty side is unreadable, not large
+        {50, 0, false, false},
+        {0, 0, false, false},
     };
     for (const auto& c : cases) {
         pasteboard.setContents({});
         holdData(Pasteboard::pngType, pngHeader(c.width, c.height));
         const auto image = pasteboard.readImage();
         EXPECT_EQ(image.has_value(), c.accepted) << c.width << "x" << c.height;
-        EXPECT_EQ(pasteboard.isTooLarge(), !c.accepted) << c.width << "x" << c.height;
+        EXPECT_EQ(pasteboard.isTooLarge(), c.tooLarge) << c.width << "x" << c.height;
         if (image) {
             EXPECT_EQ(std::get<PasteboardImageData>(*image).properties.width, std::int64_t(c.width));
         }

@@ -33,7 +33,7 @@ double horizontalPadding(BarButton::Role role) {
 
 BarButton::BarButton(Role role, QWidget* parent)
     : QAbstractButton(parent), role_(role), hover_(new platform::HoverTracker(this)) {
-    setFont(platform::ViewFonts::system(m::labelPixelSize, platform::FontWeight::medium));
+    setFont(platform::ViewFonts::system(m::labelPixelSize));
     setFocusPolicy(Qt::NoFocus);
     connect(hover_, &platform::HoverTracker::hoveredChanged, this, [this](bool on) { setHovering(on && isEnabled()); });
     connect(this, &QAbstractButton::pressed, this, [this] { refreshFill(true); });

@@ -1,5 +1,6 @@
 #include "editor/window/kit/PillGroup.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QMouseEvent>
@@ -25,8 +26,14 @@ PillGroup::PillGroup(std::vector<SymbolLabel> labels, std::function<bool(int)> i
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layoutParts();
     for (int i = 0; i < count(); ++i) answers_.push_back(isSelected_(i));
+    labelLevels_.assign(answers_.begin(), answers_.end());
     const int chosen = chosenOption();
     if (chosen >= 0) highlight_ = pills_[std::size_t(chosen)];
+}
+
+double PillGroup::labelLevel(int option) const {
+    if (option < 0 || std::size_t(option) >= labelLevels_.size()) return 0;
+    return labelLevels_[std::size_t(option)];
 }
 
 QRectF PillGroup::optionRect(int option) const {
@@ -63,23 +70,31 @@ void PillGroup::refresh() {
     answers_ = std::move(answers);
     const int chosen = chosenOption();
     if (slide_) slide_->stop();
-    if (chosen < 0) {
-        highlight_ = {};
-        update();
-        return;
-    }
-    const QRectF target = pills_[std::size_t(chosen)];
-    // From nothing the highlight appears in place; from another pill it slides over.
-    if (highlight_.isEmpty()) {
+    const std::vector<double> toLevels(answers_.begin(), answers_.end());
+    const QRectF target = chosen >= 0 ? pills_[std::size_t(chosen)] : QRectF();
+    // From nothing the highlight appears in place, and with no choice it goes; the labels
+    // change with it at once.
+    if (chosen < 0 || highlight_.isEmpty()) {
         highlight_ = target;
+        labelLevels_ = toLevels;
         update();
         return;
     }
-    slide_ = platform::Motion::animate(this, highlight_, target, platform::Timing::springy(m::slideSpring),
-                                       [this](const QVariant& v) {
-                                           highlight_ = v.toRectF();
-                                           update();
-                                       });
+    // From another pill the highlight slides over, and the labels turn as it goes, not before.
+    const QRectF fromRect = highlight_;
+    std::vector<double> fromLevels = labelLevels_;
+    fromLevels.resize(toLevels.size(), 0.0);
+    slide_ = platform::Motion::animate(
+        this, 0.0, 1.0, platform::Timing::springy(m::slideSpring),
+        [this, fromRect, target, fromLevels, toLevels](const QVariant& v) {
+            const double progress = v.toDouble();
+            highlight_ = platform::Motion::interpolate(fromRect, target, progress).toRectF();
+            const double turned = std::clamp(progress, 0.0, 1.0);
+            labelLevels_.resize(toLevels.size());
+            for (std::size_t i = 0; i < toLevels.size(); ++i)
+                labelLevels_[i] = fromLevels[i] + (toLevels[i] - fromLevels[i]) * turned;
+            update();
+        });
 }
 
 int PillGroup::optionAt(QPointF point) const {
@@ -170,8 +185,8 @@ void PillGroup::drawLabels(QPainter& p) const {
             p.scale(pressScale_, pressScale_);
             p.translate(-pill.center());
         }
-        const bool chosen = std::size_t(i) < answers_.size() && answers_[std::size_t(i)];
-        labels_[std::size_t(i)].paint(p, pill, font(), chosen ? colors.onAccent : colors.primary);
+        const QColor color = platform::Motion::interpolate(colors.primary, colors.onAccent, labelLevel(i)).value<QColor>();
+        labels_[std::size_t(i)].paint(p, pill, font(), color);
         p.restore();
     }
 }

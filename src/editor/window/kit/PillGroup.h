@@ -26,6 +26,11 @@ public:
     QRectF optionRect(int option) const;
     // The highlight as it is drawn now; empty with no option chosen.
     QRectF highlightRect() const { return highlight_; }
+    // How far option `option`'s label has turned from the primary colour to the colour on
+    // the highlight, 0 → 1; it turns with the highlight's slide.
+    double labelLevel(int option) const;
+    // The running slide, while it runs; tests step it.
+    QVariantAnimation* slideAnimation() const { return slide_; }
     // The first option the owner reports as chosen, or −1.
     int chosenOption() const;
     void refresh();
@@ -56,6 +61,7 @@ private:
     std::vector<bool> answers_;
     std::vector<QRectF> pills_;
     QRectF highlight_;
+    std::vector<double> labelLevels_;
     int pressed_ = -1;   // the pill drawn scaled
     int held_ = -1;      // the pill under the held button, −1 when none
     double pressScale_ = 1;

@@ -7,8 +7,10 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 #include "editor/window/kit/ViewMetrics.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 
@@ -27,11 +29,37 @@ ProminentButton::ProminentButton(SymbolLabel label, bool prominent, QWidget* par
 bool ProminentButton::appearsProminent() const { return prominent_ && window()->isActiveWindow(); }
 
 void ProminentButton::setLabel(SymbolLabel label, std::optional<QColor> color) {
+    if (labelChange_) labelChange_->stop();
+    leavingLabel_.reset();
+    changeProgress_ = 1;
     label_ = std::move(label);
     labelColor_ = color;
     setText(label_.text);
     updateGeometry();
     update();
+}
+
+void ProminentButton::changeLabel(SymbolLabel label, std::optional<QColor> color, const platform::Timing& timing) {
+    SymbolLabel old = label_;
+    const std::optional<QColor> oldColor = labelColor_;
+    setLabel(std::move(label), color);
+    if (!isVisible()) return;
+    leavingLabel_ = std::move(old);
+    leavingColor_ = oldColor;
+    changeProgress_ = 0;
+    labelChange_ = platform::Motion::animate(this, 0.0, 1.0, timing, [this](const QVariant& v) {
+        changeProgress_ = v.toDouble();
+        update();
+    });
+    if (!labelChange_) {
+        leavingLabel_.reset();
+        changeProgress_ = 1;
+        return;
+    }
+    connect(labelChange_, &QVariantAnimation::finished, this, [this] {
+        leavingLabel_.reset();
+        update();
+    });
 }
 
 void ProminentButton::setKeycap(QString shortcut) {
@@ -87,7 +115,25 @@ void ProminentButton::paintEvent(QPaintEvent*) {
     const double cap = keycap_.isEmpty() ? 0 : keycapSize().width() + m::keycapGap;
     const QRectF content = QRectF(rect()).adjusted(m::sidePadding, 0, -m::sidePadding, 0);
     const QRectF labelRect(content.left(), content.top(), content.width() - cap, content.height());
-    label_.paint(p, labelRect, font(), labelColor);
+    if (leavingLabel_) {
+        // Mid-replacement: the old label goes as the new one grows in about its centre.
+        const double shown = std::clamp(changeProgress_, 0.0, 1.0);
+        QColor oldColor = leavingColor_.value_or(labelColor);
+        if (!isEnabled()) oldColor = ViewPalette::withOpacity(oldColor, metrics::bar::disabledLabel);
+        p.setOpacity(1 - shown);
+        leavingLabel_->paint(p, labelRect, font(), oldColor);
+        p.save();
+        p.setOpacity(shown);
+        const double scale = m::labelChangeFromScale + (1 - m::labelChangeFromScale) * changeProgress_;
+        p.translate(labelRect.center());
+        p.scale(scale, scale);
+        p.translate(-labelRect.center());
+        label_.paint(p, labelRect, font(), labelColor);
+        p.restore();
+        p.setOpacity(1);
+    } else {
+        label_.paint(p, labelRect, font(), labelColor);
+    }
     if (!keycap_.isEmpty()) paintKeycap(p, labelRect.right() + m::keycapGap, labelColor);
 }
 

@@ -3,9 +3,15 @@
 #include <optional>
 
 #include <QColor>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QPushButton>
 
 class QPainter;
+
+namespace pelmora::platform {
+struct Timing;
+}
 
 #include "editor/window/kit/SymbolLabel.h"
 
@@ -21,6 +27,13 @@ public:
 
     // Another label, optionally in its own colour instead of the button's label colour.
     void setLabel(SymbolLabel label, std::optional<QColor> color = std::nullopt);
+    // The same, as a replacement on `timing`: the old label fades out while the new one
+    // fades in growing into place, so its symbol lands with a small bounce.
+    void changeLabel(SymbolLabel label, std::optional<QColor> color, const platform::Timing& timing);
+    const SymbolLabel& label() const { return label_; }
+    // The running replacement and its progress 0 → 1 (1 when none runs).
+    QVariantAnimation* labelChange() const { return labelChange_; }
+    double labelChangeProgress() const { return changeProgress_; }
 
     // A key cap after the label that only shows the button's shortcut; empty for none.
     void setKeycap(QString shortcut);
@@ -42,6 +55,10 @@ private:
 
     SymbolLabel label_;
     std::optional<QColor> labelColor_;
+    std::optional<SymbolLabel> leavingLabel_;
+    std::optional<QColor> leavingColor_;
+    double changeProgress_ = 1;
+    QPointer<QVariantAnimation> labelChange_;
     bool prominent_;
     QString keycap_;
 };

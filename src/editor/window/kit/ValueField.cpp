@@ -39,9 +39,18 @@ ValueField::ValueField(double value, ValueRange range, QWidget* parent)
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::returnPressed, this, &ValueField::commit);
     connect(hover_, &platform::HoverTracker::hoveredChanged, this, [this](bool on) {
-        isHovering_ = on;
+        isHovering_ = on && isEnabled();
         refreshFill();
     });
+}
+
+void ValueField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::EnabledChange) return;
+    // A field that stops taking input drops its hover at once and dims its number.
+    if (!isEnabled()) isHovering_ = false;
+    refreshFill();
+    update();
 }
 
 ValueField::~ValueField() {
@@ -63,6 +72,7 @@ void ValueField::setValue(double value) {
 QString ValueField::draft() const { return editor_->text(); }
 
 QColor ValueField::valueColor(const ViewPalette& colors) const {
+    if (!isEnabled()) return ViewPalette::withOpacity(colors.primary, m::disabledOpacity);
     if (isScrubbing()) return colors.accent;
     return readsAsZero(value_) ? ViewPalette::withOpacity(colors.primary, m::zeroOpacity) : colors.primary;
 }

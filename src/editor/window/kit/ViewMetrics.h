@@ -75,6 +75,7 @@ inline constexpr double symbolGap = 6;
 inline constexpr double borderOpacity = 0.18;      // primary
 inline constexpr double plainFill = 0.06;          // primary, over the control background
 inline constexpr double pressedDarken = 0.12;      // black over the accent while pressed
+inline constexpr double labelChangeFromScale = 0.8; // a replacing label grows from this
 // The key cap that shows a button's shortcut after its label, in the label's colour.
 inline constexpr double keycapGap = 8;
 inline constexpr double keycapHeight = 18;
@@ -94,6 +95,7 @@ inline constexpr double verticalPadding = 1;
 inline constexpr double hoverRadius = 5;
 inline constexpr double hoverFill = 0.08;
 inline constexpr double zeroOpacity = 0.32;
+inline constexpr double disabledOpacity = 0.3;   // as a disabled bar button's label
 inline constexpr double scrubStartDistance = 3;
 inline constexpr double pixelsPerRange = 220;
 inline constexpr double fineFactor = 0.25;

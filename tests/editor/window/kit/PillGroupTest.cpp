@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 #include <gtest/gtest.h>
 
 #include "editor/window/kit/PillButton.h"
@@ -27,6 +28,31 @@ TEST_F(PillGroupTest, PickingAnOptionReportsItOnceAndMovesTheHighlight) {
     QTest::mouseClick(&group, Qt::LeftButton, {}, group.optionRect(2).center().toPoint());
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(group.highlightRect(), group.optionRect(2));
+}
+
+TEST_F(PillGroupTest, LabelsTurnWithTheSlidingHighlightNotBeforeIt) {
+    group.resize(group.sizeHint());
+    group.show();
+    platform::Motion::setAnimationsOff(false);
+    EXPECT_EQ(group.labelLevel(0), 1);
+    EXPECT_EQ(group.labelLevel(2), 0);
+    chosen = 2;
+    group.refresh();
+    QVariantAnimation* slide = group.slideAnimation();
+    ASSERT_TRUE(slide);
+    // At the start nothing has turned yet: the old label is still white, the new one primary.
+    EXPECT_EQ(group.labelLevel(0), 1);
+    EXPECT_EQ(group.labelLevel(2), 0);
+    EXPECT_EQ(group.highlightRect(), group.optionRect(0));
+    slide->setCurrentTime(slide->duration() / 6);
+    EXPECT_GT(group.labelLevel(2), 0);
+    EXPECT_LT(group.labelLevel(2), 1);
+    EXPECT_NEAR(group.labelLevel(0) + group.labelLevel(2), 1, 1e-9);
+    EXPECT_GT(group.highlightRect().left(), group.optionRect(0).left());
+    slide->setCurrentTime(slide->duration());
+    EXPECT_EQ(group.labelLevel(0), 0);
+    EXPECT_EQ(group.labelLevel(2), 1);
     EXPECT_EQ(group.highlightRect(), group.optionRect(2));
 }
 

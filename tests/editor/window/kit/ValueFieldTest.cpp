@@ -107,6 +107,32 @@ TEST_F(ValueFieldTest, WhileScrubbingTheNumberIsInTheAccentColourWithoutHoverFil
     EXPECT_FALSE(field->isScrubbing());
 }
 
+// The darkest grey level of the field's picture: where its number is drawn.
+int darkestLevel(QWidget& w) {
+    const QImage picture = w.grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(ValueFieldTest, ADisabledFieldDimsItsNumberAndTakesNoDrag) {
+    show(0.3, {0, 1});
+    const auto colors = platform::ViewPalette::from(field->palette());
+    const int background = qGray(field->palette().color(QPalette::Window).rgb());
+    EXPECT_LT(darkestLevel(*field), background / 2);
+    field->setEnabled(false);
+    EXPECT_EQ(field->valueColor(colors).rgba(), platform::ViewPalette::withOpacity(colors.primary, 0.3).rgba());
+    // Text at 30 % over the window colour stays within its own share of the background.
+    EXPECT_GT(darkestLevel(*field), background * 0.7 - 12);
+    QSignalSpy edited(field.get(), &ValueField::valueEdited);
+    drag(60);
+    EXPECT_EQ(edited.count(), 0);
+    EXPECT_EQ(field->value(), 0.3);
+    field->setEnabled(true);
+    EXPECT_EQ(field->valueColor(colors), colors.primary);
+}
+
 TEST_F(ValueFieldTest, APressReleasedBeforeThreePixelsIsAClickThatOpensTyping) {
     show(0.05, {0, 1});
     QTest::mousePress(field.get(), Qt::LeftButton, {}, {10, 12});

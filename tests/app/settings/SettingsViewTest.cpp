@@ -7,7 +7,7 @@
 
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
-#include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsView.h"
 #include "editor/panels/LinkButton.h"
 #include "app/settings/SettingsTestSupport.h"
 #include "support/ViewPictures.h"
@@ -23,12 +23,12 @@ const BundleInfo fullBundle({{std::string(BundleInfo::displayNameKey), std::stri
                              {std::string(BundleInfo::shortVersionKey), std::string("2.1.0")},
                              {std::string(BundleInfo::versionKey), std::string("57")}});
 
-class SettingsWindowTest : public testing::SettingsPaneTest {
+class SettingsViewTest : public testing::SettingsPaneTest {
 protected:
-    std::unique_ptr<SettingsWindow> window;
+    std::unique_ptr<SettingsView> window;
 
-    SettingsWindow& open(const BundleInfo& bundle = fullBundle) {
-        window = std::make_unique<SettingsWindow>(generalServices(), aboutServices(bundle));
+    SettingsView& open(const BundleInfo& bundle = fullBundle) {
+        window = std::make_unique<SettingsView>(generalServices(), aboutServices(bundle));
         window->show();
         return *window;
     }
@@ -39,19 +39,19 @@ protected:
     }
 };
 
-TEST_F(SettingsWindowTest, OpensOnGeneralWithTwoTabsAndIs520WideOnBoth) {
-    SettingsWindow& w = open();
+TEST_F(SettingsViewTest, OpensOnGeneralWithTwoTabsAndIs520WideOnBoth) {
+    SettingsView& w = open();
     EXPECT_EQ(w.tabCount(), 2);
-    EXPECT_EQ(w.tabButton(SettingsWindow::Tab::general)->text(), "General");
-    EXPECT_EQ(w.tabButton(SettingsWindow::Tab::about)->text(), "About");
-    EXPECT_EQ(w.currentTab(), SettingsWindow::Tab::general);
+    EXPECT_EQ(w.tabButton(SettingsView::Tab::general)->text(), "General");
+    EXPECT_EQ(w.tabButton(SettingsView::Tab::about)->text(), "About");
+    EXPECT_EQ(w.currentTab(), SettingsView::Tab::general);
     EXPECT_TRUE(w.general().isVisible());
     EXPECT_FALSE(w.about().isVisible());
     const int generalHeight = w.height();
     EXPECT_EQ(w.width(), 520);
 
-    w.tabButton(SettingsWindow::Tab::about)->click();
-    EXPECT_EQ(w.currentTab(), SettingsWindow::Tab::about);
+    w.tabButton(SettingsView::Tab::about)->click();
+    EXPECT_EQ(w.currentTab(), SettingsView::Tab::about);
     EXPECT_TRUE(w.about().isVisible());
     EXPECT_EQ(w.width(), 520);
     EXPECT_NE(w.height(), generalHeight);
@@ -59,10 +59,10 @@ TEST_F(SettingsWindowTest, OpensOnGeneralWithTwoTabsAndIs520WideOnBoth) {
     EXPECT_GE(w.about().height(), w.about().minimumSizeHint().height());
 }
 
-TEST_F(SettingsWindowTest, TheWindowGrowsWhenANoticeComesAndClosingOnlyHidesIt) {
+TEST_F(SettingsViewTest, TheWindowGrowsWhenANoticeComesAndClosingOnlyHidesIt) {
     destination = "the clipboard";
     watch->setIsEnabled(false);
-    SettingsWindow& w = open();
+    SettingsView& w = open();
     const int before = w.height();
     w.general().watchingSwitch()->click();
     QCoreApplication::processEvents();
@@ -72,25 +72,25 @@ TEST_F(SettingsWindowTest, TheWindowGrowsWhenANoticeComesAndClosingOnlyHidesIt) 
     EXPECT_FALSE(w.isVisible());
     w.present();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(w.currentTab(), SettingsWindow::Tab::general);
+    EXPECT_EQ(w.currentTab(), SettingsView::Tab::general);
 }
 
-TEST_F(SettingsWindowTest, TheAboutIconSpringsInEachTimeThePaneComesOnScreen) {
-    SettingsWindow& w = open();
+TEST_F(SettingsViewTest, TheAboutIconSpringsInEachTimeThePaneComesOnScreen) {
+    SettingsView& w = open();
     AppIconView& icon = *w.about().icon();
     EXPECT_EQ(icon.presence(), 0);
-    w.choose(SettingsWindow::Tab::about);
+    w.choose(SettingsView::Tab::about);
     EXPECT_EQ(icon.presence(), 1);
-    w.choose(SettingsWindow::Tab::general);
+    w.choose(SettingsView::Tab::general);
     EXPECT_EQ(icon.presence(), 0);
 
     platform::Motion::setAnimationsOff(false);
-    w.choose(SettingsWindow::Tab::about);
+    w.choose(SettingsView::Tab::about);
     EXPECT_LT(icon.presence(), 0.5) << "the spring starts again from the beginning";
 }
 
-TEST_F(SettingsWindowTest, AboutShowsNameVersionAndLinksThatOpenTheirAddresses) {
-    SettingsWindow& w = open();
+TEST_F(SettingsViewTest, AboutShowsNameVersionAndLinksThatOpenTheirAddresses) {
+    SettingsView& w = open();
     AboutSettingsView& about = w.about();
     EXPECT_EQ(about.nameLabel()->text(), "Pelmora");
     EXPECT_EQ(about.versionLabel()->text(), "2.1.0 (57)");
@@ -113,7 +113,7 @@ TEST_F(SettingsWindowTest, AboutShowsNameVersionAndLinksThatOpenTheirAddresses) 
     EXPECT_EQ(feedbackRequests, 1);
 }
 
-TEST_F(SettingsWindowTest, AboutFallsBackWhenTheBundleLacksItsKeysAndHidesEmptyLinks) {
+TEST_F(SettingsViewTest, AboutFallsBackWhenTheBundleLacksItsKeysAndHidesEmptyLinks) {
     const BundleInfo empty;
     AboutSettingsView::Services services = aboutServices(empty);
     services.website = QUrl();
@@ -164,15 +164,15 @@ TEST(SettingBlocks, ALongNoticeWrapsAndShowsAllOfItsWords) {
 }
 
 // Pictures of both tabs and the building blocks, to look at while building.
-TEST_F(SettingsWindowTest, DrawsBothTabsAndTheBuildingBlocks) {
+TEST_F(SettingsViewTest, DrawsBothTabsAndTheBuildingBlocks) {
     destination = "the clipboard";
-    SettingsWindow& w = open();
+    SettingsView& w = open();
     watch->configure();
     watch->watcherFailed("Pelmora can't read ~/Pictures/Screenshots, so it can't see new screenshots.",
                          watch->generation());
     QCoreApplication::processEvents();
     EXPECT_EQ(testing_support::writeViewPictures(w, "settings-general").size(), 4);
-    w.choose(SettingsWindow::Tab::about);
+    w.choose(SettingsView::Tab::about);
     QCoreApplication::processEvents();
     EXPECT_EQ(testing_support::writeViewPictures(w, "settings-about").size(), 4);
 

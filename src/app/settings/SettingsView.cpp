@@ -1,4 +1,4 @@
-#include "app/settings/SettingsWindow.h"
+#include "app/settings/SettingsView.h"
 
 #include <cmath>
 
@@ -87,8 +87,8 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(0, 30, width(), 14), Qt::AlignHCenter | Qt::AlignVCenter, text());
 }
 
-SettingsWindow::SettingsWindow(GeneralSettingsView::Services general, AboutSettingsView::Services about,
-                               QWidget* parent)
+SettingsView::SettingsView(GeneralSettingsView::Services general, AboutSettingsView::Services about,
+                           QWidget* parent)
     : QWidget(parent, Qt::Window) {
     setWindowTitle("General");
     setWindowIcon(QIcon(applicationIcon(256, 1)));
@@ -125,13 +125,13 @@ SettingsWindow::SettingsWindow(GeneralSettingsView::Services general, AboutSetti
     fitToPane();
 }
 
-SettingsWindow& SettingsWindow::shared(std::function<void()> sendFeedback) {
-    static auto* window = new SettingsWindow(GeneralSettingsView::Services::application(),
+SettingsView& SettingsView::shared(std::function<void()> sendFeedback) {
+    static auto* window = new SettingsView(GeneralSettingsView::Services::application(),
                                              AboutSettingsView::Services::application(std::move(sendFeedback)));
     return *window;
 }
 
-void SettingsWindow::present() {
+void SettingsView::present() {
     // Centred the first time, on the screen the user works on; later where it was left.
     if (!placed_) {
         placed_ = true;
@@ -142,7 +142,7 @@ void SettingsWindow::present() {
     activateWindow();
 }
 
-void SettingsWindow::choose(Tab tab) {
+void SettingsView::choose(Tab tab) {
     tabs_[size_t(tab)]->setChecked(true);
     if (tab == current_) return;
     current_ = tab;
@@ -158,7 +158,7 @@ void SettingsWindow::choose(Tab tab) {
     fitToPane();
 }
 
-void SettingsWindow::fitToPane() {
+void SettingsView::fitToPane() {
     QWidget* pane = current_ == Tab::general ? static_cast<QWidget*>(general_) : about_;
     QLayout* layout = pane->layout();
     const int paneHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(fixedWidth)
@@ -166,7 +166,7 @@ void SettingsWindow::fitToPane() {
     setFixedSize(fixedWidth, toolbarHeight + paneHeight);
 }
 
-bool SettingsWindow::event(QEvent* event) {
+bool SettingsView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     // A notice coming or going, or a longer text, changes what the pane needs.
     if (event->type() == QEvent::LayoutRequest) fitToPane();

@@ -27,22 +27,22 @@ private:
     std::string symbol_;
 };
 
-// The settings window: a toolbar of two tabs, General and About, over the chosen pane. It
-// is 520 pixels wide on both tabs and exactly as tall as the pane shown, which never
-// scrolls. Built once, it opens on General and keeps the chosen tab; closing only hides it.
-// Main thread only.
-class SettingsWindow : public QWidget {
+// The content of the settings window, shown as that window itself: a toolbar of two tabs,
+// General and About, over the chosen pane. It is 520 pixels wide on both tabs and exactly
+// as tall as the pane shown, which never scrolls. Built once, it opens on General and keeps
+// the chosen tab; closing only hides it. Main thread only.
+class SettingsView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int fixedWidth = 520;
     enum class Tab { general, about };
 
-    SettingsWindow(GeneralSettingsView::Services general, AboutSettingsView::Services about,
-                   QWidget* parent = nullptr);
+    SettingsView(GeneralSettingsView::Services general, AboutSettingsView::Services about,
+                 QWidget* parent = nullptr);
 
     // Over the application's shared instances, built at the first call. `sendFeedback`
     // brings up the feedback window; only the first call's is used.
-    static SettingsWindow& shared(std::function<void()> sendFeedback = {});
+    static SettingsView& shared(std::function<void()> sendFeedback = {});
     // Opens the window or brings it forward.
     void present();
 
