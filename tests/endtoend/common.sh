@@ -34,6 +34,8 @@ prepare_run() {
 # Runs a command twice a second until it succeeds, for up to $1 seconds of wall time, however
 # long the command itself takes.
 within_seconds() {
+    # Its own deadline: the command may call within_seconds too.
+    local deadline
     deadline=$(($(date +%s) + $1))
     shift
     until "$@"; do
