@@ -52,11 +52,6 @@ bool isWithinRecency(TimePoint now, TimePoint modified) {
     return now - modified < std::chrono::duration<double>(ScreenshotWatcher::recencyWindow);
 }
 
-bool isFolder(const std::filesystem::path& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Closes a listed folder however the listing ends.
 struct FolderListing {
     explicit FolderListing(const std::filesystem::path& folder) : handle(::opendir(folder.c_str())) {}
@@ -225,19 +220,11 @@ void ScreenshotWatcher::stop() {
 }
 
 std::filesystem::path ScreenshotWatcher::screenshotFolder() {
-    return screenshotFolder(ScreenCaptureDomain::current());
+    return ScreenCaptureDomain::current().makingScreenshotFolder();
 }
 
 std::filesystem::path ScreenshotWatcher::screenshotFolder(const ScreenCaptureDomain& domain) {
-    if (const auto location = domain.location(); location && !location->empty()) {
-        auto folder = domain.expandingTilde(*location);
-        if (isFolder(folder)) return folder;
-    }
-    if (const auto pictures = domain.picturesFolder()) {
-        auto folder = *pictures / "Screenshots";
-        if (isFolder(folder)) return folder;
-    }
-    return domain.desktopFolder();
+    return domain.screenshotFolder();
 }
 
 std::optional<std::string> ScreenshotWatcher::captureDestination() {

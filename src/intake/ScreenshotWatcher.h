@@ -84,9 +84,10 @@ public:
 
     // Type-level operations, callable on any thread.
 
-    // The domain's "location" when it names a folder, else <pictures>/Screenshots when
-    // that is a folder, else the desktop folder. No link is resolved.
+    // The session's screenshot folder (ScreenCaptureDomain::screenshotFolder), the pictures
+    // folder made first when it is the one and missing, so there is a folder to watch.
     static std::filesystem::path screenshotFolder();
+    // The domain's screenshot folder, as it is; nothing is made.
     static std::filesystem::path screenshotFolder(const platform::ScreenCaptureDomain& domain);
     // The place name of the screenshot tool's "target" when it does not save to a file.
     static std::optional<std::string> captureDestination();

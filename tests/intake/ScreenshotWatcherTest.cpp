@@ -4,12 +4,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/desktop/DesktopTestSupport.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
 
 namespace pelmora {
@@ -51,35 +53,68 @@ TEST_F(ScreenshotFolderTest, ATildeLocationNamingAFolderIsThatFolderUnresolved) 
     EXPECT_EQ(ScreenshotWatcher::screenshotFolder(domain), domain.home / "Link");
 }
 
-TEST_F(ScreenshotFolderTest, WithoutAUsableLocationThePicturesScreenshotsFolderComesBeforeTheDesktop) {
+TEST_F(ScreenshotFolderTest, WithoutAUsableLocationTheFirstFolderThatExistsOfScreenshotsDesktopAndPicturesIsTaken) {
     std::filesystem::create_directories(domain.home);
     std::ofstream(domain.home / "plain") << "not a folder";
-    setPictures(root / "pictures");
+    const auto pictures = root / "pictures";
+    const auto screenshots = pictures / "Screenshots";
+    const auto desktop = domain.home / "Desktop";
 
     struct Case {
         std::optional<std::string> location;
-        bool screenshotsFolderExists;
+        std::vector<std::filesystem::path> folders;   // made beforehand
         std::filesystem::path expected;
     };
     const Case cases[] = {
-        {std::nullopt, true, root / "pictures" / "Screenshots"},
-        {"", true, root / "pictures" / "Screenshots"},
-        {"~/missing", true, root / "pictures" / "Screenshots"},
-        {"~/plain", true, root / "pictures" / "Screenshots"},
-        {"~/missing", false, domain.home / "Desktop"},
+        {std::nullopt, {screenshots, desktop}, screenshots},
+        {"", {screenshots}, screenshots},
+        {"~/missing", {screenshots}, screenshots},
+        {"~/plain", {screenshots, desktop}, screenshots},
+        {"~/missing", {pictures, desktop}, desktop},
+        {std::nullopt, {desktop}, desktop},
+        {std::nullopt, {pictures}, pictures},
+        // Nothing there: the pictures folder, for its user to make.
+        {std::nullopt, {}, pictures},
     };
+    setPictures(pictures);
     for (const Case& c : cases) {
         std::filesystem::remove(domain.file());
         if (c.location) setLocation(*c.location);
-        std::filesystem::remove_all(root / "pictures");
-        if (c.screenshotsFolderExists) std::filesystem::create_directories(root / "pictures" / "Screenshots");
-        EXPECT_EQ(ScreenshotWatcher::screenshotFolder(domain), c.expected) << c.location.value_or("(none)");
+        std::filesystem::remove_all(pictures);
+        std::filesystem::remove_all(desktop);
+        for (const auto& folder : c.folders) std::filesystem::create_directories(folder);
+        EXPECT_EQ(ScreenshotWatcher::screenshotFolder(domain), c.expected)
+            << c.location.value_or("(none)") << ", " << c.folders.size() << " folders";
     }
+    EXPECT_FALSE(std::filesystem::exists(pictures));   // asking makes nothing
 }
 
-TEST_F(ScreenshotFolderTest, WithoutNamedPicturesNoScreenshotsFolderIsGuessed) {
+TEST_F(ScreenshotFolderTest, WithoutNamedPicturesThePicturesFolderIsTheOneInTheHomeFolder) {
+    std::filesystem::create_directories(domain.home / "Desktop");
     std::filesystem::create_directories(domain.home / "Pictures" / "Screenshots");
+    EXPECT_EQ(ScreenshotWatcher::screenshotFolder(domain), domain.home / "Pictures" / "Screenshots");
+    std::filesystem::remove_all(domain.home / "Pictures");
     EXPECT_EQ(ScreenshotWatcher::screenshotFolder(domain), domain.home / "Desktop");
+    std::filesystem::remove_all(domain.home / "Desktop");
+    EXPECT_EQ(ScreenshotWatcher::screenshotFolder(domain), domain.home / "Pictures");
+}
+
+TEST_F(ScreenshotFolderTest, TheSessionsFolderIsMadeWhenItIsTheMissingPicturesFolderAndNothingElseIsEverMade) {
+    std::filesystem::create_directories(domain.home);
+    platform::testing::ScopedEnvironment home("HOME", domain.home.string());
+    platform::testing::ScopedEnvironment config("XDG_CONFIG_HOME", domain.configHome.string());
+    const auto pictures = domain.home / "Pictures";
+
+    EXPECT_EQ(ScreenshotWatcher::screenshotFolder(), pictures);
+    EXPECT_TRUE(std::filesystem::is_directory(pictures));
+
+    // A file in its place, or a missing location, is left as it is.
+    std::filesystem::remove(pictures);
+    std::ofstream(pictures) << "not a folder";
+    setLocation("~/missing");
+    EXPECT_EQ(ScreenshotWatcher::screenshotFolder(), pictures);
+    EXPECT_TRUE(std::filesystem::is_regular_file(pictures));
+    EXPECT_FALSE(std::filesystem::exists(domain.home / "missing"));
 }
 
 TEST(ScreenshotWatcherDestinationTest, EveryTargetHasItsPlaceName) {

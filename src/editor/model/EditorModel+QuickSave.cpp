@@ -8,7 +8,7 @@
 #include "export/ExportFileName.h"
 #include "export/OutputFile.h"
 #include "platform/desktop/FileError.h"
-#include "platform/desktop/Folders.h"
+#include "platform/desktop/ScreenCaptureDomain.h"
 #include "platform/desktop/UserFiles.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Tasks.h"
@@ -35,33 +35,56 @@ std::filesystem::path writeUnderFreeName(const std::filesystem::path& folder, co
     throw platform::FileError(platform::FileError::Kind::alreadyExists, file, EEXIST);
 }
 
+struct QuickSaveTarget {
+    std::filesystem::path folder;
+    bool isChosen;  // a folder the user chose is never made
+};
+
+QuickSaveTarget quickSaveTarget(const platform::Defaults& defaults) {
+    if (const auto stored = defaults.string("quickSaveFolder"); stored && !stored->empty()) {
+        std::error_code error;
+        // A chosen folder that is gone stays the target, so the save says it is gone rather
+        // than landing somewhere the user never chose; one replaced by a file gives way.
+        const auto type = std::filesystem::status(*stored, error).type();
+        if (type == std::filesystem::file_type::directory || type == std::filesystem::file_type::not_found ||
+            type == std::filesystem::file_type::none) {
+            return {*stored, true};
+        }
+    }
+    return {platform::ScreenCaptureDomain::current().screenshotFolder(), false};
+}
+
 }  // namespace
 
 std::filesystem::path EditorModel::quickSaveFolder() const {
-    if (const auto stored = services_.standardDefaults->string("quickSaveFolder")) {
-        std::error_code error;
-        if (!stored->empty() && std::filesystem::is_directory(*stored, error)) return *stored;
-    }
-    return platform::desktopFolder();
+    return quickSaveTarget(*services_.standardDefaults).folder;
 }
 
 void EditorModel::quickSave() {
     const auto request = outputRequest(preset_, format_);
     if (!request) return;
     dismissPopovers();
-    const std::filesystem::path folder = quickSaveFolder();
+    const QuickSaveTarget target = quickSaveTarget(*services_.standardDefaults);
+    const std::filesystem::path folder = target.folder;
+    const bool isChosen = target.isChosen;
     const std::string extension = format_ == ExportFormat::png ? "png" : "jpg";
     // A name made from a screenshot's may hold what no file name can; room stays for " 999.jpg".
     const std::string base = platform::safeFileName(exportFileName(sourceName_, services_.clock->wallNow()),
                                                     std::strlen(" 999.") + extension.size());
 
-    startOutput(*request, pins(), [this, request = *request, folder, base, extension](const QUuid& id,
-                                                                                     OutputDone done) {
+    startOutput(*request, pins(), [this, request = *request, folder, isChosen, base, extension](const QUuid& id,
+                                                                                               OutputDone done) {
         platform::runInBackground(
             *services_.runner, platform::TaskPriority::userInitiated, this,
-            [request, folder, base, extension]() -> std::variant<std::filesystem::path, OutputFailure> {
+            [request, folder, isChosen, base, extension]() -> std::variant<std::filesystem::path, OutputFailure> {
                 try {
                     const EncodedOutput output = request.encoded();
+                    if (!isChosen) {
+                        // The default folder is made when first needed; a failure shows as
+                        // the write's own.
+                        std::error_code error;
+                        std::filesystem::create_directories(folder, error);
+                    }
                     return writeUnderFreeName(folder, base, extension, output.data);
                 } catch (const platform::FileError& error) {
                     return OutputFailure(OutputFileError(error.what()));

@@ -20,6 +20,11 @@ std::string readSmallFile(const std::filesystem::path& file) {
     return text;
 }
 
+bool isFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
 std::string_view skipBlanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     return text;
@@ -91,6 +96,26 @@ std::optional<std::filesystem::path> ScreenCaptureDomain::userDirectory(std::str
         if (auto folder = parseLine(line, key, home)) found = std::move(folder);
     }
     return found;
+}
+
+std::filesystem::path ScreenCaptureDomain::screenshotFolder() const {
+    if (const auto chosen = location(); chosen && !chosen->empty()) {
+        auto folder = expandingTilde(*chosen);
+        if (isFolder(folder)) return folder;
+    }
+    const std::filesystem::path pictures = picturesFolder().value_or(home / "Pictures");
+    if (isFolder(pictures / "Screenshots")) return pictures / "Screenshots";
+    if (auto desktop = desktopFolder(); isFolder(desktop)) return desktop;
+    return pictures;
+}
+
+std::filesystem::path ScreenCaptureDomain::makingScreenshotFolder() const {
+    auto folder = screenshotFolder();
+    std::error_code error;
+    // Only the pictures folder can be missing here, and it is ours to make: the other
+    // places are taken only when they are folders already.
+    if (!std::filesystem::exists(folder, error)) std::filesystem::create_directories(folder, error);
+    return folder;
 }
 
 std::filesystem::path ScreenCaptureDomain::expandingTilde(std::string_view path) const {

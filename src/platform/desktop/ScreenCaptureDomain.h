@@ -43,6 +43,16 @@ struct ScreenCaptureDomain {
     // The folder that user-dirs.dirs names for a key such as "DESKTOP" or "PICTURES".
     std::optional<std::filesystem::path> userDirectory(std::string_view key) const;
 
+    // Where screenshots are saved, and so where they are watched for and where quick saves
+    // go unless the user chose a folder: "location" when it names a folder, else the
+    // Screenshots folder of the pictures folder (XDG_PICTURES_DIR, else <home>/Pictures)
+    // when it is a folder, else the desktop folder when it is a folder, else the pictures
+    // folder, which alone may not exist yet. No link is resolved.
+    std::filesystem::path screenshotFolder() const;
+    // The same, with a missing pictures folder made (with its parents) now that it is
+    // needed; a folder that cannot be made stays missing, for its user to report.
+    std::filesystem::path makingScreenshotFolder() const;
+
     // A leading "~" or "~/" replaced by the home folder; other text unchanged.
     std::filesystem::path expandingTilde(std::string_view path) const;
     // The home folder at the start of the path shown as "~".

@@ -3,7 +3,7 @@
 #include "editor/model/OutputServicesTestSupport.h"
 #include "export/ExportFileName.h"
 #include "platform/desktop/FileError.h"
-#include "platform/desktop/Folders.h"
+#include "platform/desktop/ScreenCaptureDomain.h"
 #include "render/RenderError.h"
 
 namespace pelmora::testing {
@@ -254,10 +254,10 @@ TEST_F(OutputTest, QuickSaveUsesTheSheetsLastFormatAndSize) {
     EXPECT_EQ(platform::ImageIO::properties(file).width, 320);
 }
 
-TEST_F(OutputTest, AStoredQuickSaveFolderThatIsAFileFallsBackToTheDesktop) {
+TEST_F(OutputTest, AStoredQuickSaveFolderThatIsAFileFallsBackToTheScreenshotFolder) {
     const auto file = writeFile(path("not-a-folder"), {1});
     standardDefaults->set("quickSaveFolder", file.string());
-    EXPECT_EQ(model->quickSaveFolder(), platform::desktopFolder());
+    EXPECT_EQ(model->quickSaveFolder(), platform::ScreenCaptureDomain::current().screenshotFolder());
     standardDefaults->set("quickSaveFolder", folder.path().toStdString());
     EXPECT_EQ(model->quickSaveFolder(), folderPath());
 }
