@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/desktop/WrittenFiles.h"
+
 namespace pelmora {
 namespace {
 
@@ -88,6 +90,10 @@ void writeOutputFile(const std::filesystem::path& file, std::span<const std::uin
 
     int error = 0;
     if (::fchmod(fd, modeFor(file)) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
+    // Known as ours before it takes its name, so a watcher of that folder never takes it
+    // for someone else's new file.
+    struct stat status {};
+    if (error == 0 && ::fstat(fd, &status) == 0) platform::WrittenFiles::shared().record(status);
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
     if (error != 0) {

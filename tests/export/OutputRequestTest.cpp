@@ -12,6 +12,7 @@
 
 #include "export/OutputRender.h"
 #include "platform/codecs/ImageIO.h"
+#include "platform/desktop/WrittenFiles.h"
 #include "platform/tasks/Tasks.h"
 #include "render/SyntheticImages.h"
 
@@ -143,6 +144,8 @@ TEST_F(OutputRequestTest, WriteStoresTheFileAndReplacesOneThatWasThere) {
     EXPECT_EQ(properties.width, 1280);
     EXPECT_EQ(properties.height, 720);
     EXPECT_EQ(fileCount(), 1u);
+    // Known as ours, so a watcher of this folder never takes the export for a screenshot.
+    EXPECT_TRUE(platform::WrittenFiles::shared().contains(file));
 }
 
 TEST_F(OutputRequestTest, FailedRenderWritesNothingAndKeepsTheOldFile) {

@@ -5,9 +5,11 @@
 #include <random>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/desktop/FileError.h"
+#include "platform/desktop/WrittenFiles.h"
 
 namespace pelmora::platform {
 namespace {
@@ -44,6 +46,13 @@ Descriptor openFolder(const std::filesystem::path& file) {
     return Descriptor(fd);
 }
 
+// Known as ours before it takes its name, so whoever watches that folder can tell it from a
+// file that someone else wrote there. A rename or a link keeps what it is known by.
+void noteWritten(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) == 0) WrittenFiles::shared().record(status);
+}
+
 int writeAll(int fd, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -72,6 +81,7 @@ std::string writeTemporary(int folder, const std::filesystem::path& file, std::s
         Descriptor temporary(fd);
         int error = writeAll(fd, bytes);
         if (error == 0 && ::fsync(fd) != 0) error = errno;
+        if (error == 0) noteWritten(fd);
         if (temporary.release() != 0 && error == 0) error = errno;
         if (error != 0) {
             ::unlinkat(folder, name, 0);
@@ -94,6 +104,7 @@ void writeExclusively(int folder, const std::filesystem::path& file, std::span<c
     Descriptor target(fd);
     int error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error == 0) noteWritten(fd);
     if (target.release() != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlinkat(folder, name.c_str(), 0);
