@@ -11,11 +11,14 @@
 #include <QObject>
 #include <QThread>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/desktop/FolderEvents.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
 #include "platform/desktop/ScreenCaptureMark.h"
+#include "platform/desktop/WrittenFiles.h"
 
 namespace pelmora {
 namespace {
@@ -83,6 +86,10 @@ private:
     void rescan(const FolderEvents::Batch* batch);
     bool pause(std::chrono::milliseconds interval);
     void fail();
+    // Calls `call` unless the watcher was released. A release waits for a call under way,
+    // so nothing is reported once it has returned.
+    template <class Call>
+    void report(Call&& call);
 
     const std::filesystem::path directory_;
     const ScreenshotHandler onScreenshot_;
@@ -95,7 +102,7 @@ private:
     std::unordered_set<std::string> seen_;
 
     std::atomic<bool> released_ = false;
-    std::mutex pauseMutex_;  // with `woken_`, cuts a settling pause short on release
+    std::mutex releaseMutex_;  // held by a release and by every report; with `woken_`, cuts a pause short
     std::condition_variable woken_;
 };
 
@@ -116,20 +123,30 @@ void ScreenshotWatcher::Queue::attach() {
         seen_.insert(candidate.name);
     }
     source_ = std::move(events);
-    if (onReady_) onReady_();
+    report([this] {
+        if (onReady_) onReady_();
+    });
     if (catchingUp_) rescan(nullptr);
 }
 
 void ScreenshotWatcher::Queue::release() {
     {
-        std::lock_guard lock(pauseMutex_);
+        std::lock_guard lock(releaseMutex_);
         released_ = true;
     }
     woken_.notify_all();
 }
 
+template <class Call>
+void ScreenshotWatcher::Queue::report(Call&& call) {
+    std::lock_guard lock(releaseMutex_);
+    if (!released_) call();
+}
+
 void ScreenshotWatcher::Queue::fail() {
-    if (onFailure_) onFailure_(unreadableMessage(directory_));
+    report([this] {
+        if (onFailure_) onFailure_(unreadableMessage(directory_));
+    });
 }
 
 void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
@@ -153,29 +170,38 @@ void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
 
     const auto listed = candidates(directory_);
     if (!listed) return;
-    std::vector<std::filesystem::path> fresh;
+    std::vector<const Candidate*> fresh;
+    std::vector<std::filesystem::path> files;
     for (const Candidate& candidate : *listed) {
-        if (released_) return;
         if (seen_.contains(candidate.name)) continue;
         if (!everyNewName && !arrived.contains(candidate.name)) continue;
-        // Remembered before any test: a file that fails one now is never looked at again.
-        seen_.insert(candidate.name);
-        if (!isRecent(candidate.file, timing_.now())) continue;
-        fresh.push_back(candidate.file);
+        fresh.push_back(&candidate);
+        files.push_back(candidate.file);
     }
     // The new files settle together, so a folder that fills with many at once costs a few
     // pauses rather than one per file, and the last of them is still recent when reported.
-    waitUntilAllStable(fresh, settlingReads, [this](auto interval) { return pause(interval); });
-    for (const auto& file : fresh) {
+    const std::vector<bool> settled =
+        waitUntilAllStable(files, settlingReads, [this](auto interval) { return pause(interval); });
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
         if (released_) return;
+        // Not judged while unfinished: the close that finishes it brings it back.
+        if (!settled[i]) continue;
+        // Judged once: a file that fails a test now is never looked at again.
+        seen_.insert(fresh[i]->name);
+        const auto& file = files[i];
+        if (!isRecent(file, timing_.now())) continue;
+        // What this application saved is never a new screenshot, whatever the folder.
+        if (platform::WrittenFiles::shared().contains(file)) continue;
         if (!hasScreenCaptureFlag(file)) continue;
-        if (onScreenshot_) onScreenshot_(file);
+        report([this, &file] {
+            if (onScreenshot_) onScreenshot_(file);
+        });
     }
 }
 
 bool ScreenshotWatcher::Queue::pause(std::chrono::milliseconds interval) {
     if (timing_.pause) return timing_.pause(interval) && !released_;
-    std::unique_lock lock(pauseMutex_);
+    std::unique_lock lock(releaseMutex_);
     woken_.wait_for(lock, interval, [this] { return released_.load(); });
     return !released_;
 }
@@ -284,30 +310,61 @@ bool ScreenshotWatcher::isRecent(const std::filesystem::path& file, std::chrono:
     return isWithinRecency(now, timePoint(status.st_mtim));
 }
 
-void ScreenshotWatcher::waitUntilStable(const std::filesystem::path& file, int tries,
+bool ScreenshotWatcher::waitUntilStable(const std::filesystem::path& file, int tries,
                                         const std::function<bool(std::chrono::milliseconds)>& pause) {
-    waitUntilAllStable({file}, tries, pause);
+    return waitUntilAllStable({file}, tries, pause).front();
 }
 
-void ScreenshotWatcher::waitUntilAllStable(const std::vector<std::filesystem::path>& files, int tries,
-                                           const std::function<bool(std::chrono::milliseconds)>& pause) {
+std::vector<bool> ScreenshotWatcher::waitUntilAllStable(const std::vector<std::filesystem::path>& files, int tries,
+                                                        const std::function<bool(std::chrono::milliseconds)>& pause) {
     struct Settling {
-        const std::filesystem::path* file;
+        std::size_t index;
         long long previous = -1;
     };
+    std::vector<bool> settled(files.size(), false);
     std::vector<Settling> unsettled;
-    for (const auto& file : files) unsettled.push_back({&file});
+    for (std::size_t i = 0; i < files.size(); ++i) unsettled.push_back({i});
     for (int read = 0; read < tries && !unsettled.empty(); ++read) {
-        std::erase_if(unsettled, [](Settling& each) {
+        std::erase_if(unsettled, [&](Settling& each) {
+            const std::filesystem::path& file = files[each.index];
             struct stat status {};
-            const long long size =
-                ::stat(each.file->c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
-            if (size > 0 && size == each.previous) return true;
+            const long long size = ::stat(file.c_str(), &status) == 0 ? static_cast<long long>(status.st_size) : -1;
+            if (size > 0 && size == each.previous && endsWhole(file)) {
+                settled[each.index] = true;
+                return true;
+            }
             each.previous = size;
             return false;
         });
-        if (unsettled.empty() || !pause(settlingInterval)) return;
+        if (unsettled.empty() || !pause(settlingInterval)) break;
     }
+    return settled;
+}
+
+bool ScreenshotWatcher::endsWhole(const std::filesystem::path& file) {
+    // O_NONBLOCK: whatever took the file's place since it was listed, opening never waits.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return false;
+
+    static constexpr unsigned char pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char start[sizeof pngSignature] = {};
+    if (::pread(fd, start, sizeof start, 0) != ssize_t(sizeof start) ||
+        !std::equal(std::begin(start), std::end(start), std::begin(pngSignature))) {
+        return true;
+    }
+    // The end chunk closes every PNG; a little trailing slack some writers leave is allowed.
+    constexpr off_t tail = 64;
+    char ending[tail] = {};
+    const off_t from = std::max<off_t>(0, status.st_size - tail);
+    const ssize_t read = ::pread(fd, ending, std::size_t(status.st_size - from), from);
+    if (read <= 0) return false;
+    return std::string_view(ending, std::size_t(read)).find("IEND") != std::string_view::npos;
 }
 
 bool ScreenshotWatcher::hasScreenCaptureFlag(const std::filesystem::path& file) {

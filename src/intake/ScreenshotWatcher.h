@@ -24,20 +24,25 @@ struct ScreenCaptureDomain;
 // Every folder operation runs on the watcher's own serial queue: a thread named
 // `queueLabel` at low priority, where the folder's events arrive, the folder is listed,
 // sizes are polled and the screen-capture mark is tested. The three callbacks are called
-// on that thread; the owner hops to its own thread itself.
+// on that thread; the owner hops to its own thread itself. A callback never waits for the
+// owner's thread: releasing the watcher waits for a callback under way.
 //
-// A file is considered once, when a finished write or a move into the folder first names
-// it (every new file after a lost-events overflow, and recent ones when catching up): its
-// name is remembered before any test, so a file that fails a test then is never reported.
-// The tests: modified less than 15 seconds ago, size settled (up to 12 reads 50 ms apart,
-// the new files of one event together), marked as a screen capture; the files that pass
-// are reported in listing order. Files already there at attach are never reported. Hidden
-// files, subfolders and anything but regular files (a FIFO, a device) are never
+// A file is considered when a finished write or a move into the folder names it (every new
+// file after a lost-events overflow, and recent ones when catching up). It is judged once
+// it has settled: its size above zero and the same on two reads 50 ms apart (up to 12
+// reads, the new files of one event together), and, for a PNG, its end written. A file
+// that has not settled is passed over for now, so the close that finishes it counts; an
+// empty file is never reported. A judged file's name is remembered whatever the outcome,
+// so it is never judged again. The tests: modified less than 15 seconds ago, not a file
+// this process wrote (platform::WrittenFiles), marked as a screen capture; the files that
+// pass are reported in listing order. Files already there at attach are never reported.
+// Hidden files, subfolders and anything but regular files (a FIFO, a device) are never
 // considered. When the folder is deleted or moved away while watched, `onFailure` is
 // called with the unreadable text and the watcher goes quiet.
 //
-// Releasing a watcher ends its queue: work not yet started never runs, and a rescan in
-// progress stops before its next file or size read. Destroy it on the thread that made it.
+// Releasing a watcher ends its queue: work not yet started never runs, a rescan in
+// progress stops before its next file or size read, and no callback starts once the
+// release has returned. Destroy it on the thread that made it.
 class ScreenshotWatcher final {
 public:
     using ScreenshotHandler = std::function<void(const std::filesystem::path& file)>;
@@ -106,13 +111,17 @@ public:
     // false when the date cannot be read.
     static bool isRecent(const std::filesystem::path& file, std::chrono::system_clock::time_point now);
     // Reads the size up to `tries` times, pausing between reads, until two reads in a row
-    // agree on a size above zero or `pause` says stop. The outcome is not reported.
-    static void waitUntilStable(const std::filesystem::path& file, int tries,
+    // agree on a size above zero and the file ends whole, or `pause` says stop. True when
+    // the file settled.
+    static bool waitUntilStable(const std::filesystem::path& file, int tries,
                                 const std::function<bool(std::chrono::milliseconds)>& pause);
     // The same for several files at once: each round reads every file not yet settled,
-    // then pauses once.
-    static void waitUntilAllStable(const std::vector<std::filesystem::path>& files, int tries,
-                                   const std::function<bool(std::chrono::milliseconds)>& pause);
+    // then pauses once. Whether each file settled, in the order given.
+    static std::vector<bool> waitUntilAllStable(const std::vector<std::filesystem::path>& files, int tries,
+                                                const std::function<bool(std::chrono::milliseconds)>& pause);
+    // False for a file that begins as a PNG and has no end chunk yet, or that cannot be
+    // read as a regular file; true for anything else, which only its size can tell.
+    static bool endsWhole(const std::filesystem::path& file);
     static bool hasScreenCaptureFlag(const std::filesystem::path& file);
 
 private:

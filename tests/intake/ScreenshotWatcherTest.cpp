@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "intake/IntakeFixtures.h"
 #include "platform/desktop/DesktopTestSupport.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
 
@@ -227,28 +228,39 @@ TEST_F(ScreenshotCandidatesTest, RecentMeansModifiedLessThanFifteenSecondsBefore
     }
 }
 
-TEST_F(ScreenshotCandidatesTest, SettlingStopsAtTheFirstRepeatedSizeAboveZero) {
+TEST_F(ScreenshotCandidatesTest, SettlingStopsAtTheFirstRepeatedSizeAboveZeroOfAFileThatEndsWhole) {
+    const auto png = testing::pngOf(20, 10);
+    const std::string whole(png.begin(), png.end());
     struct Case {
-        std::string bytes;
-        bool exists;
+        const char* what;
+        std::optional<std::string> bytes;   // none: no file
         int pauses;
+        bool settled;
     };
     const Case cases[] = {
-        {"pixels", true, 1},  // two reads, one pause
-        {"", true, 12},       // never settles: twelve reads, each followed by a pause
-        {"", false, 12},
+        {"some bytes", "pixels", 1, true},   // two reads, one pause
+        {"a whole PNG", whole, 1, true},
+        {"a whole PNG and a little slack", whole + std::string(16, '\0'), 1, true},
+        // Never settles: twelve reads, each followed by a pause.
+        {"an empty file", "", 12, false},
+        {"no file", std::nullopt, 12, false},
+        {"a PNG without its end", whole.substr(0, whole.size() - 12), 12, false},
+        {"half a PNG", whole.substr(0, whole.size() / 2), 12, false},
     };
     for (const Case& c : cases) {
         const auto file = folder / "shot.png";
         std::filesystem::remove(file);
-        if (c.exists) std::ofstream(file) << c.bytes;
+        if (c.bytes) std::ofstream(file, std::ios::binary) << *c.bytes;
         int pauses = 0;
-        ScreenshotWatcher::waitUntilStable(file, ScreenshotWatcher::settlingReads, [&](std::chrono::milliseconds interval) {
-            EXPECT_EQ(interval, 50ms);
-            ++pauses;
-            return true;
-        });
-        EXPECT_EQ(pauses, c.pauses) << c.bytes.size() << " bytes, exists " << c.exists;
+        const bool settled = ScreenshotWatcher::waitUntilStable(
+            file, ScreenshotWatcher::settlingReads, [&](std::chrono::milliseconds interval) {
+                EXPECT_EQ(interval, 50ms);
+                ++pauses;
+                return true;
+            });
+        EXPECT_EQ(pauses, c.pauses) << c.what;
+        EXPECT_EQ(settled, c.settled) << c.what;
+        EXPECT_EQ(ScreenshotWatcher::endsWhole(file), c.settled || (c.bytes && c.bytes->empty())) << c.what;
     }
 }
 
@@ -286,11 +298,11 @@ TEST_F(ScreenshotCandidatesTest, NewFilesSettleTogetherWithOnePausePerRound) {
     pauses = 0;
     auto withEmpty = settled;
     withEmpty.push_back(folder / "empty.png");
-    ScreenshotWatcher::waitUntilAllStable(withEmpty, 12, count);
+    EXPECT_EQ(ScreenshotWatcher::waitUntilAllStable(withEmpty, 12, count), (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(pauses, 12);
 
     pauses = 0;
-    ScreenshotWatcher::waitUntilAllStable({}, 12, count);
+    EXPECT_TRUE(ScreenshotWatcher::waitUntilAllStable({}, 12, count).empty());
     EXPECT_EQ(pauses, 0);
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -22,7 +23,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "intake/IntakeFixtures.h"
 #include "platform/desktop/ScreenCaptureMark.h"
+#include "platform/desktop/UserFiles.h"
 
 namespace pelmora {
 namespace {
@@ -282,18 +285,62 @@ TEST_F(ScreenshotWatcherWatchingTest, AThousandScreenshotsAtOnceAreEachReportedO
     EXPECT_EQ(std::set<std::string>(all.begin(), all.end()), written);
 }
 
-TEST_F(ScreenshotWatcherWatchingTest, AFileThatNeverSettlesIsPolledTwelveTimesThenReported) {
+TEST_F(ScreenshotWatcherWatchingTest, AnEmptyFileIsPolledTwelveTimesAndReportedOnlyOnceItIsWritten) {
     auto watcher = startWatching();
     const int before = pauses.load();
     write(folder / shot, "");
-    ASSERT_TRUE(waitForReport(shot));
-    EXPECT_EQ(recorder.pausesAtReport(shot) - before, 12);
+    settle();
+    EXPECT_TRUE(reported().empty());
+    EXPECT_GE(pauses.load() - before, 12);
 
-    const std::string settled = "Screenshot from 2024-01-01 12-34-57.png";
-    const int beforeSettled = pauses.load();
-    write(folder / settled);
-    ASSERT_TRUE(waitForReport(settled));
-    EXPECT_EQ(recorder.pausesAtReport(settled) - beforeSettled, 1);
+    // The same file, written later: its close counts, once.
+    const int beforeWritten = pauses.load();
+    write(folder / shot, "pixels at last");
+    ASSERT_TRUE(waitForReport(shot));
+    EXPECT_EQ(recorder.pausesAtReport(shot) - beforeWritten, 1);
+    write(folder / shot, "written again");
+    settle();
+    EXPECT_EQ(reported(), std::vector<std::string>{shot});
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, APictureWrittenInTwoOpensIsReportedOnceItsEndIsWritten) {
+    const auto png = testing::pngOf(40, 30);
+    const std::string bytes(png.begin(), png.end());
+    struct Case {
+        const char* name;
+        std::size_t firstPart;
+    };
+    // Cut inside the picture's data, and just before its end chunk.
+    const Case cases[] = {{"Screenshot from 2024-01-01 12-34-56.png", bytes.size() / 2},
+                          {"Screenshot from 2024-01-01 12-34-57.png", bytes.size() - 12}};
+    auto watcher = startWatching();
+    for (const Case& c : cases) {
+        write(folder / c.name, bytes.substr(0, c.firstPart));
+        settle();
+        EXPECT_TRUE(reported().empty()) << c.name;
+        std::ofstream(folder / c.name, std::ios::binary | std::ios::app) << bytes.substr(c.firstPart);
+        ASSERT_TRUE(waitForReport(c.name));
+        recorder.clear();
+    }
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AFileThisApplicationWroteIsNeverReportedWhereverItWasWritten) {
+    const auto png = testing::pngOf(40, 30);
+    auto watcher = startWatching();
+    platform::createNewFile(folder / shot, png);
+    const std::string moved = "Screenshot from 2024-01-01 12-34-57.png";
+    platform::createNewFile(staging / moved, png);
+    std::filesystem::rename(staging / moved, folder / moved);
+    const std::string replaced = "Screenshot from 2024-01-01 12-34-58.png";
+    platform::replaceFile(folder / replaced, png);
+    settle();
+    EXPECT_TRUE(reported().empty());
+
+    // The same picture written by anyone else is a screenshot.
+    const std::string other = "Screenshot from 2024-01-01 12-34-59.png";
+    write(folder / other, std::string(png.begin(), png.end()));
+    ASSERT_TRUE(waitForReport(other));
+    EXPECT_EQ(reported(), std::vector<std::string>{other});
 }
 
 TEST_F(ScreenshotWatcherWatchingTest, CatchingUpReportsWhatWasSavedInTheLastFifteenSecondsRightAfterReady) {
@@ -339,6 +386,29 @@ TEST_F(ScreenshotWatcherWatchingTest, ReleasingAWatcherBeforeItsQueueRunsLeavesN
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(recorder.readies(), readies);
+    EXPECT_TRUE(recorder.failures().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AReleaseWhileAttachingWinsOverTheReadyReport) {
+    // Attaching reads the clock once the folder's events are set up, just before it would
+    // report ready; it is held there until the release has begun, and well after.
+    std::atomic<bool> attaching = false;
+    std::atomic<bool> releasing = false;
+    ScreenshotWatcher::Timing timing{[&] {
+                                         attaching = true;
+                                         while (!releasing) std::this_thread::yield();
+                                         std::this_thread::sleep_for(200ms);
+                                         return now;
+                                     },
+                                     [](std::chrono::milliseconds) { return true; }};
+    auto watcher = std::make_unique<ScreenshotWatcher>(
+        folder, [this](const std::filesystem::path& file) { recorder.screenshot(file, 0); },
+        [this](const std::string& text) { recorder.failure(text); }, [this] { recorder.ready(); }, false, timing);
+    watcher->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return attaching.load(); }, eventTimeoutMs));
+    releasing = true;
+    watcher.reset();
+    EXPECT_EQ(recorder.readies(), 0);
     EXPECT_TRUE(recorder.failures().empty());
 }
 
