@@ -6,6 +6,8 @@
 //   shows-bar FILE        succeeds when the bottom of the picture holds the editor bar's
 //                         Export button: a solid patch of the accent blue
 //   differ A B            succeeds when two pictures differ in many pixels
+//   stage-differs A B     the same for the editor's stage, leaving out the window's bottom:
+//                         the bar, and the hints and pills that come and go above it
 //   size FILE             prints the picture's width and height ("800x500"); fails when it
 //                         does not decode
 
@@ -67,13 +69,14 @@ int showsBar(const QString& file) {
     return accent > 1500 ? 0 : 1;
 }
 
-int differ(const QString& a, const QString& b) {
+// Two pictures differ in many pixels, leaving out the bottom `belowTop` rows.
+int differ(const QString& a, const QString& b, int belowTop = 0) {
     const QImage first(a);
     const QImage second(b);
     if (first.isNull() || second.isNull()) return 2;
     if (first.size() != second.size()) return 0;
     long changed = 0;
-    for (int y = 0; y < first.height(); ++y) {
+    for (int y = 0; y < first.height() - belowTop; ++y) {
         for (int x = 0; x < first.width(); ++x) changed += first.pixel(x, y) != second.pixel(x, y);
     }
     return changed > 500 ? 0 : 1;
@@ -99,7 +102,9 @@ int main(int argc, char** argv) {
     if (verb == "shows-shot" && args.size() == 4) return showsShot(args[2], args[3].toLong());
     if (verb == "shows-bar" && args.size() == 3) return showsBar(args[2]);
     if (verb == "differ" && args.size() == 4) return differ(args[2], args[3]);
+    // The bar, and the hints above it, take about 110 pixels at the window's bottom.
+    if (verb == "stage-differs" && args.size() == 4) return differ(args[2], args[3], 110);
     if (verb == "size" && args.size() == 3) return printSize(args[2]);
-    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | shows-bar FILE | differ A B | size FILE\n");
+    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | shows-bar FILE | differ A B | stage-differs A B | size FILE\n");
     return 2;
 }

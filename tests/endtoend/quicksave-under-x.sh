@@ -1,0 +1,57 @@
+#!/bin/sh
+# Runs the built application on an X display (started by xvfb-run around this script) on an
+# account whose only folder is the Desktop, so screenshots are watched for where quick saves
+# go: a screenshot arrives, Ctrl+S saves the finished image beside it, and the stage keeps
+# the screenshot rather than taking the saved file for a new one.
+#   quicksave-under-x.sh PELMORA PROBE WORK_FOLDER
+set -u
+pelmora=$1
+probe=$2
+work=$3
+
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
+# Preferences, saved looks and the instance socket of the run stay in the work folder.
+prepare_run
+desktop="$work/home/Desktop"
+
+"$probe" fixture "$work/shot.png" || fail "could not write the test shot"
+"$pelmora" >"$work/pelmora.log" 2>&1 &
+pid=$!
+timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+
+editor=""
+find_editor() {
+    for wid in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        if "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; then
+            editor=$wid
+            return 0
+        fi
+    done
+    return 1
+}
+cp "$work/shot.png" "$desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
+within 60 find_editor || fail "the new screenshot never reached the editor"
+
+# The stage at rest: two pictures a little apart agree. Hints come and go over the bar.
+sleep 3
+"$probe" grab "$editor" "$work/before.png" || fail "could not grab the editor"
+sleep 2
+"$probe" grab "$editor" "$work/still.png" || fail "could not grab the editor"
+"$probe" stage-differs "$work/before.png" "$work/still.png" && fail "the stage never came to rest"
+
+xdotool windowfocus --sync "$editor" 2>/dev/null
+xdotool key --clearmodifiers ctrl+s
+saved() { ls "$desktop" | grep -q "(Pelmora .*)\.png$"; }
+within 60 saved || fail "Ctrl+S wrote nothing to the Desktop"
+
+# Long enough for the watcher to have judged the saved file, and for the save's toast (and
+# a replacement's) to have gone.
+sleep 12
+kill -0 "$pid" 2>/dev/null || fail "the application went away"
+"$probe" grab "$editor" "$work/after.png" || fail "could not grab the editor"
+"$probe" stage-differs "$work/before.png" "$work/after.png" && fail "the quick save came back as a new screenshot"
+"$probe" shows-shot "$work/after.png" || fail "the editor no longer shows the shot"
+
+terminate
+echo "end-to-end quick save: saved beside the watched screenshots, stage kept"
