@@ -37,33 +37,86 @@ std::optional<int> bitmapSide(double length) {
     return int(*n);
 }
 
-// The framed image at the target size: drawn stretched into a new bitmap, or taken as it is
-// when it already has that size, which the stretch would copy unchanged.
-Image fittedTo(const Image& framed, Size target) {
+// The framed image enlarged to the target size with plain bilinear interpolation and the
+// edges held, as the filter context computes it on every core; nothing unless the target
+// enlarges it without being its size. A large export surface would otherwise be drawn on one.
+std::optional<FilterImage> enlargement(const Image& framed, Size target) {
     const auto width = bitmapSide(target.width);
     const auto height = bitmapSide(target.height);
     if (!width || !height) throw RenderError::contextCreationFailed(target);
     if (framed.width() == *width && framed.height() == *height &&
         framed.depth() == platform::PixelDepth::eight) {
-        return framed;
+        return std::nullopt;
     }
+    if (*width < framed.width() || *height < framed.height()) return std::nullopt;
     const Rect rect(0, 0, target.width, target.height);
-    if (*width >= framed.width() && *height >= framed.height()) {
-        // Enlarging is plain bilinear interpolation with the edges held, which the filter
-        // context computes on every core; a large export surface would otherwise be drawn on one.
-        const FilterImage stretched = FilterImage::fromImage(framed)
-                                          .clampedToExtent()
-                                          .scaled(target.width / framed.width(), target.height / framed.height())
-                                          .cropped(rect);
-        auto bitmap = sharedFilterContext().render(stretched, rect);
+    return FilterImage::fromImage(framed)
+        .clampedToExtent()
+        .scaled(target.width / framed.width(), target.height / framed.height())
+        .cropped(rect);
+}
+
+// The framed image at the target size: drawn stretched into a new bitmap, or taken as it is
+// when it already has that size, which the stretch would copy unchanged.
+Image fittedTo(const Image& framed, Size target) {
+    const Rect rect(0, 0, target.width, target.height);
+    if (const auto stretched = enlargement(framed, target)) {
+        auto bitmap = sharedFilterContext().render(*stretched, rect);
         if (!bitmap) throw RenderError::contextCreationFailed(target);
         return std::move(*bitmap);
+    }
+    const auto width = bitmapSide(target.width);
+    const auto height = bitmapSide(target.height);
+    if (framed.width() == *width && framed.height() == *height &&
+        framed.depth() == platform::PixelDepth::eight) {
+        return framed;
     }
     auto context = platform::GraphicsContext::make(*width, *height);
     if (!context) throw RenderError::contextCreationFailed(target);
     context->setInterpolationQuality(platform::InterpolationQuality::high);
     context->drawImage(framed, rect);
     return std::move(*context).takeImage();
+}
+
+// The framed shot's size: the surface less the border.
+Size framedSize(const RenderLayout& layout) {
+    return {layout.sourcePixelSize.width - 2 * layout.insetWidth, layout.sourcePixelSize.height - 2 * layout.insetWidth};
+}
+
+RenderCache::ShotKey framedShotKey(const Image& source, const RenderLayout& layout, FrameStyle frame) {
+    const double radius = std::max(layout.cornerRadius - layout.insetWidth, 0.0);
+    const bool plain = frame == FrameStyle::none;
+    return {source, frame, framedSize(layout), plain ? 0 : radius, plain ? 0 : layout.edgeWidth};
+}
+
+// The frame's chrome around the shot at the scale that fills the framed size.
+Image framedChrome(const Image& source, const RenderLayout& layout, FrameStyle frame) {
+    const Size target = framedSize(layout);
+    const FrameGeometry geometry = FrameRenderer::geometry(source.size(), frame);
+    const double chromeScale =
+        geometry.framedSize.width > 0 ? target.width / geometry.framedSize.width : 1;
+    const double radius = std::max(layout.cornerRadius - layout.insetWidth, 0.0);
+    return FrameRenderer::framed(frame, source, chromeScale, radius, layout.edgeWidth);
+}
+
+// The framed shot for a render that keeps nothing: whole when a render has kept it or when
+// it is more than the chrome enlarged, otherwise that enlargement left lazy, so the whole of
+// it (hundreds of megabytes for a large export) never exists and parts are drawn as needed.
+struct LazyFramedShot {
+    Image whole;
+    FilterImage enlarged;
+    bool isLazy = false;
+};
+
+LazyFramedShot lazyFramedShot(const Image& source, const RenderLayout& layout, FrameStyle frame) {
+    RenderCache& cache = RenderCache::shared();
+    RenderCache::ShotKey key = framedShotKey(source, layout, frame);
+    if (auto hit = cache.shot(key)) return {std::move(*hit), FilterImage(), false};
+    const Image chrome = framedChrome(source, layout, frame);
+    if (auto stretched = enlargement(chrome, key.size)) return {Image(), std::move(*stretched), true};
+    Image fitted = fittedTo(chrome, key.size);
+    cache.storeShot(std::move(key), fitted);
+    return {std::move(fitted), FilterImage(), false};
 }
 
 Image shotSurface(const Image& source, const RenderLayout& layout, FrameStyle frame,
@@ -136,6 +189,13 @@ FlatShot wholeFlatShot(const FilterImage& flat) {
     return {flat.extent(), [flat](const Rect&) { return FlatPiece{flat, {0, 0}}; }};
 }
 
+// The whole-pixel rectangle `part` of an enlarged framed shot, as one bitmap.
+Image enlargedPart(const FilterImage& enlarged, const Rect& part) {
+    auto bitmap = sharedFilterContext().render(enlarged, part);
+    if (!bitmap) throw RenderError::contextCreationFailed(part.size);
+    return std::move(*bitmap);
+}
+
 // The whole pixels of the surface a part needs: `need` grown by `margin`, out to whole pixels,
 // starting where the focus mask of the part starts, within `bounds`.
 Rect surfacePart(const Rect& need, double margin, const Rect& maskPart, const Rect& bounds) {
@@ -156,16 +216,21 @@ FlatShot flatShot(const Image& source, const RenderLayout& layout, FrameStyle fr
     const auto pixels = surfacePixels(layout.sourcePixelSize);
     if (!pixels) throw RenderError::contextCreationFailed(layout.sourcePixelSize);
     const Rect extent(0, 0, pixels->width, pixels->height);
-    const Image bordered = drawInset(framedShot(source, layout, frame), layout);
     const FlatStages stages = flatStages(layout, extent.width(), extent.height());
     const auto reach = stages.focus ? platform::gaussianBlurReach(stages.focus->blur) : std::optional<int>(0);
+    const LazyFramedShot framed = reach && !(layout.insetWidth > 0)
+                                      ? lazyFramedShot(source, layout, frame)
+                                      : LazyFramedShot{framedShot(source, layout, frame), FilterImage(), false};
+    const Image bordered = framed.isLazy ? Image() : drawInset(framed.whole, layout);
     if (!reach) return wholeFlatShot(stages.over(FilterImage::fromImage(drawEdge(bordered, layout)), extent));
     return {extent, [=, margin = double(*reach)](const Rect& need) {
                 const Rect maskPart = stages.focus ? focusMaskPart(*stages.focus, stages.width, stages.height, need)
                                                    : Rect(need.minX(), need.minY(), 0, 0);
                 const Rect part = surfacePart(need, margin, maskPart, extent);
                 if (part.isEmpty()) return FlatPiece{FilterImage(), {0, 0}};
-                const Image surface = drawEdge(bordered, layout, part);
+                const Image surface = framed.isLazy
+                                          ? drawEdge(enlargedPart(framed.enlarged, part), part.origin, layout, part)
+                                          : drawEdge(bordered, layout, part);
                 return FlatPiece{stages.overPart(FilterImage::fromImage(surface), part), part.origin};
             }};
 }
@@ -364,22 +429,12 @@ FilterImage composeShot(const Image& source, const RenderLayout& layout, FrameSt
 }
 
 Image framedShot(const Image& source, const RenderLayout& layout, FrameStyle frame) {
-    const Size target{layout.sourcePixelSize.width - 2 * layout.insetWidth,
-                      layout.sourcePixelSize.height - 2 * layout.insetWidth};
-    const FrameGeometry geometry = FrameRenderer::geometry(source.size(), frame);
-    const double chromeScale =
-        geometry.framedSize.width > 0 ? target.width / geometry.framedSize.width : 1;
-    const double radius = std::max(layout.cornerRadius - layout.insetWidth, 0.0);
-    const bool plain = frame == FrameStyle::none;
-
     // Kept whether or not the render uses the cache: the chrome is the costliest bitmap and
     // every render of the same shot at the same size draws the same one.
     RenderCache& cache = RenderCache::shared();
-    RenderCache::ShotKey key{source, frame, target, plain ? 0 : radius, plain ? 0 : layout.edgeWidth};
+    RenderCache::ShotKey key = framedShotKey(source, layout, frame);
     if (auto hit = cache.shot(key)) return std::move(*hit);
-
-    const Image framed = FrameRenderer::framed(frame, source, chromeScale, radius, layout.edgeWidth);
-    Image fitted = fittedTo(framed, target);
+    Image fitted = fittedTo(framedChrome(source, layout, frame), key.size);
     cache.storeShot(std::move(key), fitted);
     return fitted;
 }
