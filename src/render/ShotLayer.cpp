@@ -295,33 +295,42 @@ Rect flatNeed(const Rect& warped, const PerspectiveProjection& projection, const
         minX = std::min(minX, flat->x), maxX = std::max(maxX, flat->x);
         minY = std::min(minY, flat->y), maxY = std::max(maxY, flat->y);
     }
-    // Up to two pixels beyond the extent: the warp's antialiased fringe samples there.
-    const double left = std::max(std::floor(minX) - 2, -2.0), bottom = std::max(std::floor(minY) - 2, -2.0);
-    const double right = std::min(std::ceil(maxX) + 2, extent.width() + 2);
-    const double top = std::min(std::ceil(maxY) + 2, extent.height() + 2);
+    // A few pixels more, for the bilinear neighbours and the rounding of the warp's stepping,
+    // and up to two pixels beyond the extent: the warp's antialiased fringe samples there.
+    const double left = std::max(std::floor(minX) - 4, -2.0), bottom = std::max(std::floor(minY) - 4, -2.0);
+    const double right = std::min(std::ceil(maxX) + 4, extent.width() + 2);
+    const double top = std::min(std::ceil(maxY) + 4, extent.height() + 2);
     if (!(right > left) || !(top > bottom)) return Rect(extent.minX(), extent.minY(), 0, 0);
     return Rect(extent.minX() + left, extent.minY() + bottom, right - left, top - bottom);
 }
 
-// The warp of the whole flat image, restricted to what `warped` needs: the part of the flat
-// image is warped onto where the whole warp carries its corners, which is the same projective
-// map, so only that part of every earlier stage is evaluated.
+// The flat image's extent and the two pixels beyond it on every side, where the warp's
+// antialiased fringe samples.
+Rect fringed(const Rect& extent) {
+    return Rect(extent.minX() - 2, extent.minY() - 2, extent.width() + 4, extent.height() + 4);
+}
+
+// The warp of the whole flat image, restricted to what `warped` needs: only the part of the
+// flat image that `warped` maps back to is evaluated, but every band warps the same fringed
+// rectangle onto the same corners, so each pixel comes out as one band would give it.
 FilterImage warpedPart(const FlatShot& flat, const PerspectiveProjection& projection,
                        const Rect& whole, const Rect& warped) {
     const Rect extent = flat.extent;
     const Rect part = flatNeed(warped, projection, extent);
     if (part.isEmpty()) return FilterImage();
+    const Rect source = fringed(extent);
     auto to = [&](double x, double y) {
         return projection.mapped({x - extent.minX(), y - extent.minY()}, extent.size);
     };
-    // Laid on clear pixels, so the part keeps its whole rectangle where it passes the extent.
+    // Laid on clear pixels, so the warp's input has the whole fringed rectangle whatever the
+    // part; the warp reads only what its output needs, which the part holds.
     static const FilterImage clear = FilterImage::fromColor(0, 0, 0, 0);
-    const FlatPiece piece = flat.part(part);
-    const Rect local(part.minX() - piece.origin.x, part.minY() - piece.origin.y, part.width(), part.height());
-    return piece.image.composited(clear)
-        .cropped(local)
-        .perspectiveTransformed(to(part.minX(), part.maxY()), to(part.maxX(), part.maxY()),
-                                to(part.maxX(), part.minY()), to(part.minX(), part.minY()))
+    return flat.part(part)
+        .placed()
+        .composited(clear)
+        .cropped(source)
+        .perspectiveTransformed(to(source.minX(), source.maxY()), to(source.maxX(), source.maxY()),
+                                to(source.maxX(), source.minY()), to(source.minX(), source.minY()))
         .cropped(whole);
 }
 
