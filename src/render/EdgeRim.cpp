@@ -36,11 +36,12 @@ std::optional<RoundedRects> stackedOutline(const RenderLayout& layout) {
                                   layout.sourcePixelSize.width / g.framedSize.width, layout.cornerRadius);
 }
 
-void drawEdgeInto(GraphicsContext& ctx, const Image& image, const RenderLayout& layout, double W, double H) {
+void drawEdgeInto(GraphicsContext& ctx, const Image& image, platform::Point origin, const RenderLayout& layout,
+                  double W, double H) {
     {
         const platform::GraphicsStateGuard saved(ctx);
         ctx.clip(surfaceOutline(layout));
-        ctx.drawImage(image, {0, 0, double(image.width()), double(image.height())});
+        ctx.drawImage(image, {origin.x, origin.y, double(image.width()), double(image.height())});
     }
     strokeEdgeRim(ctx, layout, W, H);
 }
@@ -56,17 +57,21 @@ Path surfaceOutline(const RenderLayout& layout) {
 
 Image drawEdge(const Image& image, const RenderLayout& layout) {
     GraphicsContext ctx = surfaceContext(layout.sourcePixelSize);
-    drawEdgeInto(ctx, image, layout, ctx.width(), ctx.height());
+    drawEdgeInto(ctx, image, {0, 0}, layout, ctx.width(), ctx.height());
     return std::move(ctx).takeImage();
 }
 
 Image drawEdge(const Image& image, const RenderLayout& layout, const Rect& part) {
+    return drawEdge(image, {0, 0}, layout, part);
+}
+
+Image drawEdge(const Image& image, platform::Point origin, const RenderLayout& layout, const Rect& part) {
     const auto pixels = surfacePixels(layout.sourcePixelSize);
     if (!pixels) throw RenderError::contextCreationFailed(layout.sourcePixelSize);
     GraphicsContext ctx = surfaceContext(part.size);
     // Whole-pixel moves, so the part's pixels are the ones the whole surface would have.
     ctx.translate(-part.minX(), -part.minY());
-    drawEdgeInto(ctx, image, layout, pixels->width, pixels->height);
+    drawEdgeInto(ctx, image, origin, layout, pixels->width, pixels->height);
     return std::move(ctx).takeImage();
 }
 

@@ -20,6 +20,11 @@ platform::Image drawEdge(const platform::Image& image, const RenderLayout& layou
 // large surface can be made a band at a time. Throws RenderError::contextCreationFailed.
 platform::Image drawEdge(const platform::Image& image, const RenderLayout& layout, const platform::Rect& part);
 
+// The same from a piece of the surface's image whose lower-left pixel lies at the whole-pixel
+// point `origin` of the surface; the surface is clear where the piece does not reach.
+platform::Image drawEdge(const platform::Image& piece, platform::Point origin, const RenderLayout& layout,
+                         const platform::Rect& part);
+
 // The rim along the inside of a W x H surface; nothing without strength or width.
 void strokeEdgeRim(platform::GraphicsContext& context, const RenderLayout& layout, double width,
                    double height);

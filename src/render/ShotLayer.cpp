@@ -37,33 +37,86 @@ std::optional<int> bitmapSide(double length) {
     return int(*n);
 }
 
-// The framed image at the target size: drawn stretched into a new bitmap, or taken as it is
-// when it already has that size, which the stretch would copy unchanged.
-Image fittedTo(const Image& framed, Size target) {
+// The framed image enlarged to the target size with plain bilinear interpolation and the
+// edges held, as the filter context computes it on every core; nothing unless the target
+// enlarges it without being its size. A large export surface would otherwise be drawn on one.
+std::optional<FilterImage> enlargement(const Image& framed, Size target) {
     const auto width = bitmapSide(target.width);
     const auto height = bitmapSide(target.height);
     if (!width || !height) throw RenderError::contextCreationFailed(target);
     if (framed.width() == *width && framed.height() == *height &&
         framed.depth() == platform::PixelDepth::eight) {
-        return framed;
+        return std::nullopt;
     }
+    if (*width < framed.width() || *height < framed.height()) return std::nullopt;
     const Rect rect(0, 0, target.width, target.height);
-    if (*width >= framed.width() && *height >= framed.height()) {
-        // Enlarging is plain bilinear interpolation with the edges held, which the filter
-        // context computes on every core; a large export surface would otherwise be drawn on one.
-        const FilterImage stretched = FilterImage::fromImage(framed)
-                                          .clampedToExtent()
-                                          .scaled(target.width / framed.width(), target.height / framed.height())
-                                          .cropped(rect);
-        auto bitmap = sharedFilterContext().render(stretched, rect);
+    return FilterImage::fromImage(framed)
+        .clampedToExtent()
+        .scaled(target.width / framed.width(), target.height / framed.height())
+        .cropped(rect);
+}
+
+// The framed image at the target size: drawn stretched into a new bitmap, or taken as it is
+// when it already has that size, which the stretch would copy unchanged.
+Image fittedTo(const Image& framed, Size target) {
+    const Rect rect(0, 0, target.width, target.height);
+    if (const auto stretched = enlargement(framed, target)) {
+        auto bitmap = sharedFilterContext().render(*stretched, rect);
         if (!bitmap) throw RenderError::contextCreationFailed(target);
         return std::move(*bitmap);
+    }
+    const auto width = bitmapSide(target.width);
+    const auto height = bitmapSide(target.height);
+    if (framed.width() == *width && framed.height() == *height &&
+        framed.depth() == platform::PixelDepth::eight) {
+        return framed;
     }
     auto context = platform::GraphicsContext::make(*width, *height);
     if (!context) throw RenderError::contextCreationFailed(target);
     context->setInterpolationQuality(platform::InterpolationQuality::high);
     context->drawImage(framed, rect);
     return std::move(*context).takeImage();
+}
+
+// The framed shot's size: the surface less the border.
+Size framedSize(const RenderLayout& layout) {
+    return {layout.sourcePixelSize.width - 2 * layout.insetWidth, layout.sourcePixelSize.height - 2 * layout.insetWidth};
+}
+
+RenderCache::ShotKey framedShotKey(const Image& source, const RenderLayout& layout, FrameStyle frame) {
+    const double radius = std::max(layout.cornerRadius - layout.insetWidth, 0.0);
+    const bool plain = frame == FrameStyle::none;
+    return {source, frame, framedSize(layout), plain ? 0 : radius, plain ? 0 : layout.edgeWidth};
+}
+
+// The frame's chrome around the shot at the scale that fills the framed size.
+Image framedChrome(const Image& source, const RenderLayout& layout, FrameStyle frame) {
+    const Size target = framedSize(layout);
+    const FrameGeometry geometry = FrameRenderer::geometry(source.size(), frame);
+    const double chromeScale =
+        geometry.framedSize.width > 0 ? target.width / geometry.framedSize.width : 1;
+    const double radius = std::max(layout.cornerRadius - layout.insetWidth, 0.0);
+    return FrameRenderer::framed(frame, source, chromeScale, radius, layout.edgeWidth);
+}
+
+// The framed shot for a render that keeps nothing: whole when a render has kept it or when
+// it is more than the chrome enlarged, otherwise that enlargement left lazy, so the whole of
+// it (hundreds of megabytes for a large export) never exists and parts are drawn as needed.
+struct LazyFramedShot {
+    Image whole;
+    FilterImage enlarged;
+    bool isLazy = false;
+};
+
+LazyFramedShot lazyFramedShot(const Image& source, const RenderLayout& layout, FrameStyle frame) {
+    RenderCache& cache = RenderCache::shared();
+    RenderCache::ShotKey key = framedShotKey(source, layout, frame);
+    if (auto hit = cache.shot(key)) return {std::move(*hit), FilterImage(), false};
+    const Image chrome = framedChrome(source, layout, frame);
+    if (auto stretched = enlargement(chrome, key.size)) return {Image(), std::move(*stretched), true};
+    Image fitted = fittedTo(chrome, key.size);
+    cache.storeShot(std::move(key), fitted);
+    return {std::move(fitted), FilterImage(), false};
 }
 
 Image shotSurface(const Image& source, const RenderLayout& layout, FrameStyle frame,
@@ -136,6 +189,13 @@ FlatShot wholeFlatShot(const FilterImage& flat) {
     return {flat.extent(), [flat](const Rect&) { return FlatPiece{flat, {0, 0}}; }};
 }
 
+// The whole-pixel rectangle `part` of an enlarged framed shot, as one bitmap.
+Image enlargedPart(const FilterImage& enlarged, const Rect& part) {
+    auto bitmap = sharedFilterContext().render(enlarged, part);
+    if (!bitmap) throw RenderError::contextCreationFailed(part.size);
+    return std::move(*bitmap);
+}
+
 // The whole pixels of the surface a part needs: `need` grown by `margin`, out to whole pixels,
 // starting where the focus mask of the part starts, within `bounds`.
 Rect surfacePart(const Rect& need, double margin, const Rect& maskPart, const Rect& bounds) {
@@ -156,16 +216,21 @@ FlatShot flatShot(const Image& source, const RenderLayout& layout, FrameStyle fr
     const auto pixels = surfacePixels(layout.sourcePixelSize);
     if (!pixels) throw RenderError::contextCreationFailed(layout.sourcePixelSize);
     const Rect extent(0, 0, pixels->width, pixels->height);
-    const Image bordered = drawInset(framedShot(source, layout, frame), layout);
     const FlatStages stages = flatStages(layout, extent.width(), extent.height());
     const auto reach = stages.focus ? platform::gaussianBlurReach(stages.focus->blur) : std::optional<int>(0);
+    const LazyFramedShot framed = reach && !(layout.insetWidth > 0)
+                                      ? lazyFramedShot(source, layout, frame)
+                                      : LazyFramedShot{framedShot(source, layout, frame), FilterImage(), false};
+    const Image bordered = framed.isLazy ? Image() : drawInset(framed.whole, layout);
     if (!reach) return wholeFlatShot(stages.over(FilterImage::fromImage(drawEdge(bordered, layout)), extent));
     return {extent, [=, margin = double(*reach)](const Rect& need) {
                 const Rect maskPart = stages.focus ? focusMaskPart(*stages.focus, stages.width, stages.height, need)
                                                    : Rect(need.minX(), need.minY(), 0, 0);
                 const Rect part = surfacePart(need, margin, maskPart, extent);
                 if (part.isEmpty()) return FlatPiece{FilterImage(), {0, 0}};
-                const Image surface = drawEdge(bordered, layout, part);
+                const Image surface = framed.isLazy
+                                          ? drawEdge(enlargedPart(framed.enlarged, part), part.origin, layout, part)
+                                          : drawEdge(bordered, layout, part);
                 return FlatPiece{stages.overPart(FilterImage::fromImage(surface), part), part.origin};
             }};
 }
@@ -230,33 +295,42 @@ Rect flatNeed(const Rect& warped, const PerspectiveProjection& projection, const
         minX = std::min(minX, flat->x), maxX = std::max(maxX, flat->x);
         minY = std::min(minY, flat->y), maxY = std::max(maxY, flat->y);
     }
-    // Up to two pixels beyond the extent: the warp's antialiased fringe samples there.
-    const double left = std::max(std::floor(minX) - 2, -2.0), bottom = std::max(std::floor(minY) - 2, -2.0);
-    const double right = std::min(std::ceil(maxX) + 2, extent.width() + 2);
-    const double top = std::min(std::ceil(maxY) + 2, extent.height() + 2);
+    // A few pixels more, for the bilinear neighbours and the rounding of the warp's stepping,
+    // and up to two pixels beyond the extent: the warp's antialiased fringe samples there.
+    const double left = std::max(std::floor(minX) - 4, -2.0), bottom = std::max(std::floor(minY) - 4, -2.0);
+    const double right = std::min(std::ceil(maxX) + 4, extent.width() + 2);
+    const double top = std::min(std::ceil(maxY) + 4, extent.height() + 2);
     if (!(right > left) || !(top > bottom)) return Rect(extent.minX(), extent.minY(), 0, 0);
     return Rect(extent.minX() + left, extent.minY() + bottom, right - left, top - bottom);
 }
 
-// The warp of the whole flat image, restricted to what `warped` needs: the part of the flat
-// image is warped onto where the whole warp carries its corners, which is the same projective
-// map, so only that part of every earlier stage is evaluated.
+// The flat image's extent and the two pixels beyond it on every side, where the warp's
+// antialiased fringe samples.
+Rect fringed(const Rect& extent) {
+    return Rect(extent.minX() - 2, extent.minY() - 2, extent.width() + 4, extent.height() + 4);
+}
+
+// The warp of the whole flat image, restricted to what `warped` needs: only the part of the
+// flat image that `warped` maps back to is evaluated, but every band warps the same fringed
+// rectangle onto the same corners, so each pixel comes out as one band would give it.
 FilterImage warpedPart(const FlatShot& flat, const PerspectiveProjection& projection,
                        const Rect& whole, const Rect& warped) {
     const Rect extent = flat.extent;
     const Rect part = flatNeed(warped, projection, extent);
     if (part.isEmpty()) return FilterImage();
+    const Rect source = fringed(extent);
     auto to = [&](double x, double y) {
         return projection.mapped({x - extent.minX(), y - extent.minY()}, extent.size);
     };
-    // Laid on clear pixels, so the part keeps its whole rectangle where it passes the extent.
+    // Laid on clear pixels, so the warp's input has the whole fringed rectangle whatever the
+    // part; the warp reads only what its output needs, which the part holds.
     static const FilterImage clear = FilterImage::fromColor(0, 0, 0, 0);
-    const FlatPiece piece = flat.part(part);
-    const Rect local(part.minX() - piece.origin.x, part.minY() - piece.origin.y, part.width(), part.height());
-    return piece.image.composited(clear)
-        .cropped(local)
-        .perspectiveTransformed(to(part.minX(), part.maxY()), to(part.maxX(), part.maxY()),
-                                to(part.maxX(), part.minY()), to(part.minX(), part.minY()))
+    return flat.part(part)
+        .placed()
+        .composited(clear)
+        .cropped(source)
+        .perspectiveTransformed(to(source.minX(), source.maxY()), to(source.maxX(), source.maxY()),
+                                to(source.maxX(), source.minY()), to(source.minX(), source.minY()))
         .cropped(whole);
 }
 
@@ -364,22 +438,12 @@ FilterImage composeShot(const Image& source, const RenderLayout& layout, FrameSt
 }
 
 Image framedShot(const Image& source, const RenderLayout& layout, FrameStyle frame) {
-    const Size target{layout.sourcePixelSize.width - 2 * layout.insetWidth,
-                      layout.sourcePixelSize.height - 2 * layout.insetWidth};
-    const FrameGeometry geometry = FrameRenderer::geometry(source.size(), frame);
-    const double chromeScale =
-        geometry.framedSize.width > 0 ? target.width / geometry.framedSize.width : 1;
-    const double radius = std::max(layout.cornerRadius - layout.insetWidth, 0.0);
-    const bool plain = frame == FrameStyle::none;
-
     // Kept whether or not the render uses the cache: the chrome is the costliest bitmap and
     // every render of the same shot at the same size draws the same one.
     RenderCache& cache = RenderCache::shared();
-    RenderCache::ShotKey key{source, frame, target, plain ? 0 : radius, plain ? 0 : layout.edgeWidth};
+    RenderCache::ShotKey key = framedShotKey(source, layout, frame);
     if (auto hit = cache.shot(key)) return std::move(*hit);
-
-    const Image framed = FrameRenderer::framed(frame, source, chromeScale, radius, layout.edgeWidth);
-    Image fitted = fittedTo(framed, target);
+    Image fitted = fittedTo(framedChrome(source, layout, frame), key.size);
     cache.storeShot(std::move(key), fitted);
     return fitted;
 }

@@ -236,6 +236,8 @@ TEST(RenderShotLayerTest, LayersRenderedInBandsHaveNoSeams) {
         {"bordered", 160, 150, 1, {-18, 8, 2, 2.2}, 0.06},
         // Twice this scale is past the canvas limit: the tilted layer is made at the scale.
         {"single", 1000, 14, 11, {-5, 3, 0, 2.2}, 0},
+        // Large enough that the focus blur runs on a reduced copy.
+        {"wide", 900, 560, 1, {-18, 8, 0, 2.2}, 0},
     };
     for (const Case& c : cases) {
         const Image shot = testing::makeImage(c.width, c.height, testing::noise);
@@ -255,6 +257,25 @@ TEST(RenderShotLayerTest, LayersRenderedInBandsHaveNoSeams) {
         ASSERT_EQ(cached.size(), whole.size()) << c.name;
         EXPECT_LE(largestDifference(banded, cached), 1) << c.name;
     }
+}
+
+TEST(RenderShotLayerTest, ALayerMadeWithoutACacheKeepsNoEnlargedFramedShot) {
+    // The doubled pass of a tilted layer enlarges the shot; a render that keeps nothing
+    // draws that enlargement part by part and leaves nothing of it behind.
+    const Image shot = testing::makeImage(160, 150, testing::noise);
+    BeautifySettings settings = bare();
+    settings.tilt = {-18, 8, 2, 2.2};
+    settings.focus = {0.8, 0.4, 0.5, 0.3, 0.3, FocusSettings::Shape::circle};
+    purgeShared();
+    const Image drawnInParts = renderShotLayer(shot, settings, 1, std::nullopt, nullptr, 1);
+    EXPECT_EQ(RenderCache::shared().counts().shots, 0u);
+    // A render with a cache keeps the whole framed shot, which a later one without it reads.
+    RenderCache cache;
+    renderShotLayer(shot, settings, 1, std::nullopt, &cache);
+    ASSERT_EQ(RenderCache::shared().counts().shots, 1u);
+    const Image fromWhole = renderShotLayer(shot, settings, 1, std::nullopt, nullptr, 1);
+    ASSERT_EQ(drawnInParts.size(), fromWhole.size());
+    EXPECT_EQ(largestDifference(drawnInParts, fromWhole), 0);
 }
 
 TEST(RenderShotLayerTest, FramedShotIsTheScreenshotStretchedToTheSurface) {

@@ -1,6 +1,7 @@
 #include "platform/filters/FilterEvaluation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -59,6 +60,33 @@ std::pair<std::int64_t, std::int64_t> sourceSpan(std::int64_t begin, std::int64_
     const std::int64_t lo = clampedPixel(std::min(a, b) - margin - 0.5);
     const std::int64_t hi = clampedPixel(std::max(a, b) + margin - 0.5) + 2;
     return {lo, hi - lo};
+}
+
+// The input pixels a perspective warp reads for the output pixels `q`: the corners of q
+// mapped back through the inverse bound the quadrilateral q comes from, grown by the
+// bilinear neighbours and a pixel for the rounding of the kernel's stepping. Everything
+// when a corner lies on or beyond the horizon, where that bound does not hold.
+PixelRect perspectiveNeed(const FilterNode& node, const PixelRect& q, const PixelRect& everything) {
+    const Rect e = node.inputs[0]->extent;
+    const auto& m = node.inverse;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    int sign = 0;
+    const std::array<std::array<std::int64_t, 2>, 4> corners{{{q.x, q.y}, {q.maxX(), q.y}, {q.x, q.maxY()}, {q.maxX(), q.maxY()}}};
+    for (const auto& corner : corners) {
+        const double x = double(corner[0]), y = double(corner[1]);
+        const double w = m[6] * x + m[7] * y + m[8];
+        const int s = w > 1e-12 ? 1 : w < -1e-12 ? -1 : 0;
+        if (s == 0 || (sign != 0 && s != sign)) return everything;
+        sign = s;
+        const double u = (m[0] * x + m[1] * y + m[2]) / w, v = (m[3] * x + m[4] * y + m[5]) / w;
+        const double sx = e.minX() + u * e.width(), sy = e.minY() + v * e.height();
+        if (!std::isfinite(sx) || !std::isfinite(sy)) return everything;
+        minX = std::min(minX, sx), maxX = std::max(maxX, sx);
+        minY = std::min(minY, sy), maxY = std::max(maxY, sy);
+    }
+    const std::int64_t x0 = clampedPixel(minX - 0.5) - 1, y0 = clampedPixel(minY - 0.5) - 1;
+    const std::int64_t x1 = clampedPixel(maxX - 0.5) + 3, y1 = clampedPixel(maxY - 0.5) + 3;
+    return PixelRect{x0, y0, x1 - x0, y1 - y0}.intersected(everything);
 }
 
 bool acceptable(const PixelRect& r) {
@@ -141,7 +169,7 @@ PixelRect FilterEvaluation::inputNeed(const FilterNode& node, std::size_t i, con
         break;
     }
     case Kind::perspective:
-        need = extentPixels(input);
+        need = perspectiveNeed(node, q, extentPixels(input));
         break;
     case Kind::lanczos: {
         const double mx = 3 / std::min(node.scaleX, 1.0) + 1, my = 3 / std::min(node.scaleY, 1.0) + 1;

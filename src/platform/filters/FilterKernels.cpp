@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <vector>
@@ -85,6 +86,36 @@ PELMORA_WIDE_VECTORS void bilinearRow(const PixelPlane& source, const Tap* colum
     }
 }
 
+// A source row mixed along x at every column's taps, for the columns whose two taps lie
+// inside the source: the first half of bilinearRow's arithmetic, for rows that share it.
+PELMORA_WIDE_VECTORS void mixAlongRow(const PixelPlane& source, const Tap* columns, std::int64_t rowIndex,
+                                      Floats4* out, std::int64_t count) {
+    const PixelRect& r = source.rect;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const Tap column = columns[i];
+        if (column.index >= r.x && column.index + 1 < r.maxX()) {
+            const std::uint8_t* p = source.pixelAt(column.index, rowIndex);
+            const Floats4 p0 = pixelFloats(p), p1 = pixelFloats(p + 4);
+            out[i] = p0 + column.weight * (p1 - p0);
+        }
+    }
+}
+
+// bilinearRow from the rows below and above mixed along x beforehand.
+PELMORA_WIDE_VECTORS void mixBetweenRows(const PixelPlane& source, const Tap* columns, Tap row, const Floats4* lower,
+                                         const Floats4* upper, std::uint8_t* out, std::int64_t count) {
+    const PixelRect& r = source.rect;
+    const float ty = row.weight;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const Tap column = columns[i];
+        if (column.index >= r.x && column.index + 1 < r.maxX()) {
+            storePixel(out + i * 4, lower[i] + ty * (upper[i] - lower[i]));
+        } else {
+            sampleBilinearAtBorder(source, column.index, row.index, column.weight, ty, out + i * 4);
+        }
+    }
+}
+
 // Splits the destination's rows over the pool.
 template <typename Body>
 void forEachRow(const PixelPlane& destination, int grain, Body body) {
@@ -122,8 +153,41 @@ void resampleAffine(const PixelPlane& source, double scaleX, double scaleY, doub
     std::vector<Tap> columns(std::size_t(std::max<std::int64_t>(d.width, 0)));
     for (std::int64_t x = d.x; x < d.maxX(); ++x)
         columns[std::size_t(x - d.x)] = tapAt((double(x) + 0.5 - dx) / scaleX);
-    forEachRow(destination, 8, [&](std::int64_t y) {
-        bilinearRow(source, columns.data(), tapAt((double(y) + 0.5 - dy) / scaleY), destination.rowAt(y), d.width);
+    if (!(scaleY > 1)) {
+        forEachRow(destination, 8, [&](std::int64_t y) {
+            bilinearRow(source, columns.data(), tapAt((double(y) + 0.5 - dy) / scaleY), destination.rowAt(y), d.width);
+        });
+        return;
+    }
+    // Enlarged, neighbouring rows read the same two source rows: each is mixed along x once
+    // and kept while the rows that follow read it.
+    const PixelRect& r = source.rect;
+    RenderPool::shared().parallelFor(int(d.height), 8, [&](int begin, int end) {
+        thread_local std::vector<Floats4> lower, upper;
+        lower.resize(std::size_t(d.width));
+        upper.resize(std::size_t(d.width));
+        std::int64_t lowerIndex = INT64_MIN, upperIndex = INT64_MIN;
+        for (int i = begin; i < end; ++i) {
+            const std::int64_t y = d.y + i;
+            const Tap row = tapAt((double(y) + 0.5 - dy) / scaleY);
+            if (!(row.index >= r.y && row.index + 1 < r.maxY())) {
+                bilinearRow(source, columns.data(), row, destination.rowAt(y), d.width);
+                continue;
+            }
+            if (lowerIndex != row.index && upperIndex == row.index) {
+                std::swap(lower, upper);
+                std::swap(lowerIndex, upperIndex);
+            }
+            if (lowerIndex != row.index) {
+                mixAlongRow(source, columns.data(), row.index, lower.data(), d.width);
+                lowerIndex = row.index;
+            }
+            if (upperIndex != row.index + 1) {
+                mixAlongRow(source, columns.data(), row.index + 1, upper.data(), d.width);
+                upperIndex = row.index + 1;
+            }
+            mixBetweenRows(source, columns.data(), row, lower.data(), upper.data(), destination.rowAt(y), d.width);
+        }
     });
 }
 

@@ -437,10 +437,18 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
     }
     const PixelRect& d = destination.rect;
     std::uint8_t* out = destination.rowAt(y);
-    // The destination starts on a block boundary: whole blocks go four pixels at a time,
-    // from the reduced pixels around them.
-    const std::int64_t firstBlock = (d.x - gx0) / f;
+    auto single = [&](std::int64_t x) {
+        const std::int64_t rel = x - gx0;
+        const int q = int(rel % f);
+        const std::int64_t i = std::clamp<std::int64_t>(rel / f + offset[q], 0, lw - 2);
+        for (int c = 0; c < 4; ++c)
+            out[(x - d.x) * 4 + c] = std::uint8_t(mixEighths(int(line[i * 4 + c]), int(line[(i + 1) * 4 + c]), int(weight[q])));
+    };
+    // Up to the first block boundary one pixel at a time; from there whole blocks go four
+    // pixels at a time, from the reduced pixels around them.
     std::int64_t x = d.x;
+    for (; x < d.maxX() && (x - gx0) % f != 0; ++x) single(x);
+    const std::int64_t firstBlock = (x - gx0) / f;
     if (f == 4) {
         const Levels16 w = {weight[0], weight[0], weight[0], weight[0], weight[1], weight[1], weight[1], weight[1],
                             weight[2], weight[2], weight[2], weight[2], weight[3], weight[3], weight[3], weight[3]};
@@ -460,13 +468,7 @@ PELMORA_WIDE_VECTORS void enlargeRow(const PixelPlane& low, const PixelPlane& de
                       __builtin_shufflevector(v, v, 4, 5, 6, 7, 8, 9, 10, 11, 8, 9, 10, 11, 12, 13, 14, 15), w);
         }
     }
-    for (; x < d.maxX(); ++x) {
-        const std::int64_t rel = x - gx0;
-        const int q = int(rel % f);
-        const std::int64_t i = std::clamp<std::int64_t>(rel / f + offset[q], 0, lw - 2);
-        for (int c = 0; c < 4; ++c)
-            out[(x - d.x) * 4 + c] = std::uint8_t(mixEighths(int(line[i * 4 + c]), int(line[(i + 1) * 4 + c]), int(weight[q])));
-    }
+    for (; x < d.maxX(); ++x) single(x);
 }
 
 bool blurPlane(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& plan, BlurEdges edges);
@@ -474,10 +476,16 @@ bool blurPlane(const PixelPlane& source, const PixelPlane& destination, const Bl
 bool reducedBlur(const PixelPlane& source, const PixelPlane& destination, const BlurPlan& plan, BlurEdges edges) {
     const PixelRect& d = destination.rect;
     const int f = plan.reduction;
-    // The reduced grid starts `reach` before the destination, so the blur and the
-    // interpolation find everything they read inside it.
-    const std::int64_t gx0 = d.x - plan.reach, gy0 = d.y - plan.reach;
-    const std::int64_t lw = (d.width + 2 * plan.reach + f - 1) / f, lh = (d.height + 2 * plan.reach + f - 1) / f;
+    // The reduced grid starts at least `reach` before the destination, so the blur and the
+    // interpolation find everything they read inside it, and on a multiple of the reduction
+    // in filter space: a part of a larger image is reduced on the grid the whole would be,
+    // and so blurred alike wherever it holds the reach.
+    auto gridStart = [&](std::int64_t v) {
+        const std::int64_t a = v - plan.reach;
+        return (a >= 0 ? a / f : -((-a + f - 1) / f)) * f;
+    };
+    const std::int64_t gx0 = gridStart(d.x), gy0 = gridStart(d.y);
+    const std::int64_t lw = (d.maxX() + plan.reach - gx0 + f - 1) / f, lh = (d.maxY() + plan.reach - gy0 + f - 1) / f;
     const std::ptrdiff_t stride = std::ptrdiff_t(lw) * 4;
     auto lease = PixelStore::shared().lease(std::size_t(stride) * std::size_t(lh));
     if (!lease) return false;

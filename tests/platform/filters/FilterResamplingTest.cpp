@@ -116,6 +116,24 @@ TEST(PerspectiveTransform, RefusesWhatHasNoMapping) {
     EXPECT_TRUE(image.clampedToExtent().perspectiveTransformed({0, 10}, {10, 10}, {10, 0}, {0, 0}).extent().isEmpty());
 }
 
+TEST(PerspectiveTransform, EvaluatesOnlyTheInputItsOutputMapsBackTo) {
+    // An input far too large to evaluate whole: a small part of its warp still renders, from
+    // the few pixels that part maps back to, and equals that part of a warp of a small input.
+    const double side = 200000;
+    const auto huge = FilterImage::fromColor(0.2, 0.4, 0.6, 1).cropped({0, 0, side, side});
+    const Point tl{600, side}, tr{side, side - 900}, br{side - 300, 0}, bl{0, 700};
+    const auto warped = huge.perspectiveTransformed(tl, tr, br, bl);
+    const Rect part(side / 2, side / 2, 40, 30);
+    const auto result = FilterContext::shared().render(warped, part);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->pixel(20, 15), (Pixel8{51, 102, 153, 255}));
+    // Near an edge of the quadrilateral only the neighbours a sample reads come from the
+    // input: the same as the warp of an image that repeats the colour everywhere near there.
+    const Rendered corner = render(warped, {0, 690, 30, 30});
+    EXPECT_EQ(corner.at(10, 719), (Pixel8{51, 102, 153, 255}));
+    EXPECT_EQ(corner.at(0, 690), kClear);
+}
+
 TEST(LanczosScale, HalvingKeepsFlatAndLinearContentAndScalesTheExtent) {
     // Red is a horizontal ramp 10 + 4x, green a vertical one 20 + 3y, alpha opaque.
     const Image ramp = imageFrom(64, 48, [](int x, int y) {

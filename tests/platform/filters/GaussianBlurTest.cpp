@@ -195,5 +195,23 @@ TEST(GaussianBlur, ClampedBlurKeepsEdgesFullWherverItIsRendered) {
     }
 }
 
+TEST(GaussianBlur, AnyRectangleOfAWideBlurHoldsThePixelsOfTheWholeRender) {
+    // Wide blurs run on a reduced copy; a rectangle starting off the reduction's grid must
+    // still be reduced on the grid the whole render uses, or a band's pixels would differ.
+    const Image source = imageFrom(120, 90, busy);
+    const auto image = FilterImage::fromImage(source);
+    for (double sigma : {12.0, 26.0}) {
+        const auto blurred = image.clampedToExtent().gaussianBlurred(sigma).cropped(image.extent());
+        const Rendered whole = render(blurred, image.extent());
+        for (Rect part : {Rect(13, 7, 50, 40), Rect(1, 61, 117, 29), Rect(70, 3, 9, 83)}) {
+            const Rendered out = render(blurred, part);
+            int differing = 0;
+            for (int y = int(part.minY()); y < int(part.maxY()); ++y)
+                for (int x = int(part.minX()); x < int(part.maxX()); ++x) differing += out.at(x, y) != whole.at(x, y);
+            EXPECT_EQ(differing, 0) << sigma << " over " << part.minX() << "," << part.minY();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelmora::platform
