@@ -174,6 +174,9 @@ void Popover::becomeChildOf(QWidget* host) {
 }
 
 void Popover::showAndFocus() {
+    if (QWidget* focused = QApplication::focusWidget(); focused && focused != this && !isAncestorOf(focused)) {
+        focusBefore_ = focused;
+    }
     show();
     raise();
     if (isWindow()) activateWindow();
@@ -279,6 +282,18 @@ void Popover::keyPressEvent(QKeyEvent* event) {
 void Popover::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     qApp->removeEventFilter(this);
+    // Drawn inside a window, its field would otherwise stay that window's focus while hidden,
+    // and the window's keys would take it for text being typed.
+    if (!isWindow() && host_) {
+        QWidget* focus = host_->focusWidget();
+        if (!focus || focus == this || isAncestorOf(focus)) {
+            if (focusBefore_ && focusBefore_->isVisible()) {
+                focusBefore_->setFocus(Qt::PopupFocusReason);
+            } else {
+                host_->setFocus(Qt::PopupFocusReason);
+            }
+        }
+    }
     if (setPresented_) setPresented_(false);
     emit closed();
 }

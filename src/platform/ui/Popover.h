@@ -77,6 +77,8 @@ private:
     // While drawn inside a window: the anchor (a press on it only closes) and the window.
     QPointer<QWidget> anchor_;
     QPointer<QWidget> host_;
+    // What had the keyboard before the popover took it; it gets it back when the popover goes.
+    QPointer<QWidget> focusBefore_;
     std::function<void(bool)> setPresented_;
     ArrowEdge edge_ = ArrowEdge::bottom;
     QPointF tip_;

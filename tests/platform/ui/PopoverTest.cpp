@@ -184,6 +184,7 @@ TEST(PopoverInAWindow, TakesTheKeyboardForItsFieldAndEscapeBeforeTheWindowsShort
         int escapes = 0;
         auto* shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), &hosted.window);
         QObject::connect(shortcut, &QShortcut::activated, [&escapes] { ++escapes; });
+        hosted.anchor->setFocus();
         hosted.present();
         if (!hosted.popover.isInsideWindow()) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(&hosted.popover));
@@ -195,6 +196,8 @@ TEST(PopoverInAWindow, TakesTheKeyboardForItsFieldAndEscapeBeforeTheWindowsShort
         EXPECT_FALSE(hosted.popover.isVisible()) << size.width();
         EXPECT_FALSE(hosted.presented);
         EXPECT_EQ(escapes, 0);
+        // The keyboard goes back to what had it, not left with the hidden field.
+        EXPECT_EQ(hosted.window.focusWidget(), hosted.anchor) << size.width();
     }
 }
 
