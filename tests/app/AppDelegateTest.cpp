@@ -130,6 +130,8 @@ TEST_F(AppDelegateTest, SigintOverUnsavedEditsWaitsOnlyForTheOutputInFlightAndAs
     delegate->handleTerminationSignals();
     editedShot(160, 100);
     startFailingExport();
+    slide(model->settings().padding + 10);   // edited again after the export began
+    ASSERT_TRUE(model->isWorkAtRisk());
     std::raise(SIGINT);
     EXPECT_TRUE(QTest::qWaitFor([this] { return delegate->isTerminationPending(); }, 5000));
     EXPECT_EQ(terminations, 0);

@@ -85,7 +85,7 @@ private:
 };
 
 // Whether a file is a regular file that is an image by its content and name (its first
-// bytes are read; what is not a regular file is passed over without blocking).
+// bytes are read; what is not a regular file is passed over without blocking). Any thread.
 bool isImageFile(const std::filesystem::path& file);
 
 // The header size of an image file, without decoding and without blocking on what is not
