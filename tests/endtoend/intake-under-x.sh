@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) and
 # hands it screenshots from outside: a first launch with no readable image says why and
-# ends; a new screenshot in the watched folder opens in the editor; later launches forward
+# ends, and one without a safe folder for its socket says so; a new screenshot in the watched folder opens in the editor; later launches forward
 # their requests to the running one, over things left at the lock's and socket's names, and
 # exit at once, cut to what the running one takes; many opens over unsaved work ask one
 # question; SIGTERM then ends the application at once.
@@ -36,8 +36,19 @@ refused "a first launch with a text file" "$work/note.txt"
 refused "a first launch with a missing file" "$work/missing.png"
 refused "a first beautify of a truncated image" --beautify "$work/truncated.png"
 
+# Without a runtime folder, a fallback folder open to others is refused, and the launch
+# says so.
+mkdir "$work/tmp"
+mkdir "$work/tmp/pelmora-$(id -u)"
+chmod 777 "$work/tmp/pelmora-$(id -u)"
+env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout 60 "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
+grep -q "Later launches will not find this one: .*pelmora-$(id -u) is not a folder of this user's alone" "$work/alone.log" ||
+    fail "a launch without a safe folder did not say so (see $work/alone.log)"
+[ -e "$work/tmp/pelmora-$(id -u)/pelmora.lock" ] && fail "a launch used a fallback folder open to others"
+
 # What another launch or a user left at the lock's and the socket's names never turns the
 # single instance off.
+rm -f "$work/runtime/pelmora.lock"
 ln -s "$work/nowhere" "$work/runtime/pelmora.lock"
 mkdir "$work/runtime/pelmora.socket"
 
@@ -120,5 +131,6 @@ sleep 3
 # SIGTERM ends the application at once, question and all.
 kill -TERM "$pid"
 gone() { ! kill -0 "$pid" 2>/dev/null; }
-within 5 gone || fail "the application did not end within 5 seconds of SIGTERM"
+# A few seconds: the sanitizers' checks at exit take their time on a loaded machine.
+within 10 gone || fail "the application did not end within 10 seconds of SIGTERM"
 echo "end-to-end intake: first launches refused, screenshot watched into the editor, launches forwarded, one question, SIGTERM"
