@@ -25,6 +25,11 @@ std::optional<Image> decodeWithinLimits(const Source& source) {
     }
 }
 
+// A header over the limits; one stating an empty side is unreadable rather than large.
+bool statesTooLarge(const platform::ImageProperties& size) {
+    return size.width > 0 && size.height > 0 && !size.withinLimits();
+}
+
 }  // namespace
 
 std::optional<std::string> ScreenshotImage::Pasted::displayName() const {
@@ -55,7 +60,7 @@ ScreenshotImage::Search ScreenshotImage::firstDecodable(const platform::Pasteboa
         if (!platform::isImageFile(file)) continue;
         const auto size = sourcePixelSize(file);
         if (size && !size->withinLimits()) {
-            search.sawTooLarge = true;
+            search.sawTooLarge = search.sawTooLarge || statesTooLarge(*size);
             continue;
         }
         if (auto image = decodeWithinLimits(file)) {
@@ -75,7 +80,7 @@ ScreenshotImage::Search ScreenshotImage::firstDecodable(const platform::Pasteboa
             continue;
         }
         if (!size->withinLimits()) {
-            search.sawTooLarge = true;
+            search.sawTooLarge = search.sawTooLarge || statesTooLarge(*size);
             continue;
         }
         if (auto image = decodeData(data->second)) {

@@ -123,6 +123,8 @@ TEST_F(ImageServiceTest, WithoutAnImageThatDecodesTheAnswerSaysWhyAndTheEditorSt
         {{{truncated, huge}, {}}, tooLarge},
         {{{huge}, {}}, tooLarge},
         {{{}, {{"image/png", pngHeader(20000, 100)}}}, tooLarge},
+        {{{}, {{"image/png", pngHeader(0, 100)}}}, couldNotRead},
+        {{{writeFile(path("flat.png"), pngHeader(100, 0))}, {}}, couldNotRead},
         {{{}, {{"image/png", brokenData}}}, couldNotRead},
     };
     loadShot();
