@@ -104,6 +104,17 @@ void AppDelegate::requestQuit() {
     }
 }
 
+void AppDelegate::quitWithoutAsking() {
+    if (terminated_ || terminationPending_) return;
+    EditorModel& model = services_.model();
+    if (model.background().outputs.empty()) {
+        replyTerminateNow();
+        return;
+    }
+    terminationPending_ = true;
+    model.replyToTerminate([this] { replyTerminateNow(); });
+}
+
 void AppDelegate::replyTerminateNow() {
     if (terminated_) return;
     terminated_ = true;
@@ -120,8 +131,7 @@ void AppDelegate::handleTerminationSignals() {
     connect(signalNotifier_.get(), &QSocketNotifier::activated, this, [this, readEnd = ends[0]] {
         char bytes[16];
         while (::read(readEnd, bytes, sizeof bytes) > 0) {}
-        // The question may open a dialog: asked from a task, not inside the notifier.
-        QTimer::singleShot(0, this, [this] { requestQuit(); });
+        quitWithoutAsking();
     });
     struct sigaction action {};
     action.sa_handler = writeSignalByte;

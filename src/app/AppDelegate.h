@@ -17,8 +17,10 @@ enum class TerminateReply { cancel, now, later };
 
 // The application's own steps: the start-up sequence, run once when the event loop first
 // turns, and the quit guard, which keeps unsaved edits and outputs still being written from
-// being lost. Every quit request (Ctrl+Q, the menu's quit row, SIGTERM/SIGINT, the session
-// ending) goes through requestQuit. Main thread only.
+// being lost. Every quit request of the user (Ctrl+Q, the menu's quit row, the session
+// ending) goes through requestQuit; SIGTERM and SIGINT end the application without a
+// question, whatever it shows, once outputs still being written have finished. Main thread
+// only.
 class AppDelegate : public QObject {
     Q_OBJECT
 
@@ -60,8 +62,11 @@ public:
     void replyTerminateNow();
     bool isTerminationPending() const { return terminationPending_; }
 
-    // SIGTERM and SIGINT become quit requests: the handler only writes to a pipe, whose
-    // notifier asks on the main thread. Once per process.
+    // Ends the application without asking about unsaved work, as soon as no output is
+    // being written; even while a question is open, whose loop then ends too.
+    void quitWithoutAsking();
+    // SIGTERM and SIGINT end the application through quitWithoutAsking: the handler only
+    // writes to a pipe, whose notifier acts on the main thread. Once per process.
     void handleTerminationSignals();
     // The session is ending: the guard runs while the session manager allows questions;
     // a cancel asks the session to stay.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -63,6 +64,15 @@ std::vector<std::uint8_t> encode(const LaunchReply& reply);
 std::optional<std::size_t> payloadLength(std::span<const std::uint8_t> header);
 std::optional<LaunchRequest> decodeRequest(std::span<const std::uint8_t> payload);
 std::optional<LaunchReply> decodeReply(std::span<const std::uint8_t> payload);
+
+// `request` cut to what a running application takes, for a launch to forward. The running
+// application only ever uses the first readable image, so what cannot be that goes: a path
+// over the limit (no file can be opened by it), a file `mayBeTaken` refuses, and whatever
+// comes after the files that fit the count and size limits. When every file that fits is
+// refused, the first of them stays, so the answer says why. None when a request with files
+// has no file that fits at all: without files it would ask for something else.
+std::optional<LaunchRequest> fitted(const LaunchRequest& request,
+                                    const std::function<bool(const std::filesystem::path&)>& mayBeTaken);
 
 }  // namespace launch_message
 

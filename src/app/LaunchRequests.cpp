@@ -8,19 +8,24 @@ namespace pelmora {
 LaunchRequests::LaunchRequests(ImageService& service, Hooks hooks, QObject* parent)
     : QObject(parent), service_(service), hooks_(std::move(hooks)) {}
 
-LaunchReply LaunchRequests::handle(const LaunchRequest& request) {
+void LaunchRequests::handle(const LaunchRequest& request, Answer answer) {
     switch (request.verb) {
     case LaunchRequest::Verb::activate:
         if (hooks_.raise) hooks_.raise();
-        return {};
+        answer({});
+        return;
     case LaunchRequest::Verb::open:
-        openFiles(request.files);
-        return {};
-    case LaunchRequest::Verb::beautify:
-        if (request.files.empty()) return {service_.beautifyImage(hooks_.clipboard())};
-        return {service_.beautifyImage(FileListPasteboard(request.files))};
+        // The launch that asked says why nothing opened; the running application shows nothing.
+        answer(openFiles(request.files) ? LaunchReply{} : LaunchReply{ImageService::couldNotReadText});
+        return;
+    case LaunchRequest::Verb::beautify: {
+        auto reply = [answer = std::move(answer)](std::optional<std::string> error) { answer({std::move(error)}); };
+        if (request.files.empty()) service_.beautifyImage(hooks_.clipboard(), std::move(reply));
+        else service_.beautifyImage(FileListPasteboard(request.files), std::move(reply));
+        return;
     }
-    return {};
+    }
+    answer({});
 }
 
 bool LaunchRequests::openFiles(const std::vector<std::filesystem::path>& files) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,32 @@ bool isPrivateFolder(const std::filesystem::path& folder) {
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) return false;
     return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+std::string notPrivateText(const std::filesystem::path& folder) {
+    return folder.string() + " is not a folder of this user's alone.";
+}
+
+// Removes what stands at `path` (a link is removed, not followed). True when nothing is
+// left there.
+bool clearAway(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+    return !error;
+}
+
+bool isRegularFile(int descriptor) {
+    struct stat status {};
+    return ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether the descriptor's file is still the one at `path`: another launch may have
+// replaced what it found there in the meantime.
+bool isStillAt(int descriptor, const std::filesystem::path& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(descriptor, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 bool peerIsThisUser(const QLocalSocket& socket) {
@@ -69,9 +96,13 @@ struct MessageReader {
 
 }  // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : SingleInstance(privateFolder(), parent) {}
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
+    auto folder = privateFolder();
+    if (auto* found = std::get_if<std::filesystem::path>(&folder)) folder_ = std::move(*found);
+    else trouble_ = std::get<std::string>(std::move(folder));
+}
 
-SingleInstance::SingleInstance(std::optional<std::filesystem::path> folder, QObject* parent)
+SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder)) {}
 
 SingleInstance::~SingleInstance() {
@@ -80,14 +111,18 @@ SingleInstance::~SingleInstance() {
     if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
 }
 
-std::optional<std::filesystem::path> SingleInstance::privateFolder() {
+std::variant<std::filesystem::path, std::string> SingleInstance::privateFolder() {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         if (isPrivateFolder(runtime)) return std::filesystem::path(runtime);
     }
     const std::filesystem::path fallback =
         std::filesystem::path(QDir::tempPath().toStdString()) / ("pelmora-" + std::to_string(::getuid()));
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-    if (!isPrivateFolder(fallback)) return std::nullopt;
+    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+        return "Could not make " + fallback.string() + ": " + std::strerror(errno) + ".";
+    }
+    // Made by someone else first, or opened up: never used, since its owner could reach
+    // the lock and socket.
+    if (!isPrivateFolder(fallback)) return notPrivateText(fallback);
     return fallback;
 }
 
@@ -98,34 +133,58 @@ std::optional<std::filesystem::path> SingleInstance::socketPath() const {
 
 bool SingleInstance::tryBecomePrimary() {
     if (primary_) return true;
-    if (!folder_ || !isPrivateFolder(*folder_)) {
-        primary_ = true;
+    primary_ = true;
+    if (!folder_) return true;
+    if (!isPrivateFolder(*folder_)) {
+        trouble_ = notPrivateText(*folder_);
         return true;
     }
     const auto lockFile = *folder_ / lockName;
-    const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (descriptor < 0) {
-        primary_ = true;
+    // A few rounds, for a launch that finds what another launch is just replacing.
+    for (int round = 0; round < 3; ++round) {
+        const int descriptor =
+            ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (descriptor < 0 || !isRegularFile(descriptor)) {
+            // A link, a folder, a pipe: nothing of a running instance, which only ever makes
+            // a regular file here.
+            const int error = errno;
+            if (descriptor >= 0) ::close(descriptor);
+            struct stat status {};
+            const bool planted = ::lstat(lockFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+            if (planted && clearAway(lockFile)) continue;
+            trouble_ = "Could not make the lock file " + lockFile.string() +
+                       (descriptor < 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
+            return true;
+        }
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            ::close(descriptor);
+            primary_ = false;
+            return false;
+        }
+        if (!isStillAt(descriptor, lockFile)) {
+            ::close(descriptor);
+            continue;
+        }
+        lockDescriptor_ = descriptor;
+        listen();
         return true;
     }
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-        ::close(descriptor);
-        return false;
-    }
-    lockDescriptor_ = descriptor;
-    primary_ = true;
+    trouble_ = "Could not hold the lock file " + lockFile.string() + ".";
+    return true;
+}
 
-    // Holding the lock, any socket left here is a crashed instance's.
-    const auto path = QString::fromStdString(socketPath()->string());
-    QLocalServer::removeServer(path);
+void SingleInstance::listen() {
+    // Holding the lock, anything at the socket's name is a crashed instance's or a leftover.
+    const auto path = *socketPath();
+    clearAway(path);
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (server_->listen(path)) {
+    if (server_->listen(QString::fromStdString(path.string()))) {
         connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    } else {
-        server_.reset();
+        return;
     }
-    return true;
+    trouble_ = "Could not listen on " + path.string() + ": " + server_->errorString().toStdString() + ".";
+    server_.reset();
 }
 
 void SingleInstance::acceptConnections() {
@@ -146,12 +205,14 @@ void SingleInstance::serve(QLocalSocket* socket) {
     connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::errorOccurred, socket, [socket] { socket->deleteLater(); });
-    const auto answer = [socket, deadline](const LaunchReply& reply) {
+    const auto answer = [socket = QPointer<QLocalSocket>(socket), deadline](const LaunchReply& reply) {
+        // Gone when the launch that asked gave up waiting.
+        if (!socket) return;
         deadline->stop();
         socket->write(arrayOf(launch_message::encode(reply)));
         socket->disconnectFromServer();
     };
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader, answer] {
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, reader, answer, deadline] {
         if (reader->refused) return;
         const auto payload = reader->take(*socket);
         if (reader->refused) {
@@ -165,13 +226,17 @@ void SingleInstance::serve(QLocalSocket* socket) {
             answer({malformedText});
             return;
         }
-        answer(handler_ ? handler_(*request) : LaunchReply{});
+        // The request is whole: the time-out was for the client, the answer is ours.
+        deadline->stop();
+        if (handler_) handler_(*request, answer);
+        else answer({});
         emit requestForwarded(*request);
     });
     deadline->start(connectionTimeout);
 }
 
-SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request, std::chrono::milliseconds timeout) {
+SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request, std::chrono::milliseconds timeout,
+                                                  std::chrono::milliseconds replyTimeout) {
     const auto path = socketPath();
     if (!path) return {};
     QElapsedTimer elapsed;
@@ -192,6 +257,7 @@ SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request, 
         connect(&socket, &QLocalSocket::connected, &loop, [&] {
             connected = true;
             socket.write(message);
+            deadline.start(std::max<qint64>(1, replyTimeout.count()));
         });
         connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
             if (const auto payload = reader.take(socket)) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include <QObject>
 
@@ -22,10 +23,15 @@ namespace pelmora {
 //
 // Both live in a folder only the user can enter: $XDG_RUNTIME_DIR when it is the user's
 // own and closed to others, else <temp>/pelmora-<uid>, made with mode 0700 and refused
-// when it is a link, someone else's or open to others. The socket is owner-only too, and
-// every connection's peer must be the same user. A message over the size cap, malformed,
-// or not complete within the time-out is refused and the connection closed; a client
-// never makes the primary wait.
+// when it is a link, someone else's or open to others. Anything but a regular file at the
+// lock's name, and anything at all at the socket's name once the lock is held, is the
+// user's own leftover there and is replaced. The socket is owner-only too, and every
+// connection's peer must be the same user. A message over the size cap, malformed, or not
+// complete within the time-out is refused and the connection closed; a client never makes
+// the primary wait.
+//
+// When no guard can be had (no safe folder, no lock file, no listening socket) the launch
+// still runs, and trouble() says why, for the user to read.
 //
 // Main thread; the primary answers between events of its event loop. `forward` runs a
 // local event loop until the answer comes, so a primary on the same thread (tests) still
@@ -34,9 +40,11 @@ class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    // Takes a request, starts what it asks for and answers at once: none, or the text to
-    // show the user (for a beautify request that found no image).
-    using Handler = std::function<LaunchReply(const LaunchRequest&)>;
+    // Takes a request, starts what it asks for and passes the answer on, at once or later
+    // on the main thread: none, or the text to show the user (for a beautify request that
+    // found no image).
+    using Reply = std::function<void(const LaunchReply&)>;
+    using Handler = std::function<void(const LaunchRequest&, Reply)>;
 
     struct Forwarded {
         enum class Kind { answered, unreachable };
@@ -44,28 +52,35 @@ public:
         LaunchReply reply;   // when answered
     };
 
+    // For a connection and its request; the answer to a request may take longer, since
+    // a beautify request decodes its image first.
     static constexpr std::chrono::milliseconds connectionTimeout{3000};
+    static constexpr std::chrono::milliseconds answerTimeout{30000};
     static constexpr const char* lockName = "pelmora.lock";
     static constexpr const char* socketName = "pelmora.socket";
     static constexpr const char* malformedText = "Pelmora couldn't understand that request.";
 
     // Over the user's private folder (privateFolder()); over `folder` as given (tests).
     SingleInstance(QObject* parent = nullptr);
-    explicit SingleInstance(std::optional<std::filesystem::path> folder, QObject* parent = nullptr);
+    explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The folder for the lock and socket; none when no safe one can be had.
-    static std::optional<std::filesystem::path> privateFolder();
+    // The folder for the lock and socket, or why no safe one can be had.
+    static std::variant<std::filesystem::path, std::string> privateFolder();
 
     // True when this is now the one running instance, listening for later launches; false
-    // when another instance holds the lock. Without a safe folder this launch runs on its
-    // own: true, listening for nothing.
+    // when another instance holds the lock. Without a safe folder or lock file this launch
+    // runs on its own: true, listening for nothing, with trouble() set.
     bool tryBecomePrimary();
+    // Why this launch has no single-instance guard, or why later launches cannot reach it.
+    const std::optional<std::string>& trouble() const { return trouble_; }
     bool isPrimary() const { return primary_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // Sends `request` to the primary and waits for its answer, at most `timeout`.
-    Forwarded forward(const LaunchRequest& request, std::chrono::milliseconds timeout = connectionTimeout);
+    // Sends `request` to the primary, trying to reach it for at most `timeout`, and waits
+    // for its answer at most `answerTimeout` after sending.
+    Forwarded forward(const LaunchRequest& request, std::chrono::milliseconds timeout = connectionTimeout,
+                      std::chrono::milliseconds replyTimeout = answerTimeout);
 
     std::optional<std::filesystem::path> socketPath() const;
 
@@ -76,8 +91,10 @@ signals:
 private:
     void acceptConnections();
     void serve(QLocalSocket* socket);
+    void listen();
 
     std::optional<std::filesystem::path> folder_;
+    std::optional<std::string> trouble_;
     int lockDescriptor_ = -1;
     bool primary_ = false;
     Handler handler_;

@@ -116,7 +116,14 @@ int main(int argc, char** argv) {
 
     SingleInstance instance;
     if (!instance.tryBecomePrimary()) {
-        const SingleInstance::Forwarded forwarded = instance.forward(request);
+        // Only what the running application takes is sent: a request over its limits would
+        // be refused whole.
+        const auto fitted = launch_message::fitted(request, platform::isImageFile);
+        if (!fitted) {
+            printError(ImageService::couldNotReadText);
+            return 1;
+        }
+        const SingleInstance::Forwarded forwarded = instance.forward(*fitted);
         if (forwarded.kind == SingleInstance::Forwarded::Kind::unreachable) {
             printError("Pelmora is running but did not answer.");
             return 1;
@@ -127,6 +134,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    if (const auto& trouble = instance.trouble()) printError("Later launches will not find this one: " + *trouble);
 
     EditorWindowController::useExportSheet(&exportSheet());
     EditorWindowController& editor = EditorWindowController::shared();
@@ -155,7 +163,9 @@ int main(int argc, char** argv) {
         if (extra) extra->show();
     };
     LaunchRequests requests(imageService, {.raise = comeForward, .clipboard = &platform::Pasteboard::general});
-    instance.setHandler([&requests](const LaunchRequest& forwarded) { return requests.handle(forwarded); });
+    instance.setHandler([&requests](const LaunchRequest& forwarded, SingleInstance::Reply reply) {
+        requests.handle(forwarded, std::move(reply));
+    });
 
     // Start-up runs once the event loop turns, so any question it asks has a loop to run in.
     QTimer::singleShot(0, &app, [&] {
@@ -173,12 +183,14 @@ int main(int argc, char** argv) {
             MenuBarExtra::trayAvailable());
         // Without a tray the menu-bar window is the way in, unless the launch opens the editor.
         if (!extra->hasTray() && request.verb == LaunchRequest::Verb::activate) extra->show();
+        // A launch whose files hold no image it can open says why and ends, as a forwarded
+        // one does, instead of staying on unseen.
         if (request.verb != LaunchRequest::Verb::activate) {
-            if (const auto error = requests.handle(request).error) {
-                printError(*error);
+            requests.handle(request, [](const LaunchReply& reply) {
+                if (!reply.error) return;
+                printError(*reply.error);
                 QCoreApplication::exit(1);
-                return;
-            }
+            });
         }
     });
     WidgetReport::startIfAsked(&app);

@@ -25,6 +25,11 @@ std::optional<Image> decodeWithinLimits(const Source& source) {
     }
 }
 
+// A header over the limits; one stating an empty side is unreadable rather than large.
+bool statesTooLarge(const platform::ImageProperties& size) {
+    return size.width > 0 && size.height > 0 && !size.withinLimits();
+}
+
 }  // namespace
 
 std::optional<std::string> ScreenshotImage::Pasted::displayName() const {
@@ -48,6 +53,44 @@ std::optional<ScreenshotImage::Pasted> ScreenshotImage::read(const platform::Pas
 }
 
 bool ScreenshotImage::isTooLarge(const platform::Pasteboard& pasteboard) { return pasteboard.isTooLarge(); }
+
+ScreenshotImage::Search ScreenshotImage::firstDecodable(const platform::PasteboardContents& contents) {
+    Search search;
+    for (const auto& file : contents.files) {
+        if (!platform::isImageFile(file)) continue;
+        const auto size = sourcePixelSize(file);
+        if (size && !size->withinLimits()) {
+            search.sawTooLarge = search.sawTooLarge || statesTooLarge(*size);
+            continue;
+        }
+        if (auto image = decodeWithinLimits(file)) {
+            search.found = Pasted::file(file);
+            search.found->decoded = std::move(image);
+            return search;
+        }
+    }
+    for (const char* type : {platform::Pasteboard::pngType, platform::Pasteboard::tiffType,
+                             platform::Pasteboard::jpegType}) {
+        const auto data = contents.data.find(type);
+        if (data == contents.data.end()) continue;
+        std::optional<platform::ImageProperties> size;
+        try {
+            size = ImageIO::properties(std::span<const std::uint8_t>(data->second));
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (!size->withinLimits()) {
+            search.sawTooLarge = search.sawTooLarge || statesTooLarge(*size);
+            continue;
+        }
+        if (auto image = decodeData(data->second)) {
+            search.found = Pasted::data(data->second);
+            search.found->decoded = std::move(image);
+            return search;
+        }
+    }
+    return search;
+}
 
 std::optional<platform::ImageProperties> ScreenshotImage::sourcePixelSize(const std::filesystem::path& file) {
     try {

@@ -15,6 +15,7 @@ namespace pelmora {
 
 namespace platform {
 class Pasteboard;
+struct PasteboardContents;
 }
 
 // Turning an image handed in from outside (a file, clipboard data) into an 8-bit
@@ -38,10 +39,13 @@ struct ScreenshotImage {
             std::shared_ptr<const std::vector<std::uint8_t>> bytes;
         };
         std::variant<File, Data> value;
+        // The image already decoded within the limits, when whoever handed it in did so;
+        // it is then taken as it is instead of being decoded again.
+        std::optional<platform::Image> decoded;
 
-        static Pasted file(std::filesystem::path path) { return {File{std::move(path)}}; }
+        static Pasted file(std::filesystem::path path) { return {File{std::move(path)}, std::nullopt}; }
         static Pasted data(std::vector<std::uint8_t> bytes) {
-            return {Data{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))}};
+            return {Data{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))}, std::nullopt};
         }
 
         const File* asFile() const { return std::get_if<File>(&value); }
@@ -59,6 +63,16 @@ struct ScreenshotImage {
     static std::optional<Pasted> read(const platform::Pasteboard& pasteboard);
     // Whether the pasteboard's image (file or data) is known to be over the limits.
     static bool isTooLarge(const platform::Pasteboard& pasteboard);
+
+    // The first image among what a pasteboard held that decodes within the limits, decoded:
+    // its files in order (those that are images by content and name), then its image data.
+    // `sawTooLarge` tells whether a file or data passed over had a header size over the
+    // limits. Reads and decodes whole files: for a background thread.
+    struct Search {
+        std::optional<Pasted> found;
+        bool sawTooLarge = false;
+    };
+    static Search firstDecodable(const platform::PasteboardContents& contents);
 
     // A file's pixel size from its header alone; none when it cannot be read.
     static std::optional<platform::ImageProperties> sourcePixelSize(const std::filesystem::path& file);

@@ -104,7 +104,7 @@ TEST_F(AppDelegateTest, AnOutputInFlightDefersTheQuitUntilItEndsEvenWhenItFails)
     EXPECT_TRUE(model->background().outputs.empty());
 }
 
-TEST_F(AppDelegateTest, SigtermIsAQuitRequestAskedOnTheMainThread) {
+TEST_F(AppDelegateTest, SigtermActsOnTheMainThreadNotInsideTheHandler) {
     delegate->handleTerminationSignals();
     loadShot();
     std::raise(SIGTERM);
@@ -112,14 +112,33 @@ TEST_F(AppDelegateTest, SigtermIsAQuitRequestAskedOnTheMainThread) {
     EXPECT_TRUE(QTest::qWaitFor([this] { return terminations == 1; }, 5000));
 }
 
-TEST_F(AppDelegateTest, SigintWithUnsavedEditsAsksAndMayBeCancelled) {
+TEST_F(AppDelegateTest, SigtermEndsTheApplicationWithoutAskingEvenWhileAQuestionIsOpen) {
     delegate->handleTerminationSignals();
     editedShot(160, 100);
-    alerts.answer(3);
+    alerts.answer(3);   // Cancel, should anything ask
+    // The signal comes while the unsaved-work question of an opened file waits for the user.
+    alerts.whileShowing([this] {
+        std::raise(SIGTERM);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return terminations == 1; }, 5000));
+    });
+    model->confirmDiscard(EditorModel::openReason);
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(alerts.shown().size(), 1u);
+}
+
+TEST_F(AppDelegateTest, SigintOverUnsavedEditsWaitsOnlyForTheOutputInFlightAndAsksNothing) {
+    delegate->handleTerminationSignals();
+    editedShot(160, 100);
+    startFailingExport();
+    slide(model->settings().padding + 10);   // edited again after the export began
+    ASSERT_TRUE(model->isWorkAtRisk());
     std::raise(SIGINT);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !alerts.shown().empty(); }, 5000));
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return delegate->isTerminationPending(); }, 5000));
     EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(alerts.shown().empty());
+    runner.runAll();
+    EXPECT_EQ(terminations, 1);
+    EXPECT_TRUE(alerts.shown().empty());
 }
 
 // A window that records its close and may refuse it.

@@ -117,5 +117,47 @@ TEST(LaunchRequestTest, ALongErrorTextIsCutToTheReplyLimit) {
     EXPECT_EQ(reply->error->size(), message::maxReplyText);
 }
 
+
+TEST(LaunchRequestTest, AForwardedRequestIsCutToWhatTheRunningApplicationTakes) {
+    // Stands for "is an image file": the files named .png.
+    const auto isImage = [](const std::filesystem::path& file) { return file.extension() == ".png"; };
+    const auto files = [](std::size_t count, std::size_t nameBytes) {
+        std::vector<std::filesystem::path> made;
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto number = std::to_string(i);
+            made.emplace_back("/s/" + std::string(nameBytes - number.size(), 'n') + number + ".png");
+        }
+        return made;
+    };
+    const std::filesystem::path overlong("/s/" + std::string(5000, 'x') + ".png");
+    const auto many = files(300, 8);
+    const auto long300 = files(300, 1000);
+    struct Case {
+        const char* name;
+        LaunchRequest request;
+        std::optional<std::vector<std::filesystem::path>> sent;
+    };
+    const Case cases[] = {
+        {"more files than allowed", {Verb::beautify, many}, std::vector(many.begin(), many.begin() + 256)},
+        // 65 fields of 1,008 bytes and the 15 of "pelmora/1" and "open" make 65,535 bytes.
+        {"more bytes than allowed", {Verb::open, long300}, std::vector(long300.begin(), long300.begin() + 65)},
+        {"an argument over the limit", {Verb::beautify, {overlong, "/s/good.png"}}, {{"/s/good.png"}}},
+        {"files that are no images", {Verb::beautify, {"/s/a.txt", "/s/b", "/s/good.png"}}, {{"/s/good.png"}}},
+        {"no image at all", {Verb::open, {"/s/a.txt", "/s/b"}}, {{"/s/a.txt"}}},
+        {"nothing that fits", {Verb::beautify, {overlong}}, std::nullopt},
+        {"no files", {Verb::beautify, {}}, {{}}},
+    };
+    for (const auto& c : cases) {
+        const auto fitted = message::fitted(c.request, isImage);
+        ASSERT_EQ(fitted.has_value(), c.sent.has_value()) << c.name;
+        if (!fitted) continue;
+        EXPECT_EQ(fitted->verb, c.request.verb) << c.name;
+        EXPECT_EQ(fitted->files, *c.sent) << c.name;
+        // What is sent is never refused.
+        const auto bytes = message::encode(*fitted);
+        EXPECT_EQ(message::decodeRequest(std::span(bytes).subspan(message::headerSize)), fitted) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace pelmora

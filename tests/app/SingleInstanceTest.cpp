@@ -3,12 +3,16 @@
 #include "app/SingleInstance.h"
 
 #include <fstream>
+#include <functional>
+#include <iostream>
 
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pelmora {
 namespace {
@@ -26,10 +30,11 @@ protected:
     std::unique_ptr<SingleInstance> makePrimary() {
         auto primary = std::make_unique<SingleInstance>(folder);
         EXPECT_TRUE(primary->tryBecomePrimary());
-        primary->setHandler([this](const LaunchRequest& request) {
+        primary->setHandler([this](const LaunchRequest& request, SingleInstance::Reply reply) {
             handled.push_back(request);
-            if (request.verb == Verb::beautify) return LaunchReply{"Pelmora couldn't read an image from that."};
-            return LaunchReply{};
+            if (request.verb != Verb::beautify) return reply({});
+            // A beautify request answers later, as one that decodes its image first does.
+            QTimer::singleShot(50, [reply] { reply({"Pelmora couldn't read an image from that."}); });
         });
         return primary;
     }
@@ -138,10 +143,12 @@ TEST_F(SingleInstanceTest, AMessageSplitAcrossWritesIsStillRead) {
     EXPECT_EQ(handled.front().files.front(), "/tmp/a.png");
 }
 
-TEST_F(SingleInstanceTest, AFolderOpenToOthersIsNotUsedAndTheLaunchRunsOnItsOwn) {
+TEST_F(SingleInstanceTest, AFolderOpenToOthersIsNotUsedAndTheLaunchRunsOnItsOwnSayingWhy) {
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     SingleInstance first(folder);
     EXPECT_TRUE(first.tryBecomePrimary());
+    ASSERT_TRUE(first.trouble().has_value());
+    EXPECT_NE(first.trouble()->find(folder.string()), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / SingleInstance::socketName));
     EXPECT_FALSE(std::filesystem::exists(folder / SingleInstance::lockName));
     SingleInstance second(folder);
@@ -157,9 +164,112 @@ TEST_F(SingleInstanceTest, TheSocketIsTheOwnersAlone) {
     EXPECT_EQ(status.st_uid, ::getuid());
 }
 
+TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuardHolds) {
+    const auto elsewhere = folder / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::ofstream(elsewhere / "keep") << "kept";
+    const auto folderWithAFile = [](const std::filesystem::path& at) {
+        std::filesystem::create_directory(at);
+        std::ofstream(at / "inside") << "x";
+    };
+    const std::pair<const char*, std::function<void(const std::filesystem::path&)>> planted[] = {
+        {"a link", [&](const auto& at) { std::filesystem::create_symlink(elsewhere / "keep", at); }},
+        {"a dangling link", [&](const auto& at) { std::filesystem::create_symlink(elsewhere / "gone", at); }},
+        {"a link to a folder", [&](const auto& at) { std::filesystem::create_directory_symlink(elsewhere, at); }},
+        {"a folder", folderWithAFile},
+        {"a pipe", [](const auto& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
+    for (const char* name : {SingleInstance::lockName, SingleInstance::socketName}) {
+        for (const auto& [what, plant] : planted) {
+            const auto at = folder / name;
+            std::filesystem::remove_all(folder / SingleInstance::lockName);
+            std::filesystem::remove_all(folder / SingleInstance::socketName);
+            plant(at);
+            handled.clear();
+            {
+                auto primary = makePrimary();
+                EXPECT_EQ(primary->trouble(), std::nullopt) << name << ": " << what;
+                SingleInstance second(folder);
+                EXPECT_FALSE(second.tryBecomePrimary()) << name << ": " << what;
+                EXPECT_EQ(second.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::answered)
+                    << name << ": " << what;
+                EXPECT_EQ(handled.size(), 1u) << name << ": " << what;
+            }
+            // What a link pointed at is left alone.
+            EXPECT_TRUE(std::filesystem::exists(elsewhere / "keep")) << name << ": " << what;
+            EXPECT_FALSE(std::filesystem::exists(elsewhere / "gone")) << name << ": " << what;
+        }
+    }
+}
+
+// The fallback folder under the temporary folder, found without XDG_RUNTIME_DIR.
+class SingleInstanceFallbackTest : public SingleInstanceTest {
+protected:
+    std::optional<std::string> savedRuntime;
+    std::optional<std::string> savedTemp;
+    std::filesystem::path fallback = folder / ("pelmora-" + std::to_string(::getuid()));
+
+    void SetUp() override {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) savedRuntime = runtime;
+        if (const char* temp = std::getenv("TMPDIR")) savedTemp = temp;
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        if (savedTemp) ::setenv("TMPDIR", savedTemp->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+};
+
+TEST_F(SingleInstanceFallbackTest, WithoutARuntimeFolderAPrivateFolderOfOurOwnIsMadeAndUsed) {
+    SingleInstance first;
+    EXPECT_TRUE(first.tryBecomePrimary());
+    EXPECT_EQ(first.trouble(), std::nullopt);
+    EXPECT_EQ(first.socketPath(), fallback / SingleInstance::socketName);
+    struct stat status {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    SingleInstance second;
+    EXPECT_FALSE(second.tryBecomePrimary());
+}
+
+TEST_F(SingleInstanceFallbackTest, AFallbackFolderThatIsNotOursAloneIsRefusedSayingWhy) {
+    const auto elsewhere = folder / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    struct Case {
+        const char* what;
+        std::function<bool()> plant;   // false when it cannot be planted here
+    };
+    const Case cases[] = {
+        {"open to others", [&] { return ::mkdir(fallback.c_str(), 0777) == 0 && ::chmod(fallback.c_str(), 0777) == 0; }},
+        {"a link to a private folder",
+         [&] { return ::symlink(elsewhere.c_str(), fallback.c_str()) == 0; }},
+        {"a file", [&] { return bool(std::ofstream(fallback) << "x"); }},
+        // Only the superuser can give a folder away.
+        {"another user's", [&] { return ::mkdir(fallback.c_str(), 0700) == 0 && ::chown(fallback.c_str(), ::getuid() + 1, ::getgid()) == 0; }},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(fallback);
+        if (!c.plant()) {
+            std::cout << "not planted here: " << c.what << '\n';
+            continue;
+        }
+        const auto found = SingleInstance::privateFolder();
+        ASSERT_TRUE(std::holds_alternative<std::string>(found)) << c.what;
+        EXPECT_NE(std::get<std::string>(found).find(fallback.string()), std::string::npos) << c.what;
+
+        SingleInstance first;
+        EXPECT_TRUE(first.tryBecomePrimary()) << c.what;
+        EXPECT_TRUE(first.trouble().has_value()) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(elsewhere / SingleInstance::lockName)) << c.what;
+    }
+}
+
 TEST_F(SingleInstanceTest, ThePrivateFolderIsTheUsersOwnAndClosedToOthers) {
-    const auto found = SingleInstance::privateFolder();
-    ASSERT_TRUE(found.has_value());
+    const auto result = SingleInstance::privateFolder();
+    const auto* found = std::get_if<std::filesystem::path>(&result);
+    ASSERT_NE(found, nullptr);
     struct stat status {};
     ASSERT_EQ(::lstat(found->c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));

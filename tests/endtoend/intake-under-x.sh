@@ -1,7 +1,10 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) and
-# hands it screenshots from outside: a new screenshot in the watched folder opens in the
-# editor; later launches forward their requests to the running one and exit at once.
+# hands it screenshots from outside: a first launch with no readable image says why and
+# ends, and one without a safe folder for its socket says so; a new screenshot in the watched folder opens in the editor; later launches forward
+# their requests to the running one, over things left at the lock's and socket's names, and
+# exit at once, cut to what the running one takes; many opens over unsaved work ask one
+# question; SIGTERM then ends the application at once.
 #   intake-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -14,6 +17,41 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 prepare_run
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
+echo "not an image" >"$work/note.txt"
+head -c 300 "$work/shot.png" >"$work/truncated.png"
+
+# Runs a launch that must fail within 60 seconds and say why; $1 names it in the failure.
+refused() {
+    what=$1
+    shift
+    timeout 60 "$pelmora" "$@" >"$work/refused.log" 2>&1
+    status=$?
+    [ "$status" -eq 124 ] && fail "$what did not end"
+    [ "$status" -eq 0 ] && fail "$what reported success"
+    grep -q "couldn't read an image" "$work/refused.log" || fail "$what did not say why (see $work/refused.log)"
+}
+
+# As first launches, with nothing running: no readable image ends the launch with the reason.
+refused "a first launch with a text file" "$work/note.txt"
+refused "a first launch with a missing file" "$work/missing.png"
+refused "a first beautify of a truncated image" --beautify "$work/truncated.png"
+
+# Without a runtime folder, a fallback folder open to others is refused, and the launch
+# says so.
+mkdir "$work/tmp"
+mkdir "$work/tmp/pelmora-$(id -u)"
+chmod 777 "$work/tmp/pelmora-$(id -u)"
+env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout 60 "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
+grep -q "Later launches will not find this one: .*pelmora-$(id -u) is not a folder of this user's alone" "$work/alone.log" ||
+    fail "a launch without a safe folder did not say so (see $work/alone.log)"
+[ -e "$work/tmp/pelmora-$(id -u)/pelmora.lock" ] && fail "a launch used a fallback folder open to others"
+
+# What another launch or a user left at the lock's and the socket's names never turns the
+# single instance off.
+rm -f "$work/runtime/pelmora.lock"
+ln -s "$work/nowhere" "$work/runtime/pelmora.lock"
+mkdir "$work/runtime/pelmora.socket"
+
 "$pelmora" >"$work/pelmora.log" 2>&1 &
 pid=$!
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
@@ -36,13 +74,63 @@ within 60 some_window_shows_shot || fail "the new screenshot never reached the e
 timeout 20 "$pelmora" >"$work/second.log" 2>&1 || fail "a second launch did not exit cleanly"
 kill -0 "$pid" 2>/dev/null || fail "the running instance went away"
 
-# Beautify requests are forwarded; one without a readable image says why and fails.
+# Beautify requests are forwarded: the first file that decodes is taken; without one the
+# launch says why and fails.
 timeout 20 "$pelmora" --beautify "$work/shot.png" >"$work/beautify.log" 2>&1 || fail "a forwarded beautify failed"
-echo "not an image" >"$work/note.txt"
-if timeout 20 "$pelmora" --beautify "$work/note.txt" >"$work/refused.log" 2>&1; then
-    fail "beautifying a text file reported success"
-fi
-grep -q "couldn't read an image" "$work/refused.log" || fail "the refusal did not say why (see $work/refused.log)"
+timeout 20 "$pelmora" --beautify "$work/truncated.png" "$work/shot.png" >"$work/beautify.log" 2>&1 ||
+    fail "a forwarded beautify did not go on to the image after a broken one"
+refused "a forwarded beautify of a text file" --beautify "$work/note.txt"
+refused "a forwarded beautify of a truncated image" --beautify "$work/truncated.png"
 
-terminate
-echo "end-to-end intake: screenshot watched into the editor, launches forwarded"
+# Requests over the message limits are cut to what the running one takes: 300 files of
+# which only the last is an image, and an argument of 5,000 bytes.
+mkdir "$work/many"
+i=0
+while [ "$i" -lt 299 ]; do
+    echo "note $i" >"$work/many/note-$(printf '%03d' "$i").txt"
+    i=$((i + 1))
+done
+cp "$work/shot.png" "$work/many/zz-shot.png"
+timeout 20 "$pelmora" --beautify "$work"/many/* >"$work/many.log" 2>&1 ||
+    fail "a forwarded beautify of 300 files failed (see $work/many.log)"
+long=$(printf '%5000s' "" | tr ' ' x)
+timeout 20 "$pelmora" --beautify "$long" "$work/shot.png" >"$work/long.log" 2>&1 ||
+    fail "a forwarded beautify with a long argument failed (see $work/long.log)"
+
+# Unsaved work: the shot tilted by hand in the editor.
+editor=""
+find_editor() {
+    for wid in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png" && editor=$wid && return 0
+    done
+    return 1
+}
+within 60 find_editor || fail "the editor no longer shows the shot"
+xdotool windowfocus --sync "$editor" 2>/dev/null
+xdotool mousemove --window "$editor" 490 290 click 1
+for step in 1 2 3 4 5 6; do
+    xdotool mousemove_relative -- 25 12
+    sleep 0.1
+done
+xdotool click 1
+sleep 1
+
+# Many opens forwarded over it put up one question between them.
+windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
+before=$(windows)
+i=0
+while [ "$i" -lt 12 ]; do
+    timeout 20 "$pelmora" "$work/shot.png" >>"$work/opens.log" 2>&1 || fail "a forwarded open failed"
+    i=$((i + 1))
+done
+asked() { [ "$(windows)" -gt "$before" ]; }
+within 30 asked || fail "no question came up over the unsaved work"
+sleep 3
+[ "$(windows)" -eq $((before + 1)) ] || fail "$(($(windows) - before)) windows came up over the unsaved work, not one question"
+
+# SIGTERM ends the application at once, question and all.
+kill -TERM "$pid"
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+# A few seconds: the sanitizers' checks at exit take their time on a loaded machine.
+within 10 gone || fail "the application did not end within 10 seconds of SIGTERM"
+echo "end-to-end intake: first launches refused, screenshot watched into the editor, launches forwarded, one question, SIGTERM"

@@ -93,6 +93,7 @@ void EditorModel::prepareShot(std::int64_t number, bool newNumber, ImageLoader l
 }
 
 std::optional<EditorModel::LoadedImage> EditorModel::decodeImage(const ScreenshotImage::Pasted& pasted) {
+    if (pasted.decoded) return LoadedImage{*pasted.decoded, pasted.displayName()};
     if (const auto* data = pasted.asData()) {
         auto image = ScreenshotImage::decodeData(*data->bytes);
         if (!image) return std::nullopt;

@@ -17,30 +17,42 @@ class TaskRunner;
 class EditorModel;
 
 // Beautifies an image handed over from outside the editor: the files of a
-// `pelmora --beautify FILE…` or, without files, the clipboard. It takes the image from a
-// pasteboard and answers at once: with an error text when there is no readable image, else
-// with nothing, having started a main-thread task that brings the editor forward, asks
+// `pelmora --beautify FILE…` or, without files, the clipboard. It looks for the first image
+// that decodes in the background and then answers: with an error text when there is none,
+// else with nothing, having started a main-thread task that brings the editor forward, asks
 // about unsaved work and opens the image there. The caller is never kept waiting for that
-// question. Main thread; keeps no state between requests.
+// question.
+//
+// One question at a time: an image handed over while an earlier one waits for its task or
+// for the user's answer takes that one's place, and the answer applies to the newest.
+// Main thread.
 class ImageService : public QObject {
     Q_OBJECT
 
 public:
     static constexpr const char* couldNotReadText = "Pelmora couldn't read an image from that.";
 
+    // None when an image was found and its opening started; the text to show otherwise.
+    using Answer = std::function<void(std::optional<std::string>)>;
+
     ImageService(std::function<EditorModel&()> model, std::function<void()> showEditor,
                  platform::TaskRunner& runner, QObject* parent = nullptr);
 
-    // None when an image was found and its opening started; the text to show otherwise.
-    std::optional<std::string> beautifyImage(const platform::Pasteboard& pasteboard);
+    // Takes what the pasteboard holds now and answers later on the main thread, unless this
+    // service is gone by then.
+    void beautifyImage(const platform::Pasteboard& pasteboard, Answer answer);
     // Starts the main-thread task that brings the editor forward, asks about unsaved work
     // and, unless the user keeps the stage, opens `pasted`. Opened files take this way too.
     void openInEditor(const ScreenshotImage::Pasted& pasted);
 
 private:
+    void openWaiting();
+
     std::function<EditorModel&()> model_;
     std::function<void()> showEditor_;
     platform::TaskRunner& runner_;
+    // The newest image handed over whose task has not yet finished asking.
+    std::optional<ScreenshotImage::Pasted> waiting_;
 };
 
 }  // namespace pelmora

@@ -1,6 +1,7 @@
 #include "platform/desktop/Alerts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QApplication>
 #include <QDialog>
@@ -131,6 +132,7 @@ Alerts& Alerts::shared() {
 AlertAnswer ScriptedAlerts::run(const Alert& alert, QWidget* window) {
     shown_.push_back(alert);
     shownOver_.push_back(window);
+    if (auto during = std::exchange(during_, nullptr)) during();
     if (answers_.empty()) return {};
     AlertAnswer answer = std::move(answers_.front());
     answers_.pop_front();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ public:
 
     void answer(std::size_t button, std::string text = {}) { answers_.push_back({button, std::move(text)}); }
     void answerClosed() { answers_.push_back({}); }
+    // Runs once, inside the next alert before it is answered: what the event loop does
+    // behind a modal alert.
+    void whileShowing(std::function<void()> during) { during_ = std::move(during); }
 
     const std::vector<Alert>& shown() const { return shown_; }
     // The window each alert was shown over, in the same order; null for the application.
@@ -78,6 +82,7 @@ private:
     std::deque<AlertAnswer> answers_;
     std::vector<Alert> shown_;
     std::vector<const QWidget*> shownOver_;
+    std::function<void()> during_;
 };
 
 }  // namespace pelmora::platform

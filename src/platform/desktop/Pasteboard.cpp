@@ -47,17 +47,6 @@ bool isImageType(const QMimeType& type) {
                        [](const QString& name) { return name.startsWith(QLatin1String("image/")); });
 }
 
-bool isImageFile(const std::filesystem::path& file) {
-    OpenFile opened;
-    if (!openRegularFile(file, opened)) return false;
-    QByteArray head(qsizetype(sniffBytes), Qt::Uninitialized);
-    const ssize_t n = ::read(opened.fd, head.data(), sniffBytes);
-    if (n < 0) return false;
-    head.resize(n);
-    static const QMimeDatabase database;
-    return isImageType(database.mimeTypeForFileNameAndData(QString::fromStdString(file.filename().string()), head));
-}
-
 std::optional<ImageProperties> dataProperties(const std::vector<std::uint8_t>& bytes) {
     try {
         return ImageIO::properties(std::span<const std::uint8_t>(bytes));
@@ -174,6 +163,17 @@ void MemoryPasteboard::replaceWithPNG(std::span<const std::uint8_t> png) {
     contents_ = PasteboardContents{};
     contents_.data[pngType] = std::vector<std::uint8_t>(png.begin(), png.end());
     ++writeCount_;
+}
+
+bool isImageFile(const std::filesystem::path& file) {
+    OpenFile opened;
+    if (!openRegularFile(file, opened)) return false;
+    QByteArray head(qsizetype(sniffBytes), Qt::Uninitialized);
+    const ssize_t n = ::read(opened.fd, head.data(), sniffBytes);
+    if (n < 0) return false;
+    head.resize(n);
+    static const QMimeDatabase database;
+    return isImageType(database.mimeTypeForFileNameAndData(QString::fromStdString(file.filename().string()), head));
 }
 
 std::optional<ImageProperties> imageFileProperties(const std::filesystem::path& file) {

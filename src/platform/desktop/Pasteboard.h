@@ -84,6 +84,10 @@ private:
     int writeCount_ = 0;
 };
 
+// Whether a file is a regular file that is an image by its content and name (its first
+// bytes are read; what is not a regular file is passed over without blocking). Any thread.
+bool isImageFile(const std::filesystem::path& file);
+
 // The header size of an image file, without decoding and without blocking on what is not
 // a regular file; none when the file cannot be read or its header not understood.
 std::optional<ImageProperties> imageFileProperties(const std::filesystem::path& file);
