@@ -1,9 +1,11 @@
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -12,7 +14,9 @@
 #include <unistd.h>
 
 #include "platform/desktop/FileError.h"
+#include "platform/desktop/OwnTemporaries.h"
 #include "platform/desktop/UserFiles.h"
+#include "support/LeftTemporaries.h"
 
 namespace pelmora::platform {
 namespace {
@@ -138,6 +142,37 @@ TEST_F(UserFilesTest, ErrorTextsNameTheFileAndTheFolderInOurOwnWords) {
                   "A file named \u201Ca.png\u201D already exists in \u201C" + folderName + "\u201D.");
         EXPECT_EQ(error.code(), EEXIST);
     }
+}
+
+// A write into a folder removes the temporaries that killed writes of ours left there, and
+// nothing else: not a fresh one, one a write holds, nor a file that only looks like ours.
+TEST_F(UserFilesTest, AWriteRemovesOnlyOurOwnLeftTemporariesFromItsFolder) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> writes[] = {
+        {"replace", [](const fs::path& file) { replaceFile(file, bytesOf("new")); }},
+        {"create", [](const fs::path& file) { createNewFile(file, bytesOf("new")); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const fs::path folder = path(name);
+        fs::create_directory(folder);
+        const testing_support::LeftTemporaries left(folder);
+        write(folder / "a.png");
+        EXPECT_EQ(left.names(), left.kept({"a.png"})) << name;
+        EXPECT_EQ(contentsOf(folder / "a.png"), "new") << name;
+        EXPECT_EQ(contentsOf(folder / "linked.png"), "left") << name;
+    }
+}
+
+// What a write killed before its rename leaves is recognised as ours by the next write.
+TEST_F(UserFilesTest, TheTemporaryOfAKilledWriteIsRemovedByTheNextWrite) {
+    const int folder = ::open(root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const OwnTemporary killed = createOwnTemporary(folder, 0666);
+    ::close(folder);
+    ASSERT_GE(killed.fd, 0);
+    ::close(killed.fd);
+    fs::last_write_time(path(killed.name), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    replaceFile(path("a.png"), bytesOf("new"));
+    EXPECT_EQ(namesIn(root()), std::set<std::string>{"a.png"});
 }
 
 // Runs `body` in a child process, so that it may drop privileges, set limits or mount a
