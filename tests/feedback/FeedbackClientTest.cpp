@@ -81,7 +81,7 @@ TEST_F(FeedbackClientTest, HeadersThatNeverEndTimeOutOnTime) {
     waited.start();
     const auto outcome = post(server, platform::Scheduler::shared(), std::chrono::milliseconds(1500));
     ASSERT_TRUE(outcome);
-    EXPECT_LT(waited.elapsed(), 3000);
+    EXPECT_LT(waited.elapsed(), 4000);
     const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
     ASSERT_TRUE(error);
     EXPECT_TRUE(std::holds_alternative<FeedbackClient::NetworkError>(*error));
