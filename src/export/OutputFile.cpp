@@ -1,13 +1,13 @@
 #include "export/OutputFile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/desktop/OwnTemporaries.h"
 #include "platform/desktop/WrittenFiles.h"
 
 namespace pelmora {
@@ -46,12 +46,20 @@ mode_t modeFor(const std::filesystem::path& file) {
     return newFileMode;
 }
 
-// Makes the rename durable; a folder that cannot be synced does not undo a finished write.
-void syncFolder(const std::filesystem::path& folder) {
+// Closes on every way out.
+struct FolderDescriptor {
+    int fd;
+    ~FolderDescriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The folder held open, so that every step names the same one; a folder that may be
+// written but not listed still takes files.
+int openOutputFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    if (fd < 0 && errno == EACCES) return ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
 }
 
 }  // namespace
@@ -82,12 +90,16 @@ OutputFileError OutputFileError::fromErrno(int error, const std::filesystem::pat
 
 void writeOutputFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    // A hidden name beside the target keeps the rename within one file system; mkostemp
-    // creates it exclusively, so nothing planted there is followed.
-    std::string temporary = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) throw OutputFileError::fromErrno(errno, file);
+    const FolderDescriptor folderFd{openOutputFolder(folder)};
+    if (folderFd.fd < 0) throw OutputFileError::fromErrno(errno, file);
+    // Leftovers of writes killed before their rename go first, so their space is free.
+    platform::removeLeftTemporaries(folderFd.fd);
+    // A hidden name beside the target keeps the rename within one file system; it is made
+    // exclusively, so nothing planted there is followed.
+    const platform::OwnTemporary temporary = platform::createOwnTemporary(folderFd.fd, newFileMode);
+    if (temporary.fd < 0) throw OutputFileError::fromErrno(temporary.error, file);
 
+    const int fd = temporary.fd;
     int error = 0;
     if (::fchmod(fd, modeFor(file)) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0) error = errno;
     // Known as ours before it takes its name, so a watcher of that folder never takes it
@@ -95,12 +107,13 @@ void writeOutputFile(const std::filesystem::path& file, std::span<const std::uin
     struct stat status {};
     if (error == 0 && ::fstat(fd, &status) == 0) platform::WrittenFiles::shared().record(status);
     if (::close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) error = errno;
+    const char* name = temporary.name.c_str();
+    if (error == 0 && ::renameat(folderFd.fd, name, folderFd.fd, file.filename().c_str()) != 0) error = errno;
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folderFd.fd, name, 0);
         throw OutputFileError::fromErrno(error, file);
     }
-    syncFolder(folder);
+    ::fsync(folderFd.fd);
 }
 
 }  // namespace pelmora

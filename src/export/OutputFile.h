@@ -23,7 +23,9 @@ public:
 // which is synced and renamed over the target, so the target holds either its previous
 // contents or all of the new bytes. A missing folder is not made. A new file gets mode
 // 0644; a replaced file keeps its mode. Throws OutputFileError; on failure no temporary
-// file is left behind and any file at the target is untouched. Any thread.
+// file is left behind and any file at the target is untouched. Temporaries that killed
+// writes left in the folder are removed first (see platform/desktop/OwnTemporaries.h).
+// Any thread.
 void writeOutputFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
 
 }  // namespace pelmora

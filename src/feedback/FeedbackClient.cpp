@@ -1,5 +1,6 @@
 #include "feedback/FeedbackClient.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -25,7 +26,16 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::ProtocolInvalidOperationError;  // 400
 }
 
-// One request in flight: owns its access manager and reply, and reports once.
+// One manager for every request, living as long as the application. Destroying a manager
+// waits for its HTTP thread, which may still be busy with a hostile answer after the
+// request gave up: a manager per request would stall this thread for seconds.
+QNetworkAccessManager& accessManager() {
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    return *manager;
+}
+
+// One request in flight: owns its reply, and reports once.
 class PendingPost : public QObject {
 public:
     PendingPost(QObject* context, FeedbackClient::Done done)
@@ -33,8 +43,9 @@ public:
 
     void start(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout,
                platform::Scheduler& scheduler) {
-        reply_ = manager_.post(request, body);
-        reply_->setReadBufferSize(FeedbackClient::keptBodyLimit);
+        reply_ = accessManager().post(request, body);
+        limitReading();
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { limitReading(); });
         connect(reply_, &QNetworkReply::readyRead, this, [this] { keepBody(); });
         connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) { judgeRedirect(target); });
         connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
@@ -57,11 +68,34 @@ public:
     }
 
 private:
+    // Qt's HTTP thread learns of the read buffer's size only from a change made after the
+    // request was handed to it, which happens from the event loop; a size set at once is
+    // lost and the thread reads the whole answer into memory. So it is set once the hand-over
+    // has run, and again when the answer's headers are in. One byte over the kept limit
+    // tells a longer answer.
+    void limitReading() {
+        QMetaObject::invokeMethod(
+            this,
+            [reply = reply_] {
+                if (reply) reply->setReadBufferSize(FeedbackClient::keptBodyLimit + 1);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Takes what the kept limit still has room for, and one byte more to tell a longer
+    // answer. The rest of a longer one is never fetched: the status and the part read
+    // already decide the outcome, and a huge or endless body would otherwise flood this
+    // thread and memory until the time-out.
     void keepBody() {
-        const QByteArray chunk = reply_->readAll();
-        const qsizetype room = FeedbackClient::keptBodyLimit - body_.size();
-        if (chunk.size() > room) truncated_ = true;
-        if (room > 0) body_.append(chunk.left(room));
+        if (!reply_ || cut_ || !reply_->isOpen()) return;
+        const qsizetype room = FeedbackClient::keptBodyLimit + 1 - body_.size();
+        if (room > 0) body_.append(reply_->read(room));
+        if (body_.size() <= FeedbackClient::keptBodyLimit) return;
+        body_.truncate(FeedbackClient::keptBodyLimit);
+        truncated_ = true;
+        cut_ = true;
+        cutStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        reply_->abort();
     }
 
     // Only a move to another https address is followed; anything else ends the request
@@ -83,8 +117,8 @@ private:
             return FeedbackClient::ClientError(
                 ServerError{refusedRedirectStatus_, FeedbackClient::answerText(body_, truncated_)});
         }
-        const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || !isStatusError(reply_->error())) {
+        const QVariant status = cut_ ? cutStatus_ : reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || (!cut_ && !isStatusError(reply_->error()))) {
             return FeedbackClient::ClientError(NetworkError{reply_->errorString()});
         }
         const int code = status.toInt();
@@ -93,6 +127,7 @@ private:
     }
 
     void finish() {
+        if (!reply_) return;
         deadline_.cancel();
         keepBody();
         const auto result = outcome();
@@ -106,7 +141,6 @@ private:
         deleteLater();
     }
 
-    QNetworkAccessManager manager_;
     QPointer<QNetworkReply> reply_;
     QPointer<QObject> context_;
     bool hasContext_;
@@ -114,6 +148,8 @@ private:
     platform::ScheduledCall deadline_;
     QByteArray body_;
     bool truncated_ = false;
+    bool cut_ = false;           // the answer went past the kept limit and was stopped
+    QVariant cutStatus_;         // its status, read before the stop
     bool timedOut_ = false;
     int refusedRedirectStatus_ = 0;
 };

@@ -19,8 +19,8 @@ class Scheduler;
 // The feedback server as seen from here: its base address and one JSON POST under it.
 // Only https addresses are used; a plain http address is refused unless the client was
 // made for a local test server. Redirects are followed to https addresses only, TLS
-// errors are never ignored, and of an answer's body at most 64 KiB is kept. Nothing is
-// logged. Main thread.
+// errors are never ignored, and of an answer's body at most 64 KiB is read: a longer one is
+// stopped there and judged by its status and that part. Nothing is logged. Main thread.
 class FeedbackClient {
 public:
     static constexpr qsizetype keptBodyLimit = 64 * 1024;

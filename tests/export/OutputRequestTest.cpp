@@ -10,11 +10,13 @@
 
 #include <QObject>
 
+#include "export/OutputFile.h"
 #include "export/OutputRender.h"
 #include "platform/codecs/ImageIO.h"
 #include "platform/desktop/WrittenFiles.h"
 #include "platform/tasks/Tasks.h"
 #include "render/SyntheticImages.h"
+#include "support/LeftTemporaries.h"
 
 namespace pelmora {
 namespace {
@@ -189,6 +191,16 @@ TEST_F(OutputRequestTest, WriteIntoAFolderThatRefusesFilesFails) {
     ASSERT_TRUE(failure.has_value());
     ASSERT_NE(failure->fileError(), nullptr);
     EXPECT_FALSE(fs::exists("/sys/kernel/shot.png"));
+}
+
+// Writing an output removes the temporaries that killed writes of ours left in its folder,
+// and nothing else.
+TEST_F(OutputRequestTest, WritingAnOutputRemovesOnlyOurOwnLeftTemporaries) {
+    const platform::testing_support::LeftTemporaries left(folder_);
+    const std::vector<std::uint8_t> bytes{'p', 'n', 'g'};
+    writeOutputFile(folder_ / "out.png", bytes);
+    EXPECT_EQ(left.names(), left.kept({"out.png"}));
+    EXPECT_EQ(contents(folder_ / "out.png"), "png");
 }
 
 TEST(OutputFileErrorTest, SystemErrorsBecomeSentences) {

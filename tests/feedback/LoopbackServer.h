@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,9 +18,16 @@
 namespace pelmora::testing {
 
 // A plain-http server on 127.0.0.1 that takes whole requests and answers each with what
-// the test set up: a status and a body, or nothing at all.
+// the test set up: a status and a body, or nothing at all. An answer can also be fed as
+// the connection drains, so that it may be far bigger than memory or never end.
 class LoopbackServer : public QObject {
 public:
+    enum class Feed {
+        whole,           // the status line, headers and `body` at once
+        sized,           // a Content-Length of `fedSize` bytes, written as the client reads
+        endlessChunks,   // a chunked body that never ends
+        endlessHeaders,  // the status line, then header lines that never end
+    };
     struct Request {
         QByteArray method;
         QByteArray path;
@@ -29,6 +38,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray extraHeaders;  // "Name: value\r\n" lines
+        Feed feed = Feed::whole;
+        qint64 fedSize = 0;
     };
 
     LoopbackServer() {
@@ -49,8 +60,47 @@ public:
     // None: the request is taken and never answered.
     std::optional<Answer> answer = Answer{};
     const std::vector<Request>& requests() const { return requests_; }
+    // Bytes of fed answers the system took from this server so far, and whether the client
+    // has closed such a connection.
+    qint64 fedBytes() const { return fedBytes_; }
+    bool fedConnectionClosed() const { return fedConnectionClosed_; }
 
 private:
+    static constexpr qint64 feedPiece = 64 * 1024;
+
+    void startFeeding(QTcpSocket* socket) {
+        const Answer fed = *answer;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(fed.status) + " Answer\r\n";
+        if (fed.feed == Feed::sized) head += "Content-Length: " + QByteArray::number(fed.fedSize) + "\r\n";
+        if (fed.feed == Feed::endlessChunks) head += "Transfer-Encoding: chunked\r\n";
+        if (fed.feed != Feed::endlessHeaders) head += "Connection: close\r\n" + fed.extraHeaders + "\r\n";
+        socket->write(head);
+        auto left = std::make_shared<qint64>(fed.feed == Feed::sized ? fed.fedSize : -1);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, left, feed = fed.feed](qint64 count) {
+            fedBytes_ += count;
+            topUp(socket, feed, *left);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { fedConnectionClosed_ = true; });
+        topUp(socket, fed.feed, *left);
+    }
+
+    // Keeps a little queued on the socket, so the feed goes at the client's pace.
+    void topUp(QTcpSocket* socket, Feed feed, qint64& left) {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * feedPiece &&
+               left != 0) {
+            if (feed == Feed::sized) {
+                const qint64 piece = std::min(left, feedPiece);
+                socket->write(QByteArray(piece, 'x'));
+                left -= piece;
+                if (left == 0) socket->disconnectFromHost();
+            } else if (feed == Feed::endlessChunks) {
+                socket->write("10000\r\n" + QByteArray(feedPiece, 'x') + "\r\n");
+            } else {
+                socket->write("X-Filler: " + QByteArray(1000, 'x') + "\r\n");
+            }
+        }
+    }
+
     void read(QTcpSocket* socket) {
         QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
@@ -71,6 +121,10 @@ private:
         buffer.clear();
         requests_.push_back(request);
         if (!answer) return;
+        if (answer->feed != Feed::whole) {
+            startFeeding(socket);
+            return;
+        }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer->status) + " Answer\r\n" +
                            "Content-Length: " + QByteArray::number(answer->body.size()) + "\r\n" +
                            "Connection: close\r\n" + answer->extraHeaders + "\r\n" + answer->body;
@@ -81,6 +135,8 @@ private:
     QTcpServer server_;
     QMap<QTcpSocket*, QByteArray> buffers_;
     std::vector<Request> requests_;
+    qint64 fedBytes_ = 0;
+    bool fedConnectionClosed_ = false;
 };
 
 // Runs the event loop until `done` holds; false when it still does not after a long while,

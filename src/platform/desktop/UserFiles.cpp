@@ -1,14 +1,13 @@
 #include "platform/desktop/UserFiles.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/desktop/FileError.h"
+#include "platform/desktop/OwnTemporaries.h"
 #include "platform/desktop/WrittenFiles.h"
 
 namespace pelmora::platform {
@@ -66,30 +65,22 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes) {
 }
 
 // The written and synced bytes under a new hidden name in the folder; the name is
-// returned. O_EXCL and O_NOFOLLOW: nothing planted under the name can be written through.
+// returned. Leftovers of earlier writes killed before their rename go first, so the space
+// they held is free for this one.
 std::string writeTemporary(int folder, const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char name[40];
-        std::snprintf(name, sizeof name, ".pelmora-%016llx.tmp", static_cast<unsigned long long>(random()));
-        const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            fail(file, errno);
-        }
-        Descriptor temporary(fd);
-        int error = writeAll(fd, bytes);
-        if (error == 0 && ::fsync(fd) != 0) error = errno;
-        if (error == 0) noteWritten(fd);
-        if (temporary.release() != 0 && error == 0) error = errno;
-        if (error != 0) {
-            ::unlinkat(folder, name, 0);
-            fail(file, error);
-        }
-        return name;
+    removeLeftTemporaries(folder);
+    const OwnTemporary made = createOwnTemporary(folder, 0666);
+    if (made.fd < 0) fail(file, made.error);
+    Descriptor temporary(made.fd);
+    int error = writeAll(made.fd, bytes);
+    if (error == 0 && ::fsync(made.fd) != 0) error = errno;
+    if (error == 0) noteWritten(made.fd);
+    if (temporary.release() != 0 && error == 0) error = errno;
+    if (error != 0) {
+        ::unlinkat(folder, made.name.c_str(), 0);
+        fail(file, error);
     }
-    fail(file, EEXIST);
+    return made.name;
 }
 
 // Makes the new name durable; a folder that cannot be synced does not undo the write.

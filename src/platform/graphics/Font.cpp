@@ -2,21 +2,20 @@
 
 #include <cmath>
 
-#include <QFile>
 #include <QFontDatabase>
+
+#include "platform/store/RegularFile.h"
 
 namespace pelmora::platform {
 
 namespace {
 
 const char* const interfaceFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr std::size_t fontFileLimit = std::size_t(64) << 20;
 
 // Read once and shared read-only; QByteArray copies share the bytes.
 const QByteArray& interfaceFontData() {
-    static const QByteArray data = [] {
-        QFile file(interfaceFontFile);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
+    static const QByteArray data = readFontFile(interfaceFontFile);
     return data;
 }
 
@@ -30,6 +29,12 @@ QRawFont designFont() {
 }
 
 }  // namespace
+
+QByteArray readFontFile(const std::filesystem::path& file) {
+    std::string bytes;
+    if (readRegularFile(file, fontFileLimit, bytes) != FileReadOutcome::read) return {};
+    return QByteArray::fromStdString(bytes);
+}
 
 std::optional<Font> Font::userInterface(double pixelSize) {
     if (!(pixelSize > 0) || !std::isfinite(pixelSize)) return std::nullopt;

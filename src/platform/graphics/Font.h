@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 
 #include <QRawFont>
@@ -9,6 +10,11 @@
 #include "platform/geometry/Rect.h"
 
 namespace pelmora::platform {
+
+// The bytes of the font file `file`, read without waiting on it (a named pipe there is
+// refused, not read) and only when it is a regular file of at most 64 MB, which every font
+// is; empty otherwise. Any thread.
+QByteArray readFontFile(const std::filesystem::path& file);
 
 // A font at a fractional pixel size whose text is drawn as a path. Advances, metrics and
 // outlines are read in the font's own design units and scaled, without hinting or

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include "platform/graphics/Font.h"
+
 namespace pelmora::platform {
 
 namespace {
@@ -25,8 +27,10 @@ struct LoadedFamilies {
     bool complete = true;
 };
 
+// Qt would open the file itself, waiting forever on a named pipe; the bytes are read here.
 QString addFont(const QString& path, bool& complete) {
-    const int id = QFontDatabase::addApplicationFont(path);
+    const QByteArray data = readFontFile(std::filesystem::path(path.toStdString()));
+    const int id = data.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) {
         complete = false;

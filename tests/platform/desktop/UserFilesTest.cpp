@@ -1,18 +1,20 @@
-#include <csignal>
+#include <cerrno>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/desktop/FileError.h"
+#include "platform/desktop/OwnTemporaries.h"
 #include "platform/desktop/UserFiles.h"
+#include "support/LeftTemporaries.h"
 
 namespace pelmora::platform {
 namespace {
@@ -140,76 +142,70 @@ TEST_F(UserFilesTest, ErrorTextsNameTheFileAndTheFolderInOurOwnWords) {
     }
 }
 
-// Runs `body` in a child process, so that it may drop privileges, set limits or mount a
-// file system of its own without touching the test program; its exit code is returned.
-// 77 means the child could not set up what the test needs.
-template <class Body>
-int inChild(Body body) {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(body());
+// A write into a folder removes the temporaries that killed writes of ours left there, and
+// nothing else: not a fresh one, one a write holds, nor a file that only looks like ours.
+TEST_F(UserFilesTest, AWriteRemovesOnlyOurOwnLeftTemporariesFromItsFolder) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> writes[] = {
+        {"replace", [](const fs::path& file) { replaceFile(file, bytesOf("new")); }},
+        {"create", [](const fs::path& file) { createNewFile(file, bytesOf("new")); }},
+    };
+    for (const auto& [name, write] : writes) {
+        const fs::path folder = path(name);
+        fs::create_directory(folder);
+        const testing_support::LeftTemporaries left(folder);
+        write(folder / "a.png");
+        EXPECT_EQ(left.names(), left.kept({"a.png"})) << name;
+        EXPECT_EQ(contentsOf(folder / "a.png"), "new") << name;
+        EXPECT_EQ(contentsOf(folder / "linked.png"), "left") << name;
+    }
+}
+
+// What a write killed before its rename leaves is recognised as ours by the next write.
+TEST_F(UserFilesTest, TheTemporaryOfAKilledWriteIsRemovedByTheNextWrite) {
+    const int folder = ::open(root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    const OwnTemporary killed = createOwnTemporary(folder, 0666);
+    ::close(folder);
+    ASSERT_GE(killed.fd, 0);
+    ::close(killed.fd);
+    fs::last_write_time(path(killed.name), fs::file_time_type::clock::now() - std::chrono::hours(1));
+    replaceFile(path("a.png"), bytesOf("new"));
+    EXPECT_EQ(namesIn(root()), std::set<std::string>{"a.png"});
+}
+
+// Runs one case of the user-files child program (see tests/support/UserFilesChild.cpp) on
+// `folder` in a process of its own, which may drop privileges, set limits or mount a file
+// system without touching this one; spawned rather than forked, since this process has
+// threads. Its exit code is returned: 0 when the write failed as it should.
+int inChild(const char* scenario, const fs::path& folder) {
+    const std::string program = PELMORA_USER_FILES_CHILD;
+    const std::string where = folder.string();
+    std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(scenario),
+                                 const_cast<char*>(where.c_str()), nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) return 126;
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 constexpr int unavailable = 77;
 
-// 0 when `write` threw `kind` and `folder` holds exactly `names` afterwards.
-template <class Write>
-int checkFailure(Write write, Kind kind, const fs::path& folder, const std::set<std::string>& names) {
-    try {
-        write();
-        return 1;
-    } catch (const FileError& error) {
-        if (error.kind() != kind) return 2;
-    } catch (...) {
-        return 3;
-    }
-    return namesIn(folder) == names ? 0 : 4;
-}
-
 TEST_F(UserFilesTest, AReadOnlyFolderIsReportedAndLeftAsItWas) {
     std::ofstream(path("old.png")) << "old";
     fs::permissions(root(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const int result = inChild([&] {
-        // The superuser writes anywhere; try as nobody.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return unavailable;
-        const int replaced = checkFailure([&] { replaceFile(path("old.png"), bytesOf("new")); },
-                                          Kind::permissionDenied, root(), {"old.png"});
-        if (replaced != 0) return replaced;
-        return checkFailure([&] { createNewFile(path("new.png"), bytesOf("new")); }, Kind::permissionDenied,
-                            root(), {"old.png"});
-    });
+    const int result = inChild("read-only-folder", root());
     fs::permissions(root(), fs::perms::owner_all);
     if (result == unavailable) GTEST_SKIP() << "cannot drop privileges here";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(contentsOf(path("old.png")), "old");
 }
 
-// A fresh mount namespace with a small tmpfs over `at`; false where the system allows none.
-bool mountSmallVolume(const fs::path& at, const char* options) {
-    if (::geteuid() != 0 && ::unshare(CLONE_NEWUSER) != 0) return false;
-    if (::unshare(CLONE_NEWNS) != 0) return false;
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
-    return ::mount("tmpfs", at.c_str(), "tmpfs", 0, options) == 0;
-}
-
 TEST_F(UserFilesTest, ADiskThatFillsMidWriteLeavesNoFileAndKeepsTheOldOne) {
     const fs::path volume = path("volume");
     fs::create_directory(volume);
-    const Bytes large(512 * 1024, 0x5A);
-    const int result = inChild([&] {
-        if (!mountSmallVolume(volume, "size=256k")) return unavailable;
-        std::ofstream(volume / "old.png") << "old";
-        const int created = checkFailure([&] { createNewFile(volume / "a.png", large); }, Kind::diskFull, volume,
-                                         {"old.png"});
-        if (created != 0) return created;
-        const int replaced = checkFailure([&] { replaceFile(volume / "old.png", large); }, Kind::diskFull, volume,
-                                          {"old.png"});
-        if (replaced != 0) return replaced;
-        return contentsOf(volume / "old.png") == "old" ? 0 : 5;
-    });
+    const int result = inChild("full-volume", volume);
     if (result == unavailable) GTEST_SKIP() << "no private tmpfs here";
     EXPECT_EQ(result, 0);
 }
@@ -217,24 +213,13 @@ TEST_F(UserFilesTest, ADiskThatFillsMidWriteLeavesNoFileAndKeepsTheOldOne) {
 TEST_F(UserFilesTest, AReadOnlyVolumeIsReported) {
     const fs::path volume = path("volume");
     fs::create_directory(volume);
-    const int result = inChild([&] {
-        if (!mountSmallVolume(volume, "size=64k")) return unavailable;
-        if (::mount(nullptr, volume.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return unavailable;
-        return checkFailure([&] { createNewFile(volume / "a.png", bytesOf("x")); }, Kind::readOnlyVolume, volume,
-                            {});
-    });
+    const int result = inChild("read-only-volume", volume);
     if (result == unavailable) GTEST_SKIP() << "no private tmpfs here";
     EXPECT_EQ(result, 0);
 }
 
 TEST_F(UserFilesTest, AWriteCutShortByTheFileSizeLimitLeavesNothingBehind) {
-    const Bytes large(256 * 1024, 0x5A);
-    const int result = inChild([&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return unavailable;
-        return checkFailure([&] { createNewFile(path("a.png"), large); }, Kind::diskFull, root(), {});
-    });
+    const int result = inChild("size-limit", root());
     if (result == unavailable) GTEST_SKIP() << "cannot limit file sizes here";
     EXPECT_EQ(result, 0);
 }

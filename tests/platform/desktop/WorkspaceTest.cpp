@@ -1,15 +1,19 @@
+#include <cerrno>
+#include <csignal>
 #include <fstream>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/desktop/Workspace.h"
 
@@ -96,31 +100,41 @@ public:
     }
 };
 
-// A session bus of the test's own; skipped where dbus-daemon is not installed.
+// A session bus of the test's own, listening in a folder of the test's own; skipped where
+// dbus-daemon is not installed. The daemon is spawned, not started through QProcess: the way
+// QProcess starts a child leaves ThreadSanitizer seeing races that are none in later tests,
+// and the whole test program runs as one process under it.
 class PrivateBusTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty()) GTEST_SKIP() << "no dbus-daemon here";
-        bus_.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                            QStringLiteral("--print-address=1")});
-        if (!bus_.waitForStarted() || !bus_.waitForReadyRead(10000)) GTEST_SKIP() << "dbus-daemon did not start";
-        address_ = QString::fromUtf8(bus_.readLine().trimmed());
+        const std::string daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).toStdString();
+        if (daemon.empty()) GTEST_SKIP() << "no dbus-daemon here";
+        const std::string socket = folder_.path().toStdString() + "/bus";
+        const std::string listen = "--address=unix:path=" + socket;
+        std::vector<char*> arguments{const_cast<char*>(daemon.c_str()), const_cast<char*>("--session"),
+                                     const_cast<char*>("--nofork"), const_cast<char*>(listen.c_str()), nullptr};
+        if (::posix_spawn(&daemon_, daemon.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
+            daemon_ = 0;
+            GTEST_SKIP() << "dbus-daemon did not start";
+        }
+        address_ = QString::fromStdString("unix:path=" + socket);
+        if (!processEventsUntil([&] { return fs::exists(socket); })) GTEST_SKIP() << "dbus-daemon did not listen";
     }
 
     void TearDown() override {
         QDBusConnection::disconnectFromBus(QStringLiteral("file manager"));
         QDBusConnection::disconnectFromBus(QStringLiteral("application"));
-        if (bus_.state() != QProcess::NotRunning) {
-            bus_.kill();
-            bus_.waitForFinished();
+        if (daemon_ > 0) {
+            ::kill(daemon_, SIGKILL);
+            while (::waitpid(daemon_, nullptr, 0) < 0 && errno == EINTR) {}
         }
     }
 
     QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address_, name); }
 
 private:
-    QProcess bus_;
+    QTemporaryDir folder_;
+    pid_t daemon_ = 0;
     QString address_;
 };
 

@@ -1,16 +1,37 @@
 #include "platform/graphics/Font.h"
 
+#include <fstream>
 #include <thread>
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/GraphicsTestSupport.h"
+#include "support/NamedPipe.h"
 
 namespace pelmora::platform {
 namespace {
 
 using namespace testing_support;
+
+// Font files are read only when they are regular files, so that a named pipe where a font
+// should be leaves the font unloaded instead of hanging the application.
+TEST(Font, FontFilesAreReadOnlyWhenTheyAreRegularFiles) {
+    QTemporaryDir folder;
+    const std::filesystem::path root = folder.path().toStdString();
+    const std::filesystem::path font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::filesystem::copy_file(font, root / "copy.ttf");
+    std::filesystem::create_directory(root / "folder.ttf");
+    ASSERT_TRUE(makeNamedPipe(root / "pipe.ttf"));
+
+    EXPECT_EQ(readFontFile(root / "copy.ttf").size(), qsizetype(std::filesystem::file_size(font)));
+    EXPECT_TRUE(readFontFile(root / "folder.ttf").isEmpty());
+    EXPECT_TRUE(readFontFile(root / "missing.ttf").isEmpty());
+    QByteArray fromPipe = "unread";
+    EXPECT_TRUE(returnsWithoutAWriter(root / "pipe.ttf", [&] { fromPipe = readFontFile(root / "pipe.ttf"); }));
+    EXPECT_TRUE(fromPipe.isEmpty());
+}
 
 TEST(Font, RefusesSizesThatAreNotPositiveAndFinite) {
     for (double size : {0.0, -3.0, std::nan(""), std::numeric_limits<double>::infinity()})

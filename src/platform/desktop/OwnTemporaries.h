@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <sys/types.h>
+
+namespace pelmora::platform {
+
+// The hidden files a user's file is written into before it is renamed into place, named
+// ".pelmora-<16 hex digits>.tmp" so that the application knows its own. A write killed
+// before its rename leaves one behind; the next write into that folder removes it.
+
+// A temporary just made: its descriptor (open for writing, locked against removal while
+// it is filled) and its name in the folder; -1 with `error` set when none could be made.
+struct OwnTemporary {
+    int fd = -1;
+    std::string name;
+    int error = 0;
+};
+
+// Makes a new temporary in the folder open as `folder`, with `mode` before the umask.
+// Exclusive and without following links: nothing planted under the name is written through.
+OwnTemporary createOwnTemporary(int folder, mode_t mode);
+
+// True for the names createOwnTemporary gives.
+bool isOwnTemporaryName(std::string_view name);
+
+// Removes from the folder open as `folder` the temporaries that writes left behind: named
+// as ours, regular files of this user, unchanged for a few minutes and held by no write.
+// Anything else stays, and failures are passed over. Any thread.
+void removeLeftTemporaries(int folder);
+
+}  // namespace pelmora::platform
