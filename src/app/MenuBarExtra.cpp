@@ -22,8 +22,8 @@ constexpr int trayGap = 4;
 
 }  // namespace
 
-MenuBarExtra::MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, MenuBarContentView::Actions actions,
-                           bool useTray, QObject* parent)
+MenuBarExtra::MenuBarExtra(WatchCoordinator& watch, MenuBarContentView::Actions actions, bool useTray,
+                           QObject* parent)
     : QObject(parent) {
     actions.dismiss = [this] { dismiss(); };
     const QString name = QString::fromStdString(platform::appDisplayName());
@@ -35,7 +35,7 @@ MenuBarExtra::MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, 
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    content_ = new MenuBarContentView(updater, watch, std::move(actions), window_);
+    content_ = new MenuBarContentView(watch, std::move(actions), window_);
     layout->addWidget(content_);
 
     if (useTray) {

@@ -21,8 +21,8 @@ class MenuBarExtra : public QObject {
 
 public:
     // `actions.dismiss` is this extra's own; the other actions are passed to the rows.
-    MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, MenuBarContentView::Actions actions,
-                 bool useTray, QObject* parent = nullptr);
+    MenuBarExtra(WatchCoordinator& watch, MenuBarContentView::Actions actions, bool useTray,
+                 QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
     // Whether the tray exists on this desktop.

@@ -20,7 +20,6 @@
 #include "app/AppDelegate.h"
 #include "app/MenuBarExtra.h"
 #include "app/WidgetReport.h"
-#include "app/UpdaterController.h"
 #include "app/settings/SettingsView.h"
 
 #include "app/LaunchRequest.h"
@@ -171,7 +170,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&] {
         delegate.launch();
         extra = std::make_unique<MenuBarExtra>(
-            UpdaterController::shared(), WatchCoordinator::shared(),
+            WatchCoordinator::shared(),
             MenuBarContentView::Actions{
                 .dismiss = {},   // the extra's own
                 .showEditor = showEditor,
