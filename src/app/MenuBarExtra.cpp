@@ -39,7 +39,11 @@ MenuBarExtra::MenuBarExtra(WatchCoordinator& watch, MenuBarContentView::Actions 
     layout->addWidget(content_);
 
     if (useTray) {
-        tray_ = new QSystemTrayIcon(menuBarIcon(platform::ViewPalette::current().primary), this);
+        tray_ = new QSystemTrayIcon(this);
+        retintTrayIcon();
+        // The panel's colours follow the desktop's theme: so does the icon.
+        connect(&platform::ViewPaletteWatcher::shared(), &platform::ViewPaletteWatcher::paletteChanged, this,
+                &MenuBarExtra::retintTrayIcon);
         tray_->setToolTip(name);
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) toggle();
@@ -76,6 +80,10 @@ bool MenuBarExtra::anyWindowShown() {
 }
 
 MenuBarExtra::~MenuBarExtra() { delete window_.data(); }
+
+void MenuBarExtra::retintTrayIcon() {
+    if (tray_) tray_->setIcon(menuBarIcon(menuBarIconTint(QGuiApplication::palette())));
+}
 
 bool MenuBarExtra::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -207,6 +208,24 @@ TEST_F(MenuBarContentViewTest, ComingForwardUnminimisesTheWindow) {
     extra.show();
     EXPECT_FALSE(extra.window()->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(extra.window()->isVisible());
+}
+
+TEST_F(MenuBarContentViewTest, TheTrayIconFollowsThePalettesForeground) {
+    const QPalette original = QApplication::palette();
+    // The star's centre, in device pixels of the icon at scale 2.
+    const auto starColour = [](const MenuBarExtra& extra) {
+        const QImage image = extra.trayIcon()->icon().pixmap(QSize(18, 18), 2.0).toImage();
+        return image.pixelColor(int(15.65 * 2), int((18 - 15.65) * 2));
+    };
+    QApplication::setPalette(platform::lightViewPalette());
+    MenuBarExtra extra(*watch, {}, true);
+    ASSERT_NE(extra.trayIcon(), nullptr);
+    EXPECT_EQ(starColour(extra), platform::lightViewPalette().color(QPalette::WindowText));
+
+    QApplication::setPalette(platform::darkViewPalette());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starColour(extra), platform::darkViewPalette().color(QPalette::WindowText));
+    QApplication::setPalette(original);
 }
 
 TEST(MenuBarExtra, TheWindowDropsUnderTheTrayIconAndStaysOnTheScreen) {
