@@ -150,12 +150,11 @@ int main(int argc, char** argv) {
     delegate.handleTerminationSignals();
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager& manager) { delegate.commitData(manager); });
-    app.installEventFilter(new ApplicationKeys(requestQuit, &app));
-    app.setStyle(new ToolTipDelayStyle);
-
     const std::function<void()> openSettings = [] {
         SettingsView::shared([] { FeedbackWindowController::shared().show(); }).present();
     };
+    app.installEventFilter(new ApplicationKeys({.quit = requestQuit, .openSettings = openSettings}, &app));
+    app.setStyle(new ToolTipDelayStyle);
 
     std::unique_ptr<MenuBarExtra> extra;
     const auto comeForward = [&extra] {
