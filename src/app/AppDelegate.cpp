@@ -152,22 +152,22 @@ void AppDelegate::commitData(QSessionManager& manager) {
     if (reply == TerminateReply::later) terminationPending_ = true;
 }
 
-ApplicationKeys::ApplicationKeys(std::function<void()> quit, QObject* parent) : QObject(parent), quit_(std::move(quit)) {}
+ApplicationKeys::ApplicationKeys(Commands commands, QObject* parent)
+    : QObject(parent), commands_(std::move(commands)) {}
 
 bool ApplicationKeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() != Qt::ControlModifier) return false;
-    if (key->key() == Qt::Key_Q) {
-        if (!key->isAutoRepeat()) QTimer::singleShot(0, this, [this] { quit_(); });
-        return true;
+    std::function<void()> command;
+    switch (key->key()) {
+    case Qt::Key_Q: command = commands_.quit; break;
+    case Qt::Key_Comma: command = commands_.openSettings; break;
+    case Qt::Key_W: command = [] { closeActiveWindow(); }; break;
+    default: return false;
     }
-    if (key->key() == Qt::Key_W) {
-        // The window's close checks may ask a question: run from a task.
-        if (!key->isAutoRepeat()) QTimer::singleShot(0, this, [] { closeActiveWindow(); });
-        return true;
-    }
-    return false;
+    if (command && !key->isAutoRepeat()) QTimer::singleShot(0, this, std::move(command));
+    return true;
 }
 
 bool closeActiveWindow() {

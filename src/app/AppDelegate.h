@@ -80,19 +80,26 @@ private:
     std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
 
-// Ctrl+Q asks to quit (queued to the delegate) and Ctrl+W closes the active window through
-// its own close checks, in every window of the application. Installed once on the
-// application; tests may install it on a window's widget instead.
+// The application's own keys, in every one of its windows: Ctrl+Q asks to quit, Ctrl+,
+// opens the settings and Ctrl+W closes the active window through its own close checks. Each
+// runs from a task, since each may show a window or ask a question. A window's own shortcut
+// for the same key goes first. Installed once on the application; tests may install it on a
+// window's widget instead.
 class ApplicationKeys : public QObject {
     Q_OBJECT
 public:
-    ApplicationKeys(std::function<void()> quit, QObject* parent = nullptr);
+    struct Commands {
+        std::function<void()> quit;           // the application's quit request
+        std::function<void()> openSettings;   // opens the settings window or brings it forward
+    };
+
+    explicit ApplicationKeys(Commands commands, QObject* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void()> quit_;
+    Commands commands_;
 };
 
 // Closes the application's active window as if its close button were clicked; nothing

@@ -10,11 +10,9 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "app/UpdaterController.h"
 #include "intake/watch/WatchCoordinator.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/Formatters.h"
-#include "platform/desktop/SoftwareUpdater.h"
 #include "platform/ui/ApplicationIcon.h"
 #include "platform/ui/HoverTracker.h"
 #include "platform/ui/Motion.h"
@@ -228,9 +226,8 @@ void MenuRow::paintEvent(QPaintEvent*) {
                      QFontMetricsF(titleFont).elidedText(text(), Qt::ElideRight, titleWidth));
 }
 
-MenuBarContentView::MenuBarContentView(UpdaterController& updater, WatchCoordinator& watch, Actions actions,
-                                       QWidget* parent)
-    : QWidget(parent), updater_(updater), watch_(watch), actions_(std::move(actions)) {
+MenuBarContentView::MenuBarContentView(WatchCoordinator& watch, Actions actions, QWidget* parent)
+    : QWidget(parent), watch_(watch), actions_(std::move(actions)) {
     setFixedWidth(windowWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(5, 5, 5, 5);
@@ -255,12 +252,9 @@ MenuBarContentView::MenuBarContentView(UpdaterController& updater, WatchCoordina
 
     QVBoxLayout* second = addGroup(column);
     settings_ = new MenuRow(QStringLiteral("gearshape"), QStringLiteral("Settings…"), displayShortcut("⌘,"), this);
-    updates_ = new MenuRow(QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("Check for Updates…"),
-                           std::nullopt, this);
     feedback_ = new MenuRow(QStringLiteral("bubble.left.and.text.bubble.right"), QStringLiteral("Send Feedback…"),
                             std::nullopt, this);
     second->addWidget(settings_);
-    second->addWidget(updates_);
     second->addWidget(feedback_);
     addDivider();
 
@@ -272,7 +266,6 @@ MenuBarContentView::MenuBarContentView(UpdaterController& updater, WatchCoordina
     connect(openEditor_, &QAbstractButton::clicked, this, [this] { openEditor(); });
     connect(watching_, &QAbstractButton::clicked, this, [this] { toggleWatching(); });
     connect(settings_, &QAbstractButton::clicked, this, [this] { openSettings(); });
-    connect(updates_, &QAbstractButton::clicked, this, [this] { checkForUpdates(); });
     connect(feedback_, &QAbstractButton::clicked, this, [this] { sendFeedback(); });
     connect(quit_, &QAbstractButton::clicked, this, [this] { quit(); });
 
@@ -285,7 +278,6 @@ MenuBarContentView::MenuBarContentView(UpdaterController& updater, WatchCoordina
     shortcut("Ctrl+,", settings_);
     shortcut("Ctrl+Q", quit_);
 
-    connect(&updater_, &UpdaterController::canCheckForUpdatesChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -295,7 +287,6 @@ QString MenuBarContentView::statusText() const {
 
 void MenuBarContentView::refresh() {
     const bool watching = watch_.isEnabled();
-    updates_->setEnabled(updater_.canCheckForUpdates());
     if (shownWatching_ == watching) return;
     const bool animates = shownWatching_.has_value() && isVisible();
     shownWatching_ = watching;
@@ -339,12 +330,6 @@ void MenuBarContentView::openSettings() {
     if (actions_.dismiss) actions_.dismiss();
     if (actions_.openSettings) actions_.openSettings();
     if (actions_.activate) actions_.activate();
-}
-
-void MenuBarContentView::checkForUpdates() {
-    if (!updater_.canCheckForUpdates()) return;
-    if (actions_.dismiss) actions_.dismiss();
-    updater_.updater().checkForUpdates();
 }
 
 void MenuBarContentView::sendFeedback() {

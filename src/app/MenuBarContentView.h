@@ -11,7 +11,6 @@
 
 namespace pelmora {
 
-class UpdaterController;
 class WatchCoordinator;
 
 // One row of the menu-bar window: a symbol, a title and at its trailing end a switch, a
@@ -50,9 +49,10 @@ private:
 };
 
 // The menu-bar window's content: the application's icon, name and watching status, then the
-// rows to open the editor, switch watching, open settings, check for updates, send feedback
-// and quit. It keeps no state: the status, the switch and the update row follow the shared
-// coordinator and updater. Ctrl+E, Ctrl+, and Ctrl+Q run their rows while its window is active.
+// rows to open the editor, switch watching, open settings, send feedback and quit. There is
+// no update row: the package manager updates the application here. It keeps no state: the
+// status and the switch follow the shared coordinator. Ctrl+E, Ctrl+, and Ctrl+Q run their
+// rows while its window is active.
 class MenuBarContentView : public QWidget {
     Q_OBJECT
 
@@ -71,18 +71,16 @@ public:
         std::function<void()> quit;           // the application's quit request
     };
 
-    MenuBarContentView(UpdaterController& updater, WatchCoordinator& watch, Actions actions,
-                       QWidget* parent = nullptr);
+    MenuBarContentView(WatchCoordinator& watch, Actions actions, QWidget* parent = nullptr);
 
     MenuRow* openEditorRow() const { return openEditor_; }
     MenuRow* watchingRow() const { return watching_; }
     MenuRow* settingsRow() const { return settings_; }
-    MenuRow* updatesRow() const { return updates_; }
     MenuRow* feedbackRow() const { return feedback_; }
     MenuRow* quitRow() const { return quit_; }
     QString statusText() const;
 
-    // Reads the watching switch and the updater again.
+    // Reads the watching switch again.
     void refresh();
 
 protected:
@@ -93,19 +91,16 @@ private:
     void openEditor();
     void toggleWatching();
     void openSettings();
-    void checkForUpdates();
     void sendFeedback();
     void quit();
     void showWatching(double progress);
 
-    UpdaterController& updater_;
     WatchCoordinator& watch_;
     Actions actions_;
     QWidget* header_ = nullptr;
     MenuRow* openEditor_ = nullptr;
     MenuRow* watching_ = nullptr;
     MenuRow* settings_ = nullptr;
-    MenuRow* updates_ = nullptr;
     MenuRow* feedback_ = nullptr;
     MenuRow* quit_ = nullptr;
     std::optional<bool> shownWatching_;

@@ -22,8 +22,8 @@ constexpr int trayGap = 4;
 
 }  // namespace
 
-MenuBarExtra::MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, MenuBarContentView::Actions actions,
-                           bool useTray, QObject* parent)
+MenuBarExtra::MenuBarExtra(WatchCoordinator& watch, MenuBarContentView::Actions actions, bool useTray,
+                           QObject* parent)
     : QObject(parent) {
     actions.dismiss = [this] { dismiss(); };
     const QString name = QString::fromStdString(platform::appDisplayName());
@@ -35,11 +35,15 @@ MenuBarExtra::MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, 
     auto* layout = new QVBoxLayout(window_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    content_ = new MenuBarContentView(updater, watch, std::move(actions), window_);
+    content_ = new MenuBarContentView(watch, std::move(actions), window_);
     layout->addWidget(content_);
 
     if (useTray) {
-        tray_ = new QSystemTrayIcon(menuBarIcon(platform::ViewPalette::current().primary), this);
+        tray_ = new QSystemTrayIcon(this);
+        retintTrayIcon();
+        // The panel's colours follow the desktop's theme: so does the icon.
+        connect(&platform::ViewPaletteWatcher::shared(), &platform::ViewPaletteWatcher::paletteChanged, this,
+                &MenuBarExtra::retintTrayIcon);
         tray_->setToolTip(name);
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) toggle();
@@ -76,6 +80,10 @@ bool MenuBarExtra::anyWindowShown() {
 }
 
 MenuBarExtra::~MenuBarExtra() { delete window_.data(); }
+
+void MenuBarExtra::retintTrayIcon() {
+    if (tray_) tray_->setIcon(menuBarIcon(menuBarIconTint(QGuiApplication::palette())));
+}
 
 bool MenuBarExtra::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 

@@ -21,14 +21,15 @@ class MenuBarExtra : public QObject {
 
 public:
     // `actions.dismiss` is this extra's own; the other actions are passed to the rows.
-    MenuBarExtra(UpdaterController& updater, WatchCoordinator& watch, MenuBarContentView::Actions actions,
-                 bool useTray, QObject* parent = nullptr);
+    MenuBarExtra(WatchCoordinator& watch, MenuBarContentView::Actions actions, bool useTray,
+                 QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
     // Whether the tray exists on this desktop.
     static bool trayAvailable();
 
     bool hasTray() const { return tray_ != nullptr; }
+    QSystemTrayIcon* trayIcon() const { return tray_; }
     QWidget* window() const { return window_; }
     MenuBarContentView* content() const { return content_; }
 
@@ -47,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Paints the tray icon in the foreground of the application's palette, which is the
+    // desktop theme's.
+    void retintTrayIcon();
     // Whether a window of the application other than popups and tool tips is on screen.
     static bool anyWindowShown();
 

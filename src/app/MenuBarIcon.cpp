@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 #include "platform/desktop/BundleInfo.h"
 
@@ -17,6 +18,8 @@ constexpr QPointF starCentre{15.65, 15.65};
 constexpr qreal starReach = 2.7;
 constexpr qreal starWaist = 0.405;
 constexpr QPointF ringCentres[] = {{5.6, 8.5}, {11.4, 8.5}};
+// Half coverage: the least that keeps a pixel in the crisp mask.
+constexpr int maskThreshold = 128;
 
 // Three L-shaped marks on the frame from (1.25, 1.25) to (16.75, 16.75), arms 4 long; the
 // top-right corner belongs to the star.
@@ -65,7 +68,16 @@ void drawIcon(QPainter& painter) {
     }
 }
 
-QPixmap tinted(const QImage& mask, const QColor& tint) {
+// Every pixel fully in or fully out.
+void harden(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) row[x] = qAlpha(row[x]) >= maskThreshold ? qRgba(0, 0, 0, 255) : 0;
+    }
+}
+
+QPixmap tinted(const QImage& mask, QColor tint) {
+    tint.setAlpha(255);
     QImage image = mask;
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
@@ -86,8 +98,15 @@ QImage menuBarIconMask(qreal scale) {
     painter.scale(scale, scale);
     drawIcon(painter);
     painter.end();
+    harden(image);
     image.setDevicePixelRatio(scale);
     return image;
+}
+
+QColor menuBarIconTint(const QPalette& palette) {
+    QColor tint = palette.color(QPalette::Active, QPalette::WindowText);
+    tint.setAlpha(255);
+    return tint;
 }
 
 QIcon menuBarIcon(const QColor& tint) {

@@ -20,7 +20,6 @@
 #include "app/AppDelegate.h"
 #include "app/MenuBarExtra.h"
 #include "app/WidgetReport.h"
-#include "app/UpdaterController.h"
 #include "app/settings/SettingsView.h"
 
 #include "app/LaunchRequest.h"
@@ -151,12 +150,11 @@ int main(int argc, char** argv) {
     delegate.handleTerminationSignals();
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      [&delegate](QSessionManager& manager) { delegate.commitData(manager); });
-    app.installEventFilter(new ApplicationKeys(requestQuit, &app));
-    app.setStyle(new ToolTipDelayStyle);
-
     const std::function<void()> openSettings = [] {
         SettingsView::shared([] { FeedbackWindowController::shared().show(); }).present();
     };
+    app.installEventFilter(new ApplicationKeys({.quit = requestQuit, .openSettings = openSettings}, &app));
+    app.setStyle(new ToolTipDelayStyle);
 
     std::unique_ptr<MenuBarExtra> extra;
     const auto comeForward = [&extra] {
@@ -171,7 +169,7 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &app, [&] {
         delegate.launch();
         extra = std::make_unique<MenuBarExtra>(
-            UpdaterController::shared(), WatchCoordinator::shared(),
+            WatchCoordinator::shared(),
             MenuBarContentView::Actions{
                 .dismiss = {},   // the extra's own
                 .showEditor = showEditor,

@@ -111,9 +111,10 @@ void FeedbackDraft::attach(const QString& failureText, Job job) {
 }
 
 void FeedbackDraft::chooseFile() {
-    const auto file = services_.dialogs->openImage(
-        {"Choose a screenshot to send with your feedback", "Attach"});
+    const auto file = services_.dialogs->openImage({"Choose a screenshot to send with your feedback", "Attach",
+                                                    platform::rememberedDialogFolder(*services_.defaults, folderKey)});
     if (!file || file->empty()) return;
+    platform::rememberDialogFolder(*services_.defaults, folderKey, *file);
     attachFile(*file);
 }
 

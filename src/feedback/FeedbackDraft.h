@@ -43,6 +43,8 @@ public:
         static Services standard();
     };
 
+    // Where the screenshot chooser was last used, kept in the standard store.
+    static constexpr const char* folderKey = "feedbackScreenshotFolder";
     static inline const QString unreadableFileText = QStringLiteral("That file couldn't be read as an image.");
     static inline const QString notSetUpText =
         QStringLiteral("Sending feedback isn't set up in this build of Pelmora.");

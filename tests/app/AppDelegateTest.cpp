@@ -156,7 +156,7 @@ protected:
 
 TEST(ApplicationKeys, CtrlWClosesTheActiveWindowThroughItsOwnCloseChecks) {
     int quits = 0;
-    ApplicationKeys keys([&quits] { ++quits; });
+    ApplicationKeys keys({.quit = [&quits] { ++quits; }, .openSettings = {}});
     qApp->installEventFilter(&keys);
     ClosingWindow window;
     window.refuses = true;

@@ -2,15 +2,14 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/MenuBarExtra.h"
-#include "app/UpdaterController.h"
 #include "editor/model/OutputServicesTestSupport.h"
 #include "intake/watch/WatchCoordinator.h"
-#include "platform/desktop/SoftwareUpdater.h"
 #include "platform/ui/ViewPalette.h"
 #include "platform/ui/WindowPlacement.h"
 #include "support/ViewPictures.h"
@@ -21,12 +20,10 @@ namespace {
 using testing_support::Appearance;
 using testing_support::drawView;
 
-// The menu-bar window's content over a scripted updater and a coordinator on an in-memory
-// store; what the rows reach outside is recorded in order.
+// The menu-bar window's content over a coordinator on an in-memory store; what the rows
+// reach outside is recorded in order.
 class MenuBarContentViewTest : public testing::OutputServicesTest {
 protected:
-    platform::ScriptedSoftwareUpdater softwareUpdater;
-    std::unique_ptr<UpdaterController> updater;
     QTemporaryDir watched;
     std::unique_ptr<WatchCoordinator> watch;
     std::vector<std::string> calls;
@@ -34,7 +31,6 @@ protected:
 
     void SetUp() override {
         OutputServicesTest::SetUp();
-        updater = std::make_unique<UpdaterController>(softwareUpdater);
         WatchCoordinator::Services s;
         s.standardDefaults = standardDefaults.get();
         s.runner = &runner;
@@ -45,7 +41,7 @@ protected:
         s.captureDestination = [] { return std::optional<std::string>(); };
         watch = std::make_unique<WatchCoordinator>(std::move(s));
         const auto record = [this](std::string name) { return [this, name] { calls.push_back(name); }; };
-        view = std::make_unique<MenuBarContentView>(*updater, *watch,
+        view = std::make_unique<MenuBarContentView>(*watch,
                                                     MenuBarContentView::Actions{
                                                         .dismiss = record("dismiss"),
                                                         .showEditor = record("editor"),
@@ -97,19 +93,12 @@ TEST_F(MenuBarContentViewTest, TheWatchingRowTurnsWatchingOffAndOnAndTheStatusFo
     EXPECT_EQ(view->watchingRow()->isOn(), true);
 }
 
-TEST_F(MenuBarContentViewTest, TheUpdateRowIsDisabledWhileTheUpdaterCannotCheck) {
-    MenuRow* row = view->updatesRow();
-    EXPECT_FALSE(row->isEnabled());
-    row->click();
-    QTest::mouseClick(row, Qt::LeftButton);
-    EXPECT_EQ(softwareUpdater.checks(), 0);
-    EXPECT_TRUE(calls.empty());
-
-    softwareUpdater.setCanCheckForUpdates(true);
-    EXPECT_TRUE(row->isEnabled());
-    row->click();
-    EXPECT_EQ(softwareUpdater.checks(), 1);
-    EXPECT_EQ(calls, std::vector<std::string>{"dismiss"});
+TEST_F(MenuBarContentViewTest, ThereIsNoUpdateRowSinceThePackageManagerUpdatesTheApplication) {
+    QStringList titles;
+    for (const MenuRow* row : view->findChildren<MenuRow*>()) titles << row->text();
+    const QStringList expected{"Open Editor", "Beautify as I screenshot", QString::fromUtf8("Settings\u2026"),
+                               QString::fromUtf8("Send Feedback\u2026"), "Quit Pelmora"};
+    EXPECT_EQ(titles, expected);
 }
 
 TEST_F(MenuBarContentViewTest, RowsShowTheirShortcutsAsThisDesktopWritesThem) {
@@ -117,7 +106,6 @@ TEST_F(MenuBarContentViewTest, RowsShowTheirShortcutsAsThisDesktopWritesThem) {
     EXPECT_EQ(view->settingsRow()->shortcutText(), QString("Ctrl+,"));
     EXPECT_EQ(view->quitRow()->shortcutText(), QString("Ctrl+Q"));
     EXPECT_FALSE(view->watchingRow()->shortcutText());
-    EXPECT_FALSE(view->updatesRow()->shortcutText());
     EXPECT_FALSE(view->feedbackRow()->shortcutText());
     EXPECT_EQ(view->quitRow()->text(), "Quit Pelmora");
     EXPECT_EQ(view->settingsRow()->text(), QString::fromUtf8("Settings\u2026"));
@@ -152,9 +140,11 @@ TEST_F(MenuBarContentViewTest, TheWindowIs290WideAndAHoveredRowIsFilledWithTheAc
     EXPECT_EQ(hovered.pixelColor(middle), accent);
 
     // A disabled row is never highlighted.
-    QHoverEvent onUpdates(QEvent::HoverEnter, QPointF(20, 10), QPointF(20, 10), QPointF(-1, -1));
-    QApplication::sendEvent(view->updatesRow(), &onUpdates);
-    EXPECT_FALSE(view->updatesRow()->isHovered());
+    MenuRow disabled(QStringLiteral("power"), QStringLiteral("Off"), std::nullopt);
+    disabled.setEnabled(false);
+    QHoverEvent onDisabled(QEvent::HoverEnter, QPointF(20, 10), QPointF(20, 10), QPointF(-1, -1));
+    QApplication::sendEvent(&disabled, &onDisabled);
+    EXPECT_FALSE(disabled.isHovered());
 }
 
 TEST_F(MenuBarContentViewTest, PicturesOfTheWindow) {
@@ -168,7 +158,7 @@ TEST_F(MenuBarContentViewTest, PicturesOfTheWindow) {
 
 TEST_F(MenuBarContentViewTest, WithoutATrayTheWindowComesBackWhenTheLastOtherWindowGoes) {
     for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
-    MenuBarExtra extra(*updater, *watch, {}, false);
+    MenuBarExtra extra(*watch, {}, false);
     QWidget editor;
     QWidget settings;
     editor.show();
@@ -190,7 +180,7 @@ TEST_F(MenuBarContentViewTest, WithoutATrayTheWindowComesBackWhenTheLastOtherWin
 
 TEST_F(MenuBarContentViewTest, WithoutATrayTheWindowGivesWayToAWindowThatOpensAndComesBackCentred) {
     for (QWidget* window : QApplication::topLevelWidgets()) window->hide();
-    MenuBarExtra extra(*updater, *watch, {}, false);
+    MenuBarExtra extra(*watch, {}, false);
     extra.show();
     ASSERT_TRUE(extra.window()->isVisible());
     const QPoint first = extra.window()->pos();
@@ -213,11 +203,29 @@ TEST_F(MenuBarContentViewTest, WithoutATrayTheWindowGivesWayToAWindowThatOpensAn
 }
 
 TEST_F(MenuBarContentViewTest, ComingForwardUnminimisesTheWindow) {
-    MenuBarExtra extra(*updater, *watch, {}, false);
+    MenuBarExtra extra(*watch, {}, false);
     extra.window()->showMinimized();
     extra.show();
     EXPECT_FALSE(extra.window()->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(extra.window()->isVisible());
+}
+
+TEST_F(MenuBarContentViewTest, TheTrayIconFollowsThePalettesForeground) {
+    const QPalette original = QApplication::palette();
+    // The star's centre, in device pixels of the icon at scale 2.
+    const auto starColour = [](const MenuBarExtra& extra) {
+        const QImage image = extra.trayIcon()->icon().pixmap(QSize(18, 18), 2.0).toImage();
+        return image.pixelColor(int(15.65 * 2), int((18 - 15.65) * 2));
+    };
+    QApplication::setPalette(platform::lightViewPalette());
+    MenuBarExtra extra(*watch, {}, true);
+    ASSERT_NE(extra.trayIcon(), nullptr);
+    EXPECT_EQ(starColour(extra), platform::lightViewPalette().color(QPalette::WindowText));
+
+    QApplication::setPalette(platform::darkViewPalette());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(starColour(extra), platform::darkViewPalette().color(QPalette::WindowText));
+    QApplication::setPalette(original);
 }
 
 TEST(MenuBarExtra, TheWindowDropsUnderTheTrayIconAndStaysOnTheScreen) {

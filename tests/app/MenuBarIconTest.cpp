@@ -3,8 +3,10 @@
 #include <tuple>
 
 #include <QPainter>
+#include <QPalette>
 
 #include "app/MenuBarIcon.h"
+#include "platform/ui/ViewPalette.h"
 #include "support/ViewPictures.h"
 
 namespace pelmora {
@@ -47,9 +49,41 @@ TEST(MenuBarIcon, DrawsTheMarksStarAndRingsWhereTheirGeometryPutsThem) {
 
 TEST(MenuBarIcon, TheStarsOuterTipsAreCutAtTheImageEdgeNotMovedInside) {
     const QImage mask = menuBarIconMask(2);
-    // The top tip reaches past the top edge: the top row under it is still covered.
-    EXPECT_GT(qAlpha(mask.pixel(int(15.65 * 2), 0)), 0);
-    EXPECT_GT(qAlpha(mask.pixel(mask.width() - 1, int((18 - 15.65) * 2))), 0);
+    // The tips narrow to less than half a device pixel in the last row and column, which the
+    // crisp mask leaves out; the pixels just inside the edges still carry them.
+    EXPECT_EQ(qAlpha(mask.pixel(int(15.65 * 2), 1)), 255);
+    EXPECT_EQ(qAlpha(mask.pixel(mask.width() - 2, int((18 - 15.65) * 2))), 255);
+}
+
+TEST(MenuBarIcon, IsACrispMaskInThePanelsForegroundInLightAndDarkAtBothScales) {
+    QPalette translucent = platform::lightViewPalette();
+    translucent.setColor(QPalette::WindowText, QColor(20, 40, 60, 120));
+    const std::tuple<const char*, QPalette, QColor> panels[] = {
+        {"light", platform::lightViewPalette(), platform::lightViewPalette().color(QPalette::WindowText)},
+        {"dark", platform::darkViewPalette(), platform::darkViewPalette().color(QPalette::WindowText)},
+        {"translucent text", translucent, QColor(20, 40, 60)},
+    };
+    for (const auto& [name, palette, foreground] : panels) {
+        const QColor tint = menuBarIconTint(palette);
+        EXPECT_EQ(tint, foreground) << name;
+        for (qreal scale : {1.0, 2.0}) {
+            const QImage image =
+                menuBarIcon(tint).pixmap(QSize(18, 18), scale).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(image.width(), int(18 * scale));
+            int opaque = 0;
+            int other = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() == 255 && pixel == foreground) ++opaque;
+                    else if (pixel.alpha() != 0) ++other;
+                }
+            }
+            EXPECT_EQ(other, 0) << name << " at scale " << scale;
+            // The drawing covers a good part of the image: rings, dots, marks and the star.
+            EXPECT_GT(opaque, image.width() * image.height() / 8) << name << " at scale " << scale;
+        }
+    }
 }
 
 TEST(MenuBarIcon, IsTintedWithTheGivenColourAndDescribedByTheApplicationsName) {
@@ -61,15 +95,20 @@ TEST(MenuBarIcon, IsTintedWithTheGivenColourAndDescribedByTheApplicationsName) {
     EXPECT_EQ(star.green(), 10);
     EXPECT_EQ(menuBarIconDescription(), "Pelmora");
 
-    // For looking at: the icon on a light and a dark tray.
+    // For looking at: the icon on a light and a dark tray, each device pixel drawn 8 wide.
     for (const auto& [name, tint, tray] : {std::tuple{"light", QColor(30, 30, 30), QColor(235, 235, 235)},
                                            std::tuple{"dark", QColor(240, 240, 240), QColor(40, 40, 40)}}) {
-        QImage picture(36, 36, QImage::Format_ARGB32);
-        picture.fill(tray);
-        QPainter painter(&picture);
-        painter.drawPixmap(0, 0, menuBarIcon(tint).pixmap(QSize(18, 18), 2.0));
-        painter.end();
-        picture.save(testing_support::pictureFolder() + "/menu-bar-icon@2x-" + name + ".png");
+        for (const int scale : {1, 2}) {
+            QImage picture(18 * scale, 18 * scale, QImage::Format_ARGB32);
+            picture.fill(tray);
+            QPainter painter(&picture);
+            QPixmap icon = menuBarIcon(tint).pixmap(QSize(18, 18), scale);
+            icon.setDevicePixelRatio(1);   // one device pixel to one picture pixel
+            painter.drawPixmap(0, 0, icon);
+            painter.end();
+            picture.scaled(picture.size() * 8).save(testing_support::pictureFolder() +
+                                                    QString("/menu-bar-icon@%1x-%2.png").arg(scale).arg(name));
+        }
     }
 }
 

@@ -1,12 +1,16 @@
 #include "feedback/FeedbackDraft.h"
 
+#include <filesystem>
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "editor/model/EditorModel.h"
 #include "feedback/FeedbackSender.h"
 #include "feedback/LoopbackServer.h"
 #include "platform/codecs/ImageIO.h"
+#include "platform/desktop/DesktopTestSupport.h"
 #include "platform/desktop/FileDialogs.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Clock.h"
@@ -162,8 +166,9 @@ TEST_F(FeedbackDraftTest, ChoosingAFileAsksWithTheRightWordsAndAttachesIt) {
     draft.chooseFile();
     EXPECT_EQ(draft.errorMessage(), "kept");
     ASSERT_EQ(dialogs.requests().size(), 1u);
-    EXPECT_EQ(std::get<platform::OpenImageRequest>(dialogs.requests()[0]),
-              (platform::OpenImageRequest{"Choose a screenshot to send with your feedback", "Attach"}));
+    const auto& request = std::get<platform::OpenImageRequest>(dialogs.requests()[0]);
+    EXPECT_EQ(request.message, "Choose a screenshot to send with your feedback");
+    EXPECT_EQ(request.prompt, "Attach");
 
     dialogs.answerOpen(image);
     draft.chooseFile();
@@ -177,6 +182,37 @@ TEST_F(FeedbackDraftTest, ChoosingAFileAsksWithTheRightWordsAndAttachesIt) {
     runner.runAll();
     EXPECT_EQ(draft.errorMessage(), FeedbackDraft::unreadableFileText);
     EXPECT_TRUE(draft.feedback().screenshot);
+}
+
+TEST_F(FeedbackDraftTest, TheChooserStartsInPicturesThenWhereItLastChoseAndKeepsItsOwnPlace) {
+    QTemporaryDir home;
+    platform::testing::ScopedEnvironment fakeHome("HOME", home.path().toStdString());
+    const std::filesystem::path pictures = std::filesystem::path(home.path().toStdString()) / "Pictures";
+    std::filesystem::create_directories(pictures);
+    QTemporaryDir elsewhere;
+    // The editor's open dialog was last used elsewhere; that is not this chooser's place.
+    defaults->set(EditorModel::openFolderKey, elsewhere.path().toStdString());
+    const auto startFolder = [this](std::size_t request) {
+        return std::get<platform::OpenImageRequest>(dialogs.requests().at(request)).folder;
+    };
+
+    draft.chooseFile();
+    EXPECT_EQ(startFolder(0), pictures);
+    QTemporaryDir shots;
+    dialogs.answerOpen(std::filesystem::path(shots.filePath("shot.png").toStdString()));
+    draft.chooseFile();
+    runner.runAll();
+    draft.chooseFile();
+    EXPECT_EQ(startFolder(2), std::filesystem::path(shots.path().toStdString()));
+
+    // Kept in the store: a later run starts there too.
+    platform::ScriptedFileDialogs later;
+    auto s = services(FeedbackClient{});
+    s.dialogs = &later;
+    FeedbackDraft laterDraft(s);
+    laterDraft.chooseFile();
+    EXPECT_EQ(std::get<platform::OpenImageRequest>(later.requests().at(0)).folder,
+              std::filesystem::path(shots.path().toStdString()));
 }
 
 TEST_F(FeedbackDraftTest, OnlyTheLatestEditorShotRequestIsKept) {

@@ -27,8 +27,11 @@ struct PreparedArrival {
 void EditorModel::open() {
     if (!confirmDiscard(openReason)) return;
     dismissPopovers();
-    const auto file = services_.fileDialogs->openImage({"Choose a screenshot to beautify", "Open"});
+    const auto file = services_.fileDialogs->openImage(
+        {"Choose a screenshot to beautify", "Open",
+         platform::rememberedDialogFolder(*services_.standardDefaults, openFolderKey)});
     if (!file) return;
+    platform::rememberDialogFolder(*services_.standardDefaults, openFolderKey, *file);
     loadImage(ScreenshotImage::Pasted::file(*file));
     // Sent once the intake has started, even when the file proves unreadable.
     sendCoreAction("opened_file");

@@ -476,6 +476,8 @@ public:
         "New screenshot replaced the one you were editing";
 
     // Intake (EditorModel+Intake.cpp).
+    // Where the open dialog was last used, kept in the standard store.
+    static constexpr const char* openFolderKey = "openImageFolder";
     void open();
     // False when nothing was taken in (nothing readable, or the user kept the stage).
     bool paste(const platform::Pasteboard& pasteboard);

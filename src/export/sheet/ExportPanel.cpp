@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include "platform/desktop/FileDialogs.h"
 #include "platform/ui/WindowPlacement.h"
@@ -136,6 +137,8 @@ void ExportPanel::sheetDidEnd(int code) {
     platform::SaveFileRequest request;
     request.name = saveName_;
     request.type = saveType(model_->format());
+    // On the editor's window: by now the closed sheet may still count as the active one.
+    request.window = qobject_cast<QWidget*>(parent());
     QPointer<ExportPanel> panel(this);
     services_.dialogs->saveFile(request, [panel](std::optional<std::filesystem::path> file) {
         if (panel) panel->finish(file && !file->empty() ? file : std::nullopt);

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "editor/window/kit/PillGroup.h"
@@ -205,7 +206,10 @@ QWidget* ExportSheet::buildSettings() {
     folderLine_ = new SheetText({}, ViewFonts::system(smallSize), SheetTone::secondary, folder);
     changeFolder_ = new SheetLink("Change", ViewFonts::system(smallSize), folder);
     changeFolder_->setToolTip(shortcutText("Choose the folder ⌘S saves into"));
-    connect(changeFolder_, &QAbstractButton::clicked, this, [this] { model_.chooseQuickSaveFolder(); });
+    // The chooser runs an event loop of its own: opened from a task, never inside the click.
+    connect(changeFolder_, &QAbstractButton::clicked, this, [this] {
+        QTimer::singleShot(0, &model_, [model = &model_] { model->chooseQuickSaveFolder(); });
+    });
     folderRow->addWidget(folderLine_);
     folderRow->addWidget(changeFolder_);
     folderRow->addStretch(1);

@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QPointer>
 
+#include "platform/desktop/Folders.h"
+#include "platform/store/Defaults.h"
 #include "platform/store/TestHost.h"
 
 namespace pelmora::platform {
@@ -17,9 +19,10 @@ std::optional<std::filesystem::path> firstChoice(const QFileDialog& dialog) {
     return std::filesystem::path(files.front().toStdString());
 }
 
-// Parented to the active window; Qt's own widgets under tests, where no portal answers.
-QFileDialog* makeDialog(QFileDialog::AcceptMode mode) {
-    auto* dialog = new QFileDialog(QApplication::activeWindow());
+// Parented to `window`, else the active window; Qt's own widgets under tests, where no
+// portal answers.
+QFileDialog* makeDialog(QFileDialog::AcceptMode mode, QWidget* window = nullptr) {
+    auto* dialog = new QFileDialog(window ? window : QApplication::activeWindow());
     dialog->setAcceptMode(mode);
     dialog->setOption(QFileDialog::DontUseNativeDialog, TestHost::isActive());
     return dialog;
@@ -46,11 +49,12 @@ public:
         dialog->setLabelText(QFileDialog::Accept, qs(request.prompt));
         // Exactly what the image reader decodes: offering more would only lead to a refusal.
         dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif)"));
+        startIn(*dialog, request.folder);
         return runModally(dialog);
     }
 
     void saveFile(const SaveFileRequest& request, SaveDone done) override {
-        QFileDialog* dialog = makeDialog(QFileDialog::AcceptSave);
+        QFileDialog* dialog = makeDialog(QFileDialog::AcceptSave, request.window);
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(qs(request.type.name) + QStringLiteral(" (*.") + qs(request.type.extension) +
                               QLatin1Char(')'));
@@ -76,7 +80,23 @@ public:
     }
 };
 
+bool isDialogFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return path.is_absolute() && std::filesystem::is_directory(path, error);
+}
+
 }  // namespace
+
+std::filesystem::path rememberedDialogFolder(const Defaults& defaults, std::string_view key) {
+    if (const auto stored = defaults.string(key); stored && isDialogFolder(*stored)) return *stored;
+    if (const auto pictures = picturesFolder(); isDialogFolder(pictures)) return pictures;
+    return homeFolder();
+}
+
+void rememberDialogFolder(Defaults& defaults, std::string_view key, const std::filesystem::path& chosen) {
+    const std::filesystem::path folder = chosen.parent_path();
+    if (folder.is_absolute()) defaults.set(key, folder.string());
+}
 
 FileDialogs& FileDialogs::shared() {
     static SystemFileDialogs dialogs;

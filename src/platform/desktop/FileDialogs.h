@@ -5,10 +5,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
+class QWidget;
+
 namespace pelmora::platform {
+
+class Defaults;
 
 // The one file type a save dialog offers.
 struct SaveFileType {
@@ -17,10 +22,11 @@ struct SaveFileType {
     bool operator==(const SaveFileType&) const = default;
 };
 
-// Choosing an image file to open (png, jpeg, tiff, heic, gif, bmp, webp; one file).
+// Choosing an image file to open (png, jpeg, tiff, heic; one file).
 struct OpenImageRequest {
     std::string message;  // "Choose a screenshot to beautify"
     std::string prompt;   // the accept button: "Open"
+    std::optional<std::filesystem::path> folder{};  // where the dialog starts
     bool operator==(const OpenImageRequest&) const = default;
 };
 
@@ -30,6 +36,7 @@ struct SaveFileRequest {
     std::string name;  // "Pelmora 2025-01-01 at 12.00.00 AM.png"
     SaveFileType type;
     std::optional<std::filesystem::path> folder;
+    QWidget* window = nullptr;  // the window the dialog is attached to; the active one when none
     bool operator==(const SaveFileRequest&) const = default;
 };
 
@@ -57,6 +64,13 @@ public:
 
     static FileDialogs& shared();
 };
+
+// Where a dialog that keeps its place starts: the folder last chosen from in it, stored
+// under `key` so it outlives the process, while that is still a folder; else the Pictures
+// folder, else the home folder.
+std::filesystem::path rememberedDialogFolder(const Defaults& defaults, std::string_view key);
+// Keeps the folder of the chosen file `chosen` under `key` for the dialog's next opening.
+void rememberDialogFolder(Defaults& defaults, std::string_view key, const std::filesystem::path& chosen);
 
 // Dialogs for tests: every request is kept; answers are scripted per dialog and handed
 // out in order (cancelled once they run out); a save answers at once.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -37,7 +38,9 @@ public:
 private:
     static ScheduledCall start(std::chrono::milliseconds interval, bool once, std::function<void()> job) {
         auto state = std::make_shared<ScheduledCall::State>();
-        auto* timer = new QTimer;
+        // Owned by the application: a call still waiting when it ends goes with it, together
+        // with everything its job holds, instead of outliving the event loop.
+        auto* timer = new QTimer(QCoreApplication::instance());
         timer->setTimerType(Qt::PreciseTimer);
         timer->setSingleShot(once);
         QObject::connect(timer, &QTimer::timeout, timer, [timer, once, state, job = std::move(job)] {

@@ -1,4 +1,5 @@
 #include "editor/model/OutputServicesTestSupport.h"
+#include "platform/desktop/DesktopTestSupport.h"
 
 namespace pelmora::testing {
 namespace {
@@ -20,6 +21,32 @@ TEST_F(IntakeTest, OpeningIntoAnEmptyEditorPutsTheShotOnStageWithItsName) {
     const auto& request = std::get<platform::OpenImageRequest>(fileDialogs.requests().at(0));
     EXPECT_EQ(request.message, "Choose a screenshot to beautify");
     EXPECT_EQ(request.prompt, "Open");
+}
+
+TEST_F(IntakeTest, TheOpenDialogStartsInPicturesThenWhereTheLastFileWasChosen) {
+    QTemporaryDir home;
+    platform::testing::ScopedEnvironment fakeHome("HOME", home.path().toStdString());
+    const std::filesystem::path pictures = std::filesystem::path(home.path().toStdString()) / "Pictures";
+    std::filesystem::create_directories(pictures);
+    const auto startFolder = [this](std::size_t request) {
+        return std::get<platform::OpenImageRequest>(fileDialogs.requests().at(request)).folder;
+    };
+
+    model->open();   // cancelled: nothing to remember
+    EXPECT_EQ(startFolder(0), pictures);
+    fileDialogs.answerOpen(pngFile("Window.png"));
+    model->open();
+    runner.runAll();
+    EXPECT_EQ(startFolder(1), pictures);
+    model->open();
+    EXPECT_EQ(startFolder(2), folderPath());
+
+    // Kept in the store: a later run starts there too.
+    auto s = services();
+    s.fileDialogs = &fileDialogs;
+    EditorModel later(s);
+    later.open();
+    EXPECT_EQ(startFolder(3), folderPath());
 }
 
 TEST_F(IntakeTest, ADismissedOpenPanelChangesNothingAndSendsNothing) {

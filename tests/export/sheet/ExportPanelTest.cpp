@@ -127,6 +127,7 @@ TEST_F(ExportPanelTest, TheSaveDialogFollowsTheFormatWithoutCuttingTheName) {
     ASSERT_EQ(saveRequests().size(), 1u);
     EXPECT_EQ(saveRequests()[0].name, stem + ".jpg");
     EXPECT_EQ(saveRequests()[0].type.extension, "jpg");
+    EXPECT_EQ(saveRequests()[0].window, &window);   // attached to the editor's window
 }
 
 TEST_F(ExportPanelTest, CancellingTheSaveDialogWritesNothing) {

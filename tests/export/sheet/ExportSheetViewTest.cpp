@@ -270,6 +270,10 @@ TEST_F(ExportSheetView, TheFolderLineNamesTheFolderAndChangeOpensTheChooser) {
     EXPECT_EQ(sheet->folderLine()->toolTip(), "/home/ann/Pictures");
     harness.dialogs.answerFolder(std::filesystem::path("/srv/shots"));
     sheet->changeFolderLink()->click();
+    // Not inside the click: the chooser opens once the event loop turns.
+    EXPECT_TRUE(harness.dialogs.requests().empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(harness.dialogs.requests().size(), 1u);
     EXPECT_EQ(sheet->folderLine()->text(), "Ctrl+S saves to shots ·");
 }
 

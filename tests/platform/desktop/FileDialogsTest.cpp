@@ -1,10 +1,14 @@
+#include <fstream>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/desktop/DesktopTestSupport.h"
 #include "platform/desktop/FileDialogs.h"
+#include "platform/store/Defaults.h"
 
 namespace pelmora::platform {
 namespace {
@@ -52,6 +56,72 @@ TEST(SystemFileDialogs, SaveIsASheetThatOffersTheNameWithOneTypeAndHandsOnTheCho
     static_cast<QDialog*>(dialog)->accept();
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(*chosen, fs::path(folder.path().toStdString()) / "Pelmora 2025-01-01 at 12.00.00 AM.png");
+}
+
+TEST(SystemFileDialogs, SaveIsAttachedToTheGivenWindowNotTheActiveOne) {
+    QWidget editor;
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    FileDialogs::shared().saveFile({"a.png", png, std::nullopt, &editor}, [](std::optional<fs::path>) {});
+    QFileDialog* dialog = openFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->parentWidget(), &editor);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    static_cast<QDialog*>(dialog)->reject();
+}
+
+TEST(SystemFileDialogs, OpenStartsInTheRequestedFolder) {
+    QTemporaryDir folder;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    FileDialogs::shared().openImage({"Choose", "Open", fs::path(folder.path().toStdString())});
+    EXPECT_EQ(shown, folder.path());
+}
+
+// A fresh home with or without a Pictures folder; the user-dirs file of the test's own
+// configuration folder is absent, so Pictures is <home>/Pictures.
+TEST(RememberedDialogFolder, StartsWhereTheLastChoiceWasWhileThatFolderIsStillThere) {
+    QTemporaryDir home;
+    const fs::path homePath = home.path().toStdString();
+    testing::ScopedEnvironment fakeHome("HOME", homePath.string());
+    const fs::path pictures = homePath / "Pictures";
+    const fs::path shots = homePath / "Shots";
+    fs::create_directories(shots);
+    const auto defaults = Defaults::makeInMemory();
+    constexpr std::string_view key = "someDialogFolder";
+
+    // Nothing remembered and no Pictures folder: home.
+    EXPECT_EQ(rememberedDialogFolder(*defaults, key), homePath);
+    fs::create_directories(pictures);
+    EXPECT_EQ(rememberedDialogFolder(*defaults, key), pictures);
+
+    rememberDialogFolder(*defaults, key, shots / "one.png");
+    EXPECT_EQ(defaults->string(key), shots.string());
+    EXPECT_EQ(rememberedDialogFolder(*defaults, key), shots);
+    EXPECT_EQ(rememberedDialogFolder(*defaults, "anotherDialogFolder"), pictures);  // each dialog its own
+
+    struct Case {
+        std::string stored;
+        fs::path start;
+    };
+    const Case cases[] = {
+        {shots.string(), shots},
+        {(homePath / "Gone").string(), pictures},   // vanished since
+        {"relative/Shots", pictures},                // not a place to start
+        {(shots / "one.png").string(), pictures},    // not a folder
+        {"", pictures},
+    };
+    std::ofstream(shots / "one.png") << "x";
+    for (const Case& c : cases) {
+        defaults->set(key, c.stored);
+        EXPECT_EQ(rememberedDialogFolder(*defaults, key), c.start) << c.stored;
+    }
 }
 
 TEST(SystemFileDialogs, CancelledSaveHandsOnNothing) {

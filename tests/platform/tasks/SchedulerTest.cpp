@@ -1,9 +1,11 @@
 #include "platform/tasks/Scheduler.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/tasks/Clock.h"
@@ -107,6 +109,18 @@ TEST(TimerScheduler, CallDueAtOnceComesFromTheEventLoopAndACancelledOneNever) {
     EXPECT_FALSE(call.isPending());
     QCoreApplication::processEvents();
     EXPECT_EQ(cancelledMade, 0);
+}
+
+TEST(TimerScheduler, ACallStillWaitingIsTheApplicationsSoItsEndReleasesTheJob) {
+    auto held = std::make_shared<int>(0);
+    const std::weak_ptr<int> job = held;
+    const auto before = QCoreApplication::instance()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size();
+    // The handle is dropped without a cancel, as a fire-and-forget caller does.
+    Scheduler::shared().after(1h, [held = std::move(held)] {});
+    const auto timers = QCoreApplication::instance()->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(timers.size(), before + 1);
+    delete timers.last();   // what the application's end does to its children
+    EXPECT_TRUE(job.expired());
 }
 
 }  // namespace
