@@ -53,6 +53,18 @@ start_window_manager() {
     sleep 1
 }
 
+# Finds the window of the application ($pid) that shows the test shot and sets $editor to it.
+editor=""
+find_editor() {
+    for wid in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        if "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; then
+            editor=$wid
+            return 0
+        fi
+    done
+    return 1
+}
+
 # Presses Ctrl+Q and expects the application ($pid) to end with status 0.
 quit_cleanly() {
     xdotool key --clearmodifiers ctrl+q

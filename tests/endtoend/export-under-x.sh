@@ -19,16 +19,6 @@ mkdir -p "$work/out"
 pid=$!
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
 
-editor=""
-find_editor() {
-    for wid in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        if "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; then
-            editor=$wid
-            return 0
-        fi
-    done
-    return 1
-}
 within 90 find_editor || fail "the editor never showed the shot"
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 before=$(windows)

@@ -20,16 +20,6 @@ desktop="$work/home/Desktop"
 pid=$!
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
 
-editor=""
-find_editor() {
-    for wid in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        if "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; then
-            editor=$wid
-            return 0
-        fi
-    done
-    return 1
-}
 cp "$work/shot.png" "$desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
 within 60 find_editor || fail "the new screenshot never reached the editor"
 
