@@ -98,7 +98,7 @@ void EditorModel::finishRender(const RenderRequest& request, Lane which, std::op
             setShownGeneration(request.generation);
         }
         // Shown, or as shown as it will be: what the arrival says may be said now.
-        releaseArrivalToasts();
+        toasts_.releaseArrival(*services_.scheduler);
     }
     changeLane(which, [](RenderLane& l) { --l.inFlight; });
     if (auto waiting = lane(which).waiting) {

@@ -24,8 +24,8 @@ namespace pelmora {
 using platform::assignProperty;
 using platform::Image;
 
-EditorModel::Services EditorModel::Services::application() {
-    Services services;
+EditorServices EditorServices::application() {
+    EditorServices services;
     services.runner = &platform::TaskRunner::shared();
     services.thumbnailRunner = &platform::TaskRunner::shared();
     services.scheduler = &platform::Scheduler::shared();
@@ -69,7 +69,6 @@ EditorModel::~EditorModel() {
     // Scheduled calls reach into the model; renders in flight are dropped by the task
     // runner once the model is gone.
     if (settleTask_) settleTask_->cancel();
-    if (messageTask_) messageTask_->cancel();
 }
 
 // ---- Setters ----
@@ -245,8 +244,7 @@ void EditorModel::loadShot(const Image& original, const Image& source, bool show
     clearHistory();
 
     lookThumbnails_->refresh(source, looksShownFlat(), false);
-    holdsArrivalToasts_ = true;
-    heldToast_.reset();
+    toasts_.holdForArrival();
     if (showsToast) showToast(EditorToast::plain("Screenshot beautified"));
     announceHabits(qint64(start.index), start.fromHabit);
     startTips();
@@ -263,8 +261,7 @@ void EditorModel::clear() {
     emit renderGenerationChanged();
     setSource(std::nullopt);
     setOriginal(std::nullopt);
-    holdsArrivalToasts_ = false;
-    heldToast_.reset();
+    toasts_.dropArrival();
     sourceColors_.reset();
     purgeRenderCache();
     setPreview(std::nullopt);

@@ -19,8 +19,10 @@ class QColor;
 #include "editor/model/EditorGuidance.h"
 #include "editor/model/EditorIntake.h"
 #include "editor/model/EditorPins.h"
+#include "editor/model/EditorServices.h"
 #include "editor/model/EditorSnapshot.h"
 #include "editor/model/EditorToast.h"
+#include "editor/model/ToastLine.h"
 #include "editor/model/EditorTool.h"
 #include "editor/model/ArrivalOutcome.h"
 #include "editor/model/ExportSheetPresenter.h"
@@ -45,16 +47,6 @@ class QColor;
 
 namespace pelmora {
 
-namespace platform {
-class Defaults;
-class TaskRunner;
-class Pasteboard;
-class Alerts;
-class FileDialogs;
-class Workspace;
-class UsageAnalytics;
-}  // namespace platform
-class MyLooks;
 struct Look;
 
 // The one state object behind the editor window: the shot on stage, the composition being
@@ -120,36 +112,8 @@ class EditorModel : public QObject {
 public:
     using SteadyTime = platform::Clock::SteadyTime;
 
-    // Renders one preview: the shot, its composition and the scale; nothing when the render
-    // fails. Called on worker threads, several at once.
-    using PreviewRenderer = std::function<std::optional<platform::Image>(
-        const platform::Image& source, const BeautifySettings& settings, double scale)>;
-
-    // What the model talks to. application() gives the real ones: the shared task runner and
-    // scheduler, the system clock, the standard and application defaults, the saved looks and
-    // the real renders.
-    struct Services {
-        platform::TaskRunner* runner = nullptr;
-        platform::TaskRunner* thumbnailRunner = nullptr;
-        platform::Scheduler* scheduler = nullptr;
-        platform::Clock* clock = nullptr;
-        platform::Defaults* standardDefaults = nullptr;
-        platform::Defaults* appDefaults = nullptr;
-        MyLooks* myLooks = nullptr;
-        platform::UsageAnalytics* analytics = nullptr;   // none: no usage signals
-        PreviewRenderer render;
-        LookThumbnails::Renderer thumbnailRender;
-
-        // -- Intake, outputs and unsaved work: the desktop services they reach --
-        platform::Pasteboard* pasteboard = nullptr;
-        platform::Alerts* alerts = nullptr;
-        platform::FileDialogs* fileDialogs = nullptr;
-        platform::Workspace* workspace = nullptr;
-        ExportSheetPresenter* exportSheet = nullptr;   // none until a window offers one
-        // -- end of intake, outputs and unsaved work --
-
-        static Services application();
-    };
+    using PreviewRenderer = EditorServices::PreviewRenderer;
+    using Services = EditorServices;
 
     // The two preview lanes.
     enum class Lane { fast, settled };
@@ -164,8 +128,6 @@ public:
     static constexpr std::size_t historyLimit = 60;
     static constexpr auto settleDelay = std::chrono::milliseconds(140);
     static constexpr auto coalescingWindow = std::chrono::milliseconds(500);
-    static constexpr auto plainToastLifetime = std::chrono::milliseconds(1600);
-    static constexpr auto actionToastLifetime = std::chrono::milliseconds(6000);
 
     // ---- Fields, in the order of the design ----
     const std::optional<platform::Image>& source() const { return source_; }
@@ -285,7 +247,6 @@ public:
     // ---- Toasts (EditorModel+Toast.cpp) ----
     // Replaces any toast on screen; it goes by itself after 1.6 s, or 6 s with an action.
     void showToast(EditorToast toast);
-    void releaseArrivalToasts();
     // A toast of the text, unless a toast with an action is on screen.
     void showPlainToast(std::string text);
     void dismissToast();
@@ -625,9 +586,7 @@ private:
     LookThumbnails* lookThumbnails_ = nullptr;   // a child, made with the model
     bool isRendering_ = false;
     std::optional<EditorToast> toast_;
-    // What a shot's arrival announces waits until its first picture is on the stage.
-    std::optional<EditorToast> heldToast_;
-    bool holdsArrivalToasts_ = false;
+    ToastLine toasts_{[this](std::optional<EditorToast> toast) { setToast(std::move(toast)); }};
     EditorGuidance guidance_;
     bool appliedLooksIn3D_ = true;
     std::optional<TiltSettings> tiltBeforeFlat_;
@@ -661,7 +620,6 @@ private:
     ExportFormat format_ = ExportFormat::png;
     TiltSettings rawTilt_;
     TiltSettings tiltBeforeEngaging_;
-    std::optional<platform::ScheduledCall> messageTask_;
     std::vector<EditorSnapshot> undoStack_;
     std::vector<EditorSnapshot> redoStack_;
     bool canUndo_ = false;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "look/BeautifySettings.h"
+#include "platform/image/Image.h"
+#include "render/LookThumbnails.h"
+
+namespace pelmora {
+
+namespace platform {
+class Alerts;
+class Clock;
+class Defaults;
+class FileDialogs;
+class Pasteboard;
+class Scheduler;
+class TaskRunner;
+class UsageAnalytics;
+class Workspace;
+}  // namespace platform
+class ExportSheetPresenter;
+class MyLooks;
+
+// What the editor model talks to. application() gives the real ones: the shared task runner
+// and scheduler, the system clock, the standard and application defaults, the saved looks
+// and the real renders.
+struct EditorServices {
+    // Renders one preview: the shot, its composition and the scale; nothing when the render
+    // fails. Called on worker threads, several at once.
+    using PreviewRenderer = std::function<std::optional<platform::Image>(
+        const platform::Image& source, const BeautifySettings& settings, double scale)>;
+
+    platform::TaskRunner* runner = nullptr;
+    platform::TaskRunner* thumbnailRunner = nullptr;
+    platform::Scheduler* scheduler = nullptr;
+    platform::Clock* clock = nullptr;
+    platform::Defaults* standardDefaults = nullptr;
+    platform::Defaults* appDefaults = nullptr;
+    MyLooks* myLooks = nullptr;
+    platform::UsageAnalytics* analytics = nullptr;   // none: no usage signals
+    PreviewRenderer render;
+    LookThumbnails::Renderer thumbnailRender;
+
+    // -- Intake, outputs and unsaved work: the desktop services they reach --
+    platform::Pasteboard* pasteboard = nullptr;
+    platform::Alerts* alerts = nullptr;
+    platform::FileDialogs* fileDialogs = nullptr;
+    platform::Workspace* workspace = nullptr;
+    ExportSheetPresenter* exportSheet = nullptr;   // none until a window offers one
+    // -- end of intake, outputs and unsaved work --
+
+    static EditorServices application();
+};
+
+}  // namespace pelmora
