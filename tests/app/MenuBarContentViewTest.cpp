@@ -150,6 +150,12 @@ TEST_F(MenuBarContentViewTest, TheWindowIs290WideAndAHoveredRowIsFilledWithTheAc
 TEST_F(MenuBarContentViewTest, PicturesOfTheWindow) {
     const QStringList written = testing_support::writeViewPictures(*view, "menu-bar-window");
     EXPECT_EQ(written.size(), 4);
+    // The switch that is on, on its own highlighted row.
+    QHoverEvent onWatching(QEvent::HoverEnter, QPointF(20, 10), QPointF(20, 10), QPointF(-1, -1));
+    QApplication::sendEvent(view->watchingRow(), &onWatching);
+    testing_support::writeViewPictures(*view, "menu-bar-window-watching-hovered");
+    QHoverEvent offWatching(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(20, 10));
+    QApplication::sendEvent(view->watchingRow(), &offWatching);
     view->watchingRow()->click();
     QHoverEvent hover(QEvent::HoverEnter, QPointF(20, 10), QPointF(20, 10), QPointF(-1, -1));
     QApplication::sendEvent(view->feedbackRow(), &hover);
