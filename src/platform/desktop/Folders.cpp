@@ -3,9 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include <QStandardPaths>
 #include <pwd.h>
 #include <unistd.h>
+
+#include "platform/desktop/ScreenCaptureDomain.h"
 
 namespace pelmora::platform {
 namespace {
@@ -19,12 +20,6 @@ std::string homeOfAccount(const char* name) {
                            : ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
     if (error != 0 || !found || !found->pw_dir) return {};
     return found->pw_dir;
-}
-
-std::filesystem::path standardLocation(QStandardPaths::StandardLocation location, const char* fallback) {
-    const QString path = QStandardPaths::writableLocation(location);
-    if (!path.isEmpty() && path.startsWith(QLatin1Char('/'))) return path.toStdString();
-    return homeFolder() / fallback;
 }
 
 std::string withoutTrailingSlashes(std::string_view path) {
@@ -41,10 +36,13 @@ std::filesystem::path homeFolder() {
     return account.empty() ? std::filesystem::path("/") : std::filesystem::path(account);
 }
 
-std::filesystem::path desktopFolder() { return standardLocation(QStandardPaths::DesktopLocation, "Desktop"); }
+// Read through the screen-capture domain's reader of user-dirs.dirs, which never waits on
+// a file that is not a regular one, rather than Qt's own.
+std::filesystem::path desktopFolder() { return ScreenCaptureDomain::current().desktopFolder(); }
 
 std::filesystem::path picturesFolder() {
-    return standardLocation(QStandardPaths::PicturesLocation, "Pictures");
+    const ScreenCaptureDomain session = ScreenCaptureDomain::current();
+    return session.picturesFolder().value_or(session.home / "Pictures");
 }
 
 std::string expandTilde(std::string_view path) {

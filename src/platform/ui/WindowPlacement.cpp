@@ -54,8 +54,7 @@ void placeCentred(QWidget* window, QSize preferred, QScreen* screen) {
     }
     const QRect available = screen->availableGeometry();
     const QMargins frame = frameAllowance(window);
-    const QSize room = (available - frame).size().expandedTo(QSize(1, 1));
-    window->setMinimumSize(window->minimumSize().boundedTo(room));
+    window->setMinimumSize(fittedSize(window->minimumSize(), QSize(), available, frame));
     const QSize size = fittedSize(preferred, window->minimumSize(), available, frame);
     window->resize(size);
     window->move(centredFramePosition(size, available, frame));
