@@ -119,7 +119,10 @@ EditorBar::EditorBar(EditorModel& model, QWidget* parent) : QWidget(parent), mod
     hooks_.endTilt = [this] { model_.disengageTilt(true); };
     buildBar();
     connect(&model_, &EditorModel::sourceChanged, this, &EditorBar::followSource);
-    connect(&model_, &EditorModel::previewChanged, this, &EditorBar::followSource);
+    // A new picture arrives with every frame of a tilt: only the first one of a shot matters.
+    connect(&model_, &EditorModel::previewChanged, this, [this] {
+        if (showsShot() != hasBlock_) followSource();
+    });
     connect(&model_, &EditorModel::toastChanged, this, &EditorBar::followToast);
     connect(&model_, &EditorModel::guidanceChanged, this, &EditorBar::followTip);
     connect(&model_, &EditorModel::toolChanged, this, &EditorBar::followTool);
