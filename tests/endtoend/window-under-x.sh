@@ -4,7 +4,8 @@
 # that the editor window is whole on screen at several sizes: the window inside the screen,
 # every control of the bar inside the window and reachable by a click, the Export… button
 # opening the export sheet inside the screen, keys 1 to 6 each showing their tool's card inside
-# the window, the save-look popover inside the screen, and a toast after Space.
+# the window, the save-look popover inside the screen, a toast after Space, and Settings
+# whole on the screen.
 #   window-under-x.sh PELMORA PROBE WORK_FOLDER [SCALE]
 set -u
 pelmora=$1
@@ -145,6 +146,14 @@ sleep 0.5
 press space
 toast_shown() { fresh_report; [ "$(count bar pelmora::ToastView)" -ge 1 ]; }
 within_seconds 20 toast_shown || fail "Space showed no toast"
+
+# Settings opens whole on the screen, title bar included, however short the screen is.
+press ctrl+comma
+settings_shown() { fresh_report; [ "$(count window pelmora::SettingsView)" -ge 1 ]; }
+within_seconds 20 settings_shown || fail "Ctrl+, showed no settings window"
+set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
+bad=$(outside window pelmora::SettingsView "$1" $(($2 + 10)) "$3" $(($4 - 10)))
+[ -z "$bad" ] || fail "the settings window is not inside the screen below its title bar: $bad"
 
 terminate
 echo "end-to-end: the editor window is whole at $sizes (scale $scale)"

@@ -1,5 +1,6 @@
 #include "app/settings/SettingsView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QEvent>
@@ -7,6 +8,8 @@
 #include <QIcon>
 #include <QLayout>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/settings/SettingsStyle.h"
@@ -111,14 +114,21 @@ SettingsView::SettingsView(GeneralSettingsView::Services general, AboutSettingsV
     items->addStretch();
     column->addWidget(toolbar_);
 
-    auto* body = new SettingsBand(SettingsBand::Kind::body, this);
+    // The panes scroll only where the screen is shorter than they are (a small one at scale 2).
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    auto* body = new SettingsBand(SettingsBand::Kind::body, scroll);
     auto* panes = new QVBoxLayout(body);
     panes->setContentsMargins(0, 0, 0, 0);
     general_ = new GeneralSettingsView(std::move(general), body);
     about_ = new AboutSettingsView(std::move(about), body);
     panes->addWidget(general_);
     panes->addWidget(about_);
-    column->addWidget(body);
+    scroll->setWidget(body);
+    body->installEventFilter(this);
+    column->addWidget(scroll);
 
     about_->hide();
     tabs_[0]->setChecked(true);
@@ -163,7 +173,17 @@ void SettingsView::fitToPane() {
     QLayout* layout = pane->layout();
     const int paneHeight = layout->hasHeightForWidth() ? layout->totalHeightForWidth(fixedWidth)
                                                        : layout->totalSizeHint().height();
-    setFixedSize(fixedWidth, toolbarHeight + paneHeight);
+    int height = toolbarHeight + paneHeight;
+    if (const QScreen* screen = this->screen()) {
+        height = std::min(height, (screen->availableGeometry() - platform::frameAllowance(this)).height());
+    }
+    setFixedSize(fixedWidth, height);
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    // The panes live inside the scroll area, whose layout requests stop there.
+    if (event->type() == QEvent::LayoutRequest) fitToPane();
+    return QWidget::eventFilter(watched, event);
 }
 
 bool SettingsView::event(QEvent* event) {
