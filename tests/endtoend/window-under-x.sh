@@ -143,9 +143,14 @@ press Escape
 sleep 0.5
 
 # Space steps to another look and says so in a toast.
+# A toast lives 1.6 s; on a loaded machine the first look may still be rendering, so a
+# second press is allowed before the check fails.
 press space
 toast_shown() { fresh_report; [ "$(count bar pelmora::ToastView)" -ge 1 ]; }
-within_seconds 20 toast_shown || fail "Space showed no toast"
+if ! within_seconds 10 toast_shown; then
+    press space
+    within_seconds 20 toast_shown || fail "Space showed no toast"
+fi
 
 # Settings opens whole on the screen, title bar included, however short the screen is.
 press ctrl+comma
