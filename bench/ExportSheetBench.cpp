@@ -12,7 +12,7 @@
 #include "BenchScreenshot.h"
 
 #include "editor/model/EditorModel.h"
-#include "export/sheet/ExportSheetModel.h"
+#include "sheet/ExportSheetModel.h"
 #include "look/MyLooks.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/CpuCount.h"

@@ -19,7 +19,7 @@
 #include "BenchScreenshot.h"
 
 #include "editor/model/EditorModel.h"
-#include "intake/watch/WatchCoordinator.h"
+#include "watch/WatchCoordinator.h"
 #include "look/MyLooks.h"
 #include "platform/codecs/ImageIO.h"
 #include "platform/store/Defaults.h"

@@ -26,6 +26,7 @@ set(PELMORA_UNITY_ALONE
   src/editor/panels/ThinSlider.cpp
   src/editor/panels/ToolPanel.cpp
   src/editor/panels/ToolRow.cpp
+  src/editor/window/CompareButton.cpp
   src/editor/window/DropPrompt.cpp
   src/editor/window/EditorBar.cpp
   src/editor/window/EditorStage.cpp
@@ -39,16 +40,19 @@ set(PELMORA_UNITY_ALONE
   src/editor/window/TipView.cpp
   src/editor/window/TitlebarFeedbackButton.cpp
   src/editor/window/ToastView.cpp
-  src/editor/window/kit/Keycap.cpp
-  src/editor/window/kit/PillButton.cpp
-  src/editor/window/kit/PillGroup.cpp
-  src/editor/window/kit/ProminentButton.cpp
-  src/editor/window/kit/ValueField.cpp
   src/feedback/FeedbackScreenshotWell.cpp
   src/feedback/FeedbackTextField.cpp
   src/feedback/FeedbackView.cpp
   src/feedback/FeedbackViewParts.cpp
   src/feedback/FeedbackWindowController.cpp
+  src/kit/BarButton.cpp
+  src/kit/BarDivider.cpp
+  src/kit/Keycap.cpp
+  src/kit/ModeTrough.cpp
+  src/kit/PillButton.cpp
+  src/kit/PillGroup.cpp
+  src/kit/ProminentButton.cpp
+  src/kit/ValueField.cpp
   src/platform/codecs/JpegEncoder.cpp
   src/platform/desktop/FileDialogs.cpp
   src/platform/filters/GaussianBlur.cpp

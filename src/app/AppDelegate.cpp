@@ -17,7 +17,7 @@
 #include "app/UpdaterController.h"
 #include "editor/model/EditorModel.h"
 #include "editor/window/EditorWindowController.h"
-#include "intake/watch/WatchCoordinator.h"
+#include "watch/WatchCoordinator.h"
 #include "platform/desktop/AnalyticsSignal.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/CrashReporterClient.h"

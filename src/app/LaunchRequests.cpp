@@ -1,7 +1,7 @@
 #include "app/LaunchRequests.h"
 
 #include "app/FileListPasteboard.h"
-#include "intake/watch/ImageService.h"
+#include "watch/ImageService.h"
 
 namespace pelmora {
 

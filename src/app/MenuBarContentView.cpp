@@ -10,7 +10,7 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-#include "intake/watch/WatchCoordinator.h"
+#include "watch/WatchCoordinator.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/Formatters.h"
 #include "platform/ui/ApplicationIcon.h"

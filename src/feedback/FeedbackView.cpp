@@ -12,7 +12,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "editor/window/kit/ProminentButton.h"
+#include "kit/ProminentButton.h"
 #include "feedback/FeedbackContext.h"
 #include "feedback/FeedbackDraft.h"
 #include "feedback/FeedbackKindPicker.h"

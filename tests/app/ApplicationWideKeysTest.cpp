@@ -13,7 +13,7 @@
 #include "editor/window/EditorWindowController.h"
 #include "feedback/FeedbackDraft.h"
 #include "feedback/FeedbackWindowController.h"
-#include "intake/watch/WatchCoordinator.h"
+#include "watch/WatchCoordinator.h"
 #include "platform/ui/Motion.h"
 
 namespace pelmora::testing {

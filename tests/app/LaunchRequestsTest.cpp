@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/OutputServicesTestSupport.h"
-#include "intake/watch/ImageService.h"
+#include "watch/ImageService.h"
 
 namespace pelmora {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/MenuBarExtra.h"
 #include "editor/model/OutputServicesTestSupport.h"
-#include "intake/watch/WatchCoordinator.h"
+#include "watch/WatchCoordinator.h"
 #include "platform/ui/ViewPalette.h"
 #include "platform/ui/WindowPlacement.h"
 #include "support/ViewPictures.h"

@@ -9,7 +9,7 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
-#include "editor/window/kit/ProminentButton.h"
+#include "kit/ProminentButton.h"
 #include "feedback/FeedbackAttachment.h"
 #include "feedback/FeedbackDraft.h"
 #include "feedback/FeedbackKindPicker.h"

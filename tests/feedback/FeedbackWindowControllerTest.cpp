@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "editor/window/kit/ProminentButton.h"
+#include "kit/ProminentButton.h"
 #include "feedback/FeedbackAttachment.h"
 #include "feedback/FeedbackDraft.h"
 #include "feedback/FeedbackView.h"

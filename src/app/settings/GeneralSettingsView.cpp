@@ -10,7 +10,7 @@
 #include "app/LaunchAtLogin.h"
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
-#include "intake/watch/WatchCoordinator.h"
+#include "watch/WatchCoordinator.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
 #include "platform/desktop/UsageAnalytics.h"

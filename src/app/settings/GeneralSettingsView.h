@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "intake/watch/AfterScreenshot.h"
+#include "watch/AfterScreenshot.h"
 
 class QComboBox;
 class QLabel;

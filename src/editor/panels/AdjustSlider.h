@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "editor/window/kit/ValueText.h"
+#include "kit/ValueText.h"
 
 namespace pelmora {
 

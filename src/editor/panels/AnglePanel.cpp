@@ -10,11 +10,10 @@
 #include <QVBoxLayout>
 
 #include "editor/model/EditorModel.h"
-#include "editor/window/HintLine.h"
-#include "editor/window/OverlayMetrics.h"
-#include "editor/window/kit/BarButton.h"
-#include "editor/window/kit/Keycap.h"
-#include "editor/window/kit/PillGroup.h"
+#include "editor/panels/HintLine.h"
+#include "kit/BarButton.h"
+#include "kit/Keycap.h"
+#include "kit/PillGroup.h"
 #include "look/AnglePreset.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"

@@ -5,7 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "editor/window/kit/CheckerPattern.h"
+#include "kit/CheckerPattern.h"
 
 namespace pelmora {
 

@@ -11,7 +11,7 @@
 #include "editor/panels/BoundPopover.h"
 #include "editor/panels/ColorFieldChoices.h"
 #include "editor/panels/PanelMetrics.h"
-#include "editor/window/kit/HoverLift.h"
+#include "kit/HoverLift.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewPalette.h"

@@ -11,7 +11,7 @@
 
 #include "editor/panels/PanelButtons.h"
 #include "editor/panels/PanelMetrics.h"
-#include "editor/window/kit/ChoiceOutline.h"
+#include "kit/ChoiceOutline.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 

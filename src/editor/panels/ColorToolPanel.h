@@ -6,7 +6,7 @@
 #include <QWidget>
 
 
-#include "editor/window/ToolHint.h"
+#include "editor/panels/ToolHint.h"
 
 class QAbstractButton;
 

@@ -6,7 +6,7 @@
 #include <QPen>
 
 #include "editor/panels/LooksMetrics.h"
-#include "editor/window/kit/HoverLift.h"
+#include "kit/HoverLift.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"

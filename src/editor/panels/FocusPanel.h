@@ -3,8 +3,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "editor/window/ToolHint.h"
-#include "editor/window/kit/BarButton.h"
+#include "editor/panels/ToolHint.h"
+#include "kit/BarButton.h"
 #include "look/FocusSettings.h"
 
 class QMenu;

@@ -8,8 +8,8 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/panels/FrameThumbnails.h"
-#include "editor/window/kit/ChoiceOutline.h"
-#include "editor/window/kit/HoverLift.h"
+#include "kit/ChoiceOutline.h"
+#include "kit/HoverLift.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 

@@ -7,8 +7,8 @@
 #include <QPainterPath>
 
 #include "editor/panels/LooksMetrics.h"
-#include "editor/window/kit/ChoiceOutline.h"
-#include "editor/window/kit/HoverLift.h"
+#include "kit/ChoiceOutline.h"
+#include "kit/HoverLift.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
 #include "render/LookThumbnails.h"

@@ -17,7 +17,7 @@
 #include "editor/panels/MyLooksRow.h"
 #include "editor/panels/ToneText.h"
 #include "editor/panels/SavedLookActions.h"
-#include "editor/window/HintLine.h"
+#include "editor/panels/HintLine.h"
 #include "look/Look.h"
 #include "look/MyLooks.h"
 #include "platform/desktop/Alerts.h"

@@ -8,7 +8,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "editor/window/ToolHint.h"
+#include "editor/panels/ToolHint.h"
 #include "look/SavedLook.h"
 
 

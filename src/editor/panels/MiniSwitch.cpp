@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "editor/panels/PanelMetrics.h"
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/window/kit/BarButton.h"
-#include "editor/window/kit/SymbolLabel.h"
+#include "kit/BarButton.h"
+#include "kit/SymbolLabel.h"
 
 namespace pelmora {
 

@@ -9,7 +9,7 @@
 #include "editor/panels/LookTile.h"
 #include "editor/panels/LooksMetrics.h"
 #include "editor/panels/ToneText.h"
-#include "editor/window/kit/ProminentButton.h"
+#include "kit/ProminentButton.h"
 #include "look/MyLooks.h"
 #include "platform/ui/ViewFonts.h"
 

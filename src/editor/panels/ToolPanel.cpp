@@ -11,7 +11,7 @@
 #include "editor/panels/AdjustPanel.h"
 #include "editor/panels/ToolPanelContents.h"
 #include "editor/panels/ToolPanelMetrics.h"
-#include "editor/window/kit/FloatingCard.h"
+#include "kit/FloatingCard.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/model/EditorTool.h"
-#include "editor/window/ToolHint.h"
+#include "editor/panels/ToolHint.h"
 
 class QWidget;
 

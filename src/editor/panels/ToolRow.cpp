@@ -8,9 +8,9 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/panels/ToolPanelMetrics.h"
-#include "editor/window/kit/BarButton.h"
-#include "editor/window/kit/ModeTrough.h"
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/BarButton.h"
+#include "kit/ModeTrough.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/ViewPalette.h"
 
 namespace pelmora {

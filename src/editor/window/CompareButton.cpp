@@ -5,7 +5,7 @@
 #include <QPainter>
 
 #include "editor/model/EditorModel.h"
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/HoverTracker.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/PressAndHold.h"

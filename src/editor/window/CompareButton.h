@@ -5,7 +5,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "editor/window/kit/SymbolLabel.h"
+#include "kit/SymbolLabel.h"
 
 namespace pelmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/window/kit/BarButton.h"
+#include "kit/BarButton.h"
 
 namespace pelmora {
 

@@ -9,8 +9,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "editor/window/kit/ProminentButton.h"
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/ProminentButton.h"
+#include "kit/ViewMetrics.h"
 #include "platform/desktop/Formatters.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"

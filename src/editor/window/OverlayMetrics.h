@@ -1,29 +1,8 @@
 #pragma once
 
-// Sizes (a design point is a pixel), opacities and durations of the editor's floating cards,
-// key caps, hint lines and the keyboard-shortcut overlay and button.
+// Sizes (a design point is a pixel), opacities and durations of the editor's toasts, tips,
+// the keyboard-shortcut overlay and button, and its callout.
 namespace pelmora::overlay {
-
-namespace keycap {
-inline constexpr double fontSize = 9;
-inline constexpr double textOpacity = 0.70;
-inline constexpr double paddingX = 4;
-inline constexpr double paddingY = 1.5;
-inline constexpr double cornerRadius = 4;
-inline constexpr double fillOpacity = 0.10;
-inline constexpr double borderOpacity = 0.14;
-inline constexpr double borderWidth = 1;
-}  // namespace keycap
-
-// Any run of texts and key caps on one line.
-namespace inlineRun {
-inline constexpr double spacing = 5;
-}
-
-namespace card {
-inline constexpr double borderOpacity = 0.08;   // inner border of the floating cards
-inline constexpr double borderWidth = 1;
-}  // namespace card
 
 namespace toast {
 inline constexpr double cornerRadius = 9;

@@ -10,7 +10,7 @@
 
 #include "editor/window/OverlayMetrics.h"
 #include "editor/window/TipText.h"
-#include "editor/window/kit/SoftShadow.h"
+#include "kit/SoftShadow.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewPalette.h"

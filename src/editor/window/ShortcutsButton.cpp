@@ -12,7 +12,7 @@
 #include "editor/model/EditorModel.h"
 #include "editor/window/OverlayMetrics.h"
 #include "editor/window/ShortcutCallout.h"
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewPalette.h"

@@ -10,7 +10,7 @@
 #include <QPainterPath>
 
 #include "editor/window/OverlayMetrics.h"
-#include "editor/window/kit/SoftShadow.h"
+#include "kit/SoftShadow.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "editor/window/kit/Keycap.h"
+#include "kit/Keycap.h"
 
 namespace pelmora {
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "editor/window/OverlayMetrics.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 
@@ -39,7 +40,7 @@ std::vector<InlinePart> TipText::parts(EditorTip tip) {
 }
 
 InlineRun TipText::run(EditorTip tip) {
-    return InlineRun(parts(tip), platform::ViewFonts::system(overlay::tip::textSize), overlay::inlineRun::spacing);
+    return InlineRun(parts(tip), platform::ViewFonts::system(overlay::tip::textSize), metrics::inlineRun::spacing);
 }
 
 QSize TipText::sizeHint() const {

@@ -11,7 +11,7 @@
 
 #include "editor/window/OverlayMetrics.h"
 #include "editor/window/TipText.h"
-#include "editor/window/kit/FloatingCard.h"
+#include "kit/FloatingCard.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewPalette.h"
 

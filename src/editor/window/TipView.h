@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "editor/model/EditorTip.h"
-#include "editor/window/kit/Keycap.h"
+#include "kit/Keycap.h"
 
 namespace pelmora {
 

@@ -8,7 +8,7 @@
 #include <QVariantAnimation>
 
 #include "editor/window/WindowMetrics.h"
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/HoverTracker.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"

@@ -11,7 +11,7 @@
 
 #include "editor/model/EditorModel.h"
 #include "editor/window/OverlayMetrics.h"
-#include "editor/window/kit/FloatingCard.h"
+#include "kit/FloatingCard.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"

@@ -3,8 +3,8 @@
 #include <QPainter>
 
 #include "editor/model/EditorModel.h"
-#include "editor/window/kit/CheckerPattern.h"
-#include "editor/window/kit/ViewMetrics.h"
+#include "kit/CheckerPattern.h"
+#include "kit/ViewMetrics.h"
 
 namespace pelmora {
 

@@ -13,7 +13,7 @@
 #include "app/LoginItemTestSupport.h"
 #include "app/settings/AboutSettingsView.h"
 #include "app/settings/GeneralSettingsView.h"
-#include "intake/watch/WatchCoordinator.h"
+#include "watch/WatchCoordinator.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/FileError.h"
 #include "platform/desktop/LoginItem.h"

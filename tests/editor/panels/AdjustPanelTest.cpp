@@ -15,7 +15,7 @@
 #include "editor/panels/ColorField.h"
 #include "editor/panels/ColorFieldChoices.h"
 #include "editor/panels/PanelButtons.h"
-#include "editor/window/kit/ValueField.h"
+#include "kit/ValueField.h"
 #include "look/Look.h"
 #include "platform/desktop/ColorPanel.h"
 #include "platform/ui/Motion.h"

@@ -4,9 +4,9 @@
 
 #include "editor/panels/AnglePanel.h"
 #include "editor/panels/PanelTestSupport.h"
-#include "editor/window/HintLine.h"
-#include "editor/window/kit/BarButton.h"
-#include "editor/window/kit/PillGroup.h"
+#include "editor/panels/HintLine.h"
+#include "kit/BarButton.h"
+#include "kit/PillGroup.h"
 #include "look/AnglePreset.h"
 
 namespace pelmora {

@@ -8,7 +8,7 @@
 #include "editor/panels/BorderColorPanel.h"
 #include "editor/panels/ColorField.h"
 #include "editor/panels/ColorFieldChoices.h"
-#include "editor/window/kit/BarButton.h"
+#include "kit/BarButton.h"
 #include "platform/desktop/ColorPanel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Popover.h"

@@ -9,7 +9,7 @@
 #include "editor/panels/LooksPanel.h"
 #include "editor/panels/MyLooksRow.h"
 #include "editor/panels/SaveLookPopover.h"
-#include "editor/window/HintLine.h"
+#include "editor/panels/HintLine.h"
 #include "look/Look.h"
 #include "platform/codecs/ImageIO.h"
 #include "platform/ui/Motion.h"

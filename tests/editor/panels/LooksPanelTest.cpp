@@ -15,7 +15,7 @@
 #include "editor/panels/SaveLookPopover.h"
 #include "editor/panels/SavedLookActions.h"
 #include "editor/panels/ToneText.h"
-#include "editor/window/HintLine.h"
+#include "editor/panels/HintLine.h"
 #include "look/Look.h"
 #include "platform/desktop/Alerts.h"
 #include "platform/ui/FadeVisibility.h"

@@ -4,7 +4,7 @@
 
 #include "editor/model/EditorModelTestSupport.h"
 #include "editor/panels/ToolRow.h"
-#include "editor/window/kit/BarButton.h"
+#include "kit/BarButton.h"
 #include "platform/ui/Motion.h"
 
 namespace pelmora::testing {

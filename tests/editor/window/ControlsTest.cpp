@@ -7,7 +7,7 @@
 #include "editor/window/CompareButton.h"
 #include "editor/window/DepthToggle.h"
 #include "editor/window/DropPrompt.h"
-#include "editor/window/kit/ProminentButton.h"
+#include "kit/ProminentButton.h"
 #include "platform/ui/Motion.h"
 
 namespace pelmora {

@@ -5,7 +5,7 @@
 
 #include "editor/model/EditorModelTestSupport.h"
 #include "editor/window/EditorBar.h"
-#include "editor/window/kit/CheckerPattern.h"
+#include "kit/CheckerPattern.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
 #include "support/ViewPictures.h"

@@ -5,7 +5,7 @@
 #include <QVariantAnimation>
 
 #include "editor/model/EditorModelTestSupport.h"
-#include "editor/window/HintLine.h"
+#include "editor/panels/HintLine.h"
 #include "editor/window/ShortcutsButton.h"
 #include "editor/window/ShortcutsOverlay.h"
 #include "editor/window/TipView.h"

@@ -8,7 +8,7 @@
 #include <QVariantAnimation>
 
 #include "editor/model/EditorModelTestSupport.h"
-#include "editor/window/HintLine.h"
+#include "editor/panels/HintLine.h"
 #include "editor/window/ShortcutCallout.h"
 #include "editor/window/ShortcutsButton.h"
 #include "editor/window/ShortcutsOverlay.h"

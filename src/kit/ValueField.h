@@ -1,0 +1,93 @@
+#pragma once
+
+#include <optional>
+
+#include <QColor>
+#include <QPointF>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include "kit/ValueText.h"
+
+class QLineEdit;
+
+namespace pelmora {
+
+namespace platform {
+class HoverTracker;
+struct ViewPalette;
+}  // namespace platform
+
+// A fraction shown as a percentage that the user changes without a slider: drag sideways on
+// the number to scrub it (the whole range per 220 pixels; a quarter as fast with Alt or Shift
+// held), or click it and type a percentage. Return or a click elsewhere takes the text, Escape
+// drops it; a text that is not a number leaves the value as it was.
+//
+// `activeChanged` says when scrubbing or typing starts and ends, `editingChanged` when typing
+// does; every true is followed by exactly one false, and at both ends of typing
+// `editingChanged` comes first. `valueEdited` carries each value the user makes.
+class ValueField : public QWidget {
+    Q_OBJECT
+public:
+    ValueField(double value, ValueRange range, QWidget* parent = nullptr);
+    ~ValueField() override;
+
+    double value() const { return value_; }
+    // Shows `value`; the owner's side of the binding, so it reports nothing.
+    void setValue(double value);
+    const ValueRange& range() const { return range_; }
+
+    bool isEditing() const { return isEditing_; }
+    bool isScrubbing() const { return scrubStart_.has_value(); }
+    bool isHovering() const { return isHovering_; }
+    QString draft() const;
+    QLineEdit* editor() const { return editor_; }
+
+    QColor valueColor(const platform::ViewPalette& colors) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+signals:
+    void valueEdited(double value);
+    void activeChanged(bool active);
+    void editingChanged(bool editing);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void beginEditing();
+    void scrub(double translation, bool fine);
+    void endScrub();
+    void commit();
+    void cancel();
+    // Leaves typing; `commit` first takes the draft when it reads as a number.
+    void endEditing(bool takeDraft);
+    void write(double value);
+    void refreshFill();
+    QRectF readOutRect() const;
+
+    double value_;
+    ValueRange range_;
+    bool isEditing_ = false;
+    bool isHovering_ = false;
+    std::optional<double> scrubStart_;
+    std::optional<QPointF> pressPoint_;
+    double lastTranslation_ = 0;
+    QLineEdit* editor_;
+    platform::HoverTracker* hover_;
+    double hoverLevel_ = 0;   // 0 → 1, the hover fill's share
+    QPointer<QVariantAnimation> fade_;
+};
+
+// True when the scrub's fine modifier is held in `modifiers`: Alt, or Shift.
+bool isFineScrub(Qt::KeyboardModifiers modifiers);
+
+}  // namespace pelmora

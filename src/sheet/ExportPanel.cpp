@@ -1,0 +1,174 @@
+#include "sheet/ExportPanel.h"
+
+#include <algorithm>
+
+#include <QDialog>
+#include <QEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/desktop/FileDialogs.h"
+#include "platform/ui/WindowPlacement.h"
+
+namespace pelmora {
+
+namespace {
+
+constexpr const char* fallbackName = "beautified";
+
+bool isExtension(const std::string& text) { return !text.empty() && text.find(' ') == std::string::npos; }
+
+platform::SaveFileType saveType(ExportFormat format) {
+    return {std::string(label(format)) + " image", std::string(fileExtension(format))};
+}
+
+}  // namespace
+
+std::string nameInStepWithFormat(const std::string& name, ExportFormat format) {
+    std::string stem = name;
+    const auto dot = stem.rfind('.');
+    // A leading dot starts a hidden name rather than an extension.
+    if (dot != std::string::npos && dot > 0 && isExtension(stem.substr(dot + 1))) stem.erase(dot);
+    if (stem.empty()) stem = fallbackName;
+    return stem + "." + std::string(fileExtension(format));
+}
+
+ExportPanel::ExportPanel(QWidget* window, const ExportSheetSetup& setup, Services services,
+                         ExportSheet::SaveLookForm saveLookForm, std::function<void(ExportSheetEnd)> done)
+    : QObject(window),
+      services_(services),
+      model_(new ExportSheetModel(setup, {services.scheduler, services.dialogs}, this)),
+      saveName_(setup.fileName),
+      done_(std::move(done)) {
+    QPointer<ExportPanel> panel(this);
+    model_->setOnFormatChange([panel] {
+        if (panel) panel->syncToFormat();
+    });
+    syncToFormat();
+
+    dialog_ = new QDialog(window);
+    dialog_->setWindowTitle("Export");
+    dialog_->setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(dialog_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(dialog_);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    layout->addWidget(scroll_);
+    sheet_ = new ExportSheet(
+        *model_,
+        [panel] {
+            if (panel) panel->cancel();
+        },
+        [panel] {
+            if (panel) panel->save();
+        },
+        std::move(saveLookForm), dialog_);
+    scroll_->setWidget(sheet_);
+    sheet_->installEventFilter(this);
+    fitToScreen();
+    sheet_->setFocus();
+    connect(dialog_, &QDialog::finished, this, [panel](int code) {
+        if (panel) panel->sheetDidEnd(code);
+    });
+}
+
+ExportPanel::~ExportPanel() {
+    if (dialog_) dialog_->deleteLater();
+}
+
+void ExportPanel::begin() {
+    model_->refresh();
+    fitToScreen();
+    dialog_->open();
+    // Placed over its window by the toolkit; kept on the screen, title bar included.
+    if (const QScreen* screen = dialog_->screen()) {
+        const QRect room = screen->availableGeometry() - platform::frameAllowance(dialog_);
+        QRect placed = dialog_->geometry();
+        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
+        placed.moveRight(std::min(placed.right(), room.right()));
+        placed.moveTop(std::max(placed.top(), room.top()));
+        placed.moveLeft(std::max(placed.left(), room.left()));
+        if (placed != dialog_->geometry()) dialog_->setGeometry(placed);
+    }
+}
+
+bool ExportPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sheet_ && event->type() == QEvent::LayoutRequest) fitToScreen();
+    return QObject::eventFilter(watched, event);
+}
+
+void ExportPanel::fitToScreen() {
+    if (!dialog_ || !sheet_) return;
+    QSize size = sheet_->sizeHint();
+    if (const QScreen* screen = dialog_->screen()) {
+        const QRect room = screen->availableGeometry() - platform::frameAllowance(dialog_);
+        if (size.height() > room.height()) {
+            size = {size.width() + scroll_->verticalScrollBar()->sizeHint().width(), room.height()};
+        }
+    }
+    dialog_->setFixedSize(size);
+}
+
+void ExportPanel::syncToFormat() { saveName_ = nameInStepWithFormat(saveName_, model_->format()); }
+
+void ExportPanel::cancel() { endSheet(QDialog::Rejected); }
+
+void ExportPanel::save() {
+    // Return and the button both come here; an invalid size cannot be saved.
+    if (!model_->choice().preset()) return;
+    endSheet(QDialog::Accepted);
+}
+
+void ExportPanel::endSheet(int code) {
+    if (dialog_ && dialog_->isVisible()) dialog_->done(code);
+}
+
+void ExportPanel::sheetDidEnd(int code) {
+    if (ended_) return;
+    if (code != QDialog::Accepted || !services_.dialogs) {
+        finish(std::nullopt);
+        return;
+    }
+    platform::SaveFileRequest request;
+    request.name = saveName_;
+    request.type = saveType(model_->format());
+    // On the editor's window: by now the closed sheet may still count as the active one.
+    request.window = qobject_cast<QWidget*>(parent());
+    QPointer<ExportPanel> panel(this);
+    services_.dialogs->saveFile(request, [panel](std::optional<std::filesystem::path> file) {
+        if (panel) panel->finish(file && !file->empty() ? file : std::nullopt);
+    });
+}
+
+void ExportPanel::finish(std::optional<std::filesystem::path> file) {
+    if (ended_) return;
+    ended_ = true;
+    ExportSheetEnd end{model_->choice().preset(), model_->format(), std::move(file)};
+    auto done = std::move(done_);
+    deleteLater();
+    if (done) done(std::move(end));
+}
+
+ExportPanelPresenter::ExportPanelPresenter(std::function<QWidget*()> window, ExportPanel::Services services)
+    : window_(std::move(window)), services_(services) {}
+
+bool ExportPanelPresenter::hasHostWindow() { return window_ && window_(); }
+
+void ExportPanelPresenter::present(ExportSheetSetup setup, std::function<void(ExportSheetEnd)> done) {
+    QWidget* window = window_ ? window_() : nullptr;
+    if (!window || current()) {
+        // One export at a time; a second request while the sheet is up ends at once.
+        if (done) done(ExportSheetEnd{setup.preset, setup.format, std::nullopt});
+        return;
+    }
+    auto* panel = new ExportPanel(window, setup, services_, saveLookForm_, std::move(done));
+    current_ = panel;
+    panel->begin();
+}
+
+}  // namespace pelmora

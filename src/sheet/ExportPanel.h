@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+
+#include "editor/model/ExportSheetPresenter.h"
+#include "sheet/ExportSheet.h"
+#include "sheet/ExportSheetModel.h"
+
+class QScrollArea;
+class QWidget;
+
+namespace pelmora {
+
+namespace platform {
+class FileDialogs;
+class Scheduler;
+}  // namespace platform
+
+// `name` with its extension swapped for the format's: the text after the last dot counts as
+// an extension only when it is not empty and holds no space, so a name that ends in a time
+// ("… at 12.00.00 AM") is never cut. An empty name becomes "beautified".
+std::string nameInStepWithFormat(const std::string& name, ExportFormat format);
+
+// One export: the export sheet in a window-modal dialog on the editor's window, then, after
+// Save…, the save dialog for a file of the chosen format. `done` runs exactly once, with the
+// sheet's last size and format, and the chosen file or none. Main thread only.
+class ExportPanel : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        platform::Scheduler* scheduler = nullptr;
+        platform::FileDialogs* dialogs = nullptr;
+    };
+
+    ExportPanel(QWidget* window, const ExportSheetSetup& setup, Services services,
+                ExportSheet::SaveLookForm saveLookForm, std::function<void(ExportSheetEnd)> done);
+    ~ExportPanel() override;
+
+    // Refreshes the preview and shows the sheet.
+    void begin();
+
+    ExportSheetModel& model() { return *model_; }
+    ExportSheet* sheet() const { return sheet_; }
+    QDialog* dialog() const { return dialog_; }
+    // True once `done` has run; the panel then only waits to be deleted.
+    bool hasEnded() const { return ended_; }
+    // The name the save dialog offers, kept in step with the format.
+    const std::string& saveName() const { return saveName_; }
+
+    // The sheet's Cancel and Save…: end the sheet with 0 or 1.
+    void cancel();
+    void save();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The dialog at the sheet's size, no taller than its screen's free area: a sheet taller
+    // than that (a small screen at scale 2) scrolls.
+    void fitToScreen();
+    void syncToFormat();
+    void endSheet(int code);
+    void sheetDidEnd(int code);
+    void finish(std::optional<std::filesystem::path> file);
+
+    Services services_;
+    ExportSheetModel* model_;
+    QPointer<QDialog> dialog_;
+    ExportSheet* sheet_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    std::string saveName_;
+    std::function<void(ExportSheetEnd)> done_;
+    bool ended_ = false;
+};
+
+// What the editor model shows the export sheet through: each export gets an ExportPanel on
+// the window `window` answers. Main thread only.
+class ExportPanelPresenter : public ExportSheetPresenter {
+public:
+    ExportPanelPresenter(std::function<QWidget*()> window, ExportPanel::Services services);
+
+    // The form the save-look link opens; none leaves the link out.
+    void setSaveLookForm(ExportSheet::SaveLookForm form) { saveLookForm_ = std::move(form); }
+
+    bool hasHostWindow() override;
+    void present(ExportSheetSetup setup, std::function<void(ExportSheetEnd)> done) override;
+
+    // The export under way, for tests; none between exports.
+    ExportPanel* current() const { return current_ && !current_->hasEnded() ? current_.data() : nullptr; }
+
+private:
+    std::function<QWidget*()> window_;
+    ExportPanel::Services services_;
+    ExportSheet::SaveLookForm saveLookForm_;
+    QPointer<ExportPanel> current_;
+};
+
+}  // namespace pelmora

@@ -1,0 +1,344 @@
+#include "sheet/ExportSheet.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "kit/PillGroup.h"
+#include "kit/ProminentButton.h"
+#include "kit/ViewMetrics.h"
+#include "sheet/ExportPreviewBox.h"
+#include "sheet/ExportSheetModel.h"
+#include "sheet/ExportSizePicker.h"
+#include "sheet/ExportSizeTexts.h"
+#include "sheet/SheetText.h"
+#include "platform/desktop/Folders.h"
+#include "platform/desktop/Formatters.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ViewFonts.h"
+#include "platform/ui/ViewPalette.h"
+
+namespace pelmora {
+
+using platform::FontWeight;
+using platform::ViewFonts;
+
+namespace {
+
+constexpr double titleSize = 15;
+constexpr double titleGap = 14;
+constexpr double bodySize = 12;
+constexpr double smallSize = 11;
+constexpr double sizeLineAbove = 10;
+constexpr double sizeLineBelow = 22;
+constexpr int rowSpacing = 18;
+constexpr int labelGap = 16;
+constexpr int controlGap = 10;
+constexpr double dividerAbove = 18;
+constexpr double dividerBelow = 14;
+constexpr double settingFadeSeconds = 0.15;   // captions and notices beside the settings
+const platform::Spring sizeLineSpring{0.3, 0.85};
+const platform::Spring copiedSpring{0.5, 0.85};
+
+QString shortcutText(const char* text) { return QString::fromStdString(platform::shortcutDisplayText(text)); }
+
+QWidget* spacer(double height, QWidget* parent) {
+    auto* gap = new QWidget(parent);
+    gap->setFixedHeight(int(height));
+    return gap;
+}
+
+// A tight stack of `Layout` on `owner`: no margins, `spacing` between items.
+template <class Layout>
+Layout* stackOn(QWidget* owner, int spacing) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// Keeps its place in the layout while hidden, so what follows it never moves.
+void keepPlace(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+class Divider : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), platform::ViewPalette::from(palette()).separator);
+    }
+};
+
+}  // namespace
+
+ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel, std::function<void()> onSave,
+                         SaveLookForm saveLookForm, QWidget* parent)
+    : QWidget(parent),
+      model_(model),
+      onCancel_(std::move(onCancel)),
+      onSave_(std::move(onSave)),
+      saveLookForm_(std::move(saveLookForm)) {
+    setFont(ViewFonts::system(bodySize));
+    setFixedWidth(int(sheetWidth));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(padding), int(padding), int(padding), int(padding));
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    column->addWidget(new SheetText("Export", ViewFonts::system(titleSize, FontWeight::semibold), SheetTone::primary, this));
+    column->addWidget(spacer(titleGap, this));
+
+    previewBox_ = new ExportPreviewBox(model_, this);
+    previewBox_->setFixedWidth(int(sheetWidth - 2 * padding));
+    column->addWidget(previewBox_);
+
+    column->addWidget(spacer(sizeLineAbove, this));
+    sizeLine_ = new QWidget(this);
+    auto* line = stackOn<QHBoxLayout>(sizeLine_, 6);
+    pixelSize_ = new SheetText({}, ViewFonts::monospacedDigits(bodySize, FontWeight::semibold), SheetTone::primary, sizeLine_);
+    dot_ = new SheetText("·", ViewFonts::system(bodySize), SheetTone::tertiary, sizeLine_);
+    formatSize_ = new SheetText({}, ViewFonts::monospacedDigits(bodySize), SheetTone::secondary, sizeLine_);
+    // New numbers roll in with the line's spring.
+    for (SheetText* numbers : {pixelSize_, formatSize_})
+        numbers->setChange(platform::TextChange::Kind::roll, platform::Timing::springy(sizeLineSpring));
+    invalidSize_ = new SheetText("Type a size from 64 to 8000 pixels", ViewFonts::system(bodySize), SheetTone::secondary, sizeLine_);
+    line->addStretch(1);
+    for (QWidget* part : {static_cast<QWidget*>(pixelSize_), static_cast<QWidget*>(dot_),
+                          static_cast<QWidget*>(formatSize_), static_cast<QWidget*>(invalidSize_)}) {
+        line->addWidget(part);
+    }
+    line->addStretch(1);
+    column->addWidget(sizeLine_);
+    column->addWidget(spacer(sizeLineBelow, this));
+
+    column->addWidget(buildSettings());
+    column->addWidget(spacer(dividerAbove, this));
+    column->addWidget(new Divider(this));
+    column->addWidget(spacer(dividerBelow, this));
+    column->addWidget(buildButtons());
+
+    connect(&model_, &ExportSheetModel::targetSizeChanged, this, &ExportSheet::syncSizeLine);
+    connect(&model_, &ExportSheetModel::bytesChanged, this, &ExportSheet::syncSizeLine);
+    connect(&model_, &ExportSheetModel::formatChanged, this, &ExportSheet::syncSizeLine);
+    connect(&model_, &ExportSheetModel::formatChanged, this, &ExportSheet::syncFormat);
+    connect(&model_, &ExportSheetModel::quickSaveFolderChanged, this, &ExportSheet::syncFolder);
+    connect(&model_, &ExportSheetModel::copiedChanged, this, &ExportSheet::syncCopied);
+    ExportSizeChoice& choice = model_.choice();
+    for (auto signal : {&ExportSizeChoice::kindChanged, &ExportSizeChoice::doubledChanged,
+                        &ExportSizeChoice::customWidthChanged, &ExportSizeChoice::customHeightChanged}) {
+        connect(&choice, signal, this, &ExportSheet::syncScale);
+        connect(&choice, signal, this, &ExportSheet::syncValidity);
+    }
+    syncSizeLine();
+    syncScale();
+    syncFormat();
+    syncFolder();
+    syncCopied();
+    syncValidity();
+}
+
+QWidget* ExportSheet::buildSettings() {
+    auto* settings = new QWidget(this);
+    auto* grid = new QGridLayout(settings);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(labelGap);
+    grid->setVerticalSpacing(rowSpacing);
+    grid->setColumnMinimumWidth(0, int(labelWidth));
+    grid->setColumnStretch(1, 1);
+    const auto addRow = [&](int row, const char* label, QWidget* control) {
+        auto* text = new SheetText(label, ViewFonts::system(bodySize), SheetTone::secondary, settings);
+        text->setFixedWidth(int(labelWidth));
+        grid->addWidget(text, row, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(control, row, 1, Qt::AlignTop);
+        // The label sits on the first line of its control.
+        text->setFixedHeight(row == 3 ? text->sizeHint().height() : int(metrics::pill::height + 2 * metrics::pill::trackPadding));
+    };
+
+    picker_ = new ExportSizePicker(model_.choice(), model_.shotAspect(), settings);
+    addRow(0, "Size", picker_);
+
+    auto* scale = new QWidget(settings);
+    auto* scaleRow = stackOn<QHBoxLayout>(scale, controlGap);
+    scalePills_ = new PillGroup({SymbolLabel{"", "1×"}, SymbolLabel{"", "2×"}},
+                                [this](int option) { return model_.choice().doubled() == (option == 1); }, scale);
+    scalePills_->setFont(ViewFonts::monospacedDigits(metrics::pill::labelSize, FontWeight::medium));
+    connect(scalePills_, &PillGroup::picked, this, [this](int option) { model_.choice().setDoubled(option == 1); });
+    scaleCaption_ = new SheetText("Fixed by the size above", ViewFonts::system(smallSize), SheetTone::secondary, scale);
+    keepPlace(scaleCaption_);
+    scaleRow->addWidget(scalePills_);
+    scaleRow->addWidget(scaleCaption_);
+    scaleRow->addStretch(1);
+    addRow(1, "Scale", scale);
+
+    auto* format = new QWidget(settings);
+    auto* formatRow = stackOn<QHBoxLayout>(format, controlGap);
+    std::vector<SymbolLabel> formats;
+    for (const ExportFormat each : allExportFormats) formats.push_back(SymbolLabel{"", QString::fromUtf8(label(each).data())});
+    formatPills_ = new PillGroup(std::move(formats),
+                                 [this](int option) { return model_.format() == allExportFormats[std::size_t(option)]; }, format);
+    connect(formatPills_, &PillGroup::picked, this,
+            [this](int option) { model_.setFormat(allExportFormats[std::size_t(option)]); });
+    notice_ = new SheetText("No transparency — filled white", ViewFonts::system(smallSize), SheetTone::orange, format);
+    notice_->setSymbol("exclamationmark.triangle.fill");
+    keepPlace(notice_);
+    formatRow->addWidget(formatPills_);
+    formatRow->addWidget(notice_);
+    formatRow->addStretch(1);
+    addRow(2, "Format", format);
+
+    auto* places = new QWidget(settings);
+    auto* placesColumn = stackOn<QVBoxLayout>(places, 6);
+    auto* folder = new QWidget(places);
+    auto* folderRow = stackOn<QHBoxLayout>(folder, 4);
+    folderLine_ = new SheetText({}, ViewFonts::system(smallSize), SheetTone::secondary, folder);
+    changeFolder_ = new SheetLink("Change", ViewFonts::system(smallSize), folder);
+    changeFolder_->setToolTip(shortcutText("Choose the folder ⌘S saves into"));
+    // The chooser runs an event loop of its own: opened from a task, never inside the click.
+    connect(changeFolder_, &QAbstractButton::clicked, this, [this] {
+        QTimer::singleShot(0, &model_, [model = &model_] { model->chooseQuickSaveFolder(); });
+    });
+    folderRow->addWidget(folderLine_);
+    folderRow->addWidget(changeFolder_);
+    folderRow->addStretch(1);
+    placesColumn->addWidget(folder);
+    if (saveLookForm_) {
+        saveLook_ = new SheetLink("Save this style to reuse…", ViewFonts::system(smallSize), places);
+        saveLook_->setToolTip("Keeps the backdrop, angle, frame and adjustments, so one click gives any screenshot "
+                              "this same style. It doesn't save the picture.");
+        connect(saveLook_, &QAbstractButton::clicked, this, [this] { setShowsSaveLook(true); });
+        placesColumn->addWidget(saveLook_);
+    }
+    addRow(3, "", places);
+    return settings;
+}
+
+QWidget* ExportSheet::buildButtons() {
+    auto* buttons = new QWidget(this);
+    auto* row = stackOn<QHBoxLayout>(buttons, controlGap);
+    copy_ = new ProminentButton(SymbolLabel{"doc.on.doc", "Copy"}, false, buttons);
+    copy_->setToolTip("Copy the image at this size, without saving a file (always PNG)");
+    connect(copy_, &QAbstractButton::clicked, this, [this] { model_.copy(); });
+    cancel_ = new ProminentButton(SymbolLabel{"", "Cancel"}, false, buttons);
+    connect(cancel_, &QAbstractButton::clicked, this, [this] {
+        if (onCancel_) onCancel_();
+    });
+    save_ = new ProminentButton(SymbolLabel{"", "Save…"}, true, buttons);
+    connect(save_, &QAbstractButton::clicked, this, [this] {
+        if (onSave_ && model_.choice().preset()) onSave_();
+    });
+    for (ProminentButton* button : {copy_, cancel_, save_}) button->setAutoDefault(false);
+    row->addWidget(copy_);
+    row->addStretch(1);
+    row->addWidget(cancel_);
+    row->addWidget(save_);
+    return buttons;
+}
+
+void ExportSheet::setShowsSaveLook(bool shows) {
+    if (shows == showsSaveLook_) return;
+    showsSaveLook_ = shows;
+    if (!shows) {
+        if (popover_) popover_->close();
+        return;
+    }
+    if (!saveLookForm_ || !saveLook_) {
+        showsSaveLook_ = false;
+        return;
+    }
+    QPointer<ExportSheet> sheet(this);
+    auto* popover = new platform::Popover(this);
+    popover->setAttribute(Qt::WA_DeleteOnClose);
+    popover->setContent(saveLookForm_([sheet] {
+        if (sheet) sheet->setShowsSaveLook(false);
+    }));
+    popover->bind([sheet](bool presented) {
+        if (sheet && !presented) sheet->showsSaveLook_ = false;
+    });
+    popover_ = popover;
+    popover->present(saveLook_, platform::ArrowEdge::bottom);
+}
+
+void ExportSheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (onCancel_) onCancel_();
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (onSave_ && model_.choice().preset()) onSave_();
+            event->accept();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
+    }
+}
+
+void ExportSheet::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The Copied green is the palette's own.
+    if (event->type() == QEvent::PaletteChange) syncCopied();
+}
+
+void ExportSheet::syncSizeLine() {
+    const auto target = model_.targetSize();
+    for (QWidget* part : {static_cast<QWidget*>(pixelSize_), static_cast<QWidget*>(dot_), static_cast<QWidget*>(formatSize_)}) {
+        part->setVisible(target.has_value());
+    }
+    invalidSize_->setVisible(!target);
+    if (target) pixelSize_->setText(QString::fromStdString(pixelSizeText(*target)));
+    formatSize_->setText(QString::fromStdString(formatSizeText(model_.format(), model_.bytes())));
+}
+
+void ExportSheet::syncScale() {
+    const bool ratio = model_.choice().kind().isRatio();
+    scalePills_->refresh();
+    scalePills_->setEnabled(ratio);
+    platform::fadeVisibility(scaleCaption_, !ratio, platform::Timing::easeOut(settingFadeSeconds));
+}
+
+void ExportSheet::syncFormat() {
+    formatPills_->refresh();
+    platform::fadeVisibility(notice_, model_.isTransparent() && model_.format() == ExportFormat::jpeg,
+                             platform::Timing::easeOut(settingFadeSeconds));
+}
+
+void ExportSheet::syncFolder() {
+    const std::filesystem::path& folder = model_.quickSaveFolder();
+    folderLine_->setText(shortcutText("⌘S saves to ") + QString::fromStdString(platform::folderDisplayName(folder)) + " ·");
+    folderLine_->setToolTip(QString::fromStdString(folder.string()));
+}
+
+void ExportSheet::syncCopied() {
+    const bool copied = model_.copied();
+    SymbolLabel label = copied ? SymbolLabel{"checkmark.circle.fill", "Copied"} : SymbolLabel{"doc.on.doc", "Copy"};
+    const std::optional<QColor> color =
+        copied ? std::optional(platform::ViewPalette::from(palette()).named(platform::NamedColor::green)) : std::nullopt;
+    // A palette change only recolours; a change of state replaces the label.
+    if (copy_->label().text == label.text) {
+        copy_->setLabel(std::move(label), color);
+        return;
+    }
+    copy_->changeLabel(std::move(label), color, platform::Timing::springy(copiedSpring));
+}
+
+void ExportSheet::syncValidity() {
+    const bool valid = model_.choice().preset().has_value();
+    copy_->setEnabled(valid);
+    save_->setEnabled(valid);
+}
+
+}  // namespace pelmora

@@ -1,0 +1,192 @@
+#include <QDialog>
+#include <QImage>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include "editor/model/OutputServicesTestSupport.h"
+#include "kit/PillGroup.h"
+#include "kit/ProminentButton.h"
+#include "export/ExportFileName.h"
+#include "sheet/ExportPanel.h"
+#include "sheet/ExportSizePicker.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/WindowPlacement.h"
+
+namespace pelmora::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The editor model with the real export sheet on a window of its own.
+class ExportPanelTest : public OutputServicesTest {
+protected:
+    QWidget window;
+    ExportPanelPresenter presenter{[this] { return &window; }, {&scheduler, &fileDialogs}};
+
+    void SetUp() override {
+        platform::Motion::setAnimationsOff(true);
+        OutputServicesTest::SetUp();
+        auto s = services();
+        s.pasteboard = &pasteboard;
+        s.alerts = &alerts;
+        s.fileDialogs = &fileDialogs;
+        s.workspace = &workspace;
+        s.analytics = &analytics;
+        s.exportSheet = &presenter;
+        model = std::make_unique<EditorModel>(s);
+        window.resize(900, 700);
+    }
+    void TearDown() override { platform::Motion::setAnimationsOff(false); }
+
+    ExportPanel& openSheet() {
+        model->exportImage();
+        EXPECT_NE(presenter.current(), nullptr);
+        return *presenter.current();
+    }
+    std::vector<platform::SaveFileRequest> saveRequests() const {
+        std::vector<platform::SaveFileRequest> found;
+        for (const auto& request : fileDialogs.requests()) {
+            if (const auto* save = std::get_if<platform::SaveFileRequest>(&request)) found.push_back(*save);
+        }
+        return found;
+    }
+    std::vector<fs::path> filesInFolder() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folderPath())) files.push_back(entry.path().filename());
+        return files;
+    }
+};
+
+TEST_F(ExportPanelTest, TheSheetStaysInsideAScreenShorterThanItAndScrollsThere) {
+    window.show();
+    loadShot();
+    ExportPanel& panel = openSheet();
+    QDialog& dialog = *panel.dialog();
+    ASSERT_TRUE(dialog.isVisible());
+    const QRect available = dialog.screen()->availableGeometry();
+    const QMargins frame = platform::frameAllowance(&dialog);
+    const QSize sheet = panel.sheet()->sizeHint();
+    EXPECT_TRUE(available.contains(QRect(dialog.pos(), dialog.size().grownBy(frame))));
+    if (sheet.height() + frame.top() + frame.bottom() > available.height()) {
+        // Too tall for this screen: as tall as it allows, and the sheet's own height scrolls.
+        EXPECT_EQ(dialog.height(), available.height() - frame.top() - frame.bottom());
+        EXPECT_GE(panel.sheet()->height(), sheet.height());
+    } else {
+        EXPECT_EQ(dialog.size(), sheet);
+    }
+}
+
+TEST_F(ExportPanelTest, SaveWritesAPNGThatDecodesAtTheChosenSize) {
+    loadShot(320, 200);
+    ExportPanel& panel = openSheet();
+    EXPECT_TRUE(panel.dialog()->isVisible());
+    runner.runAll();
+    EXPECT_TRUE(panel.model().bytes());
+
+    panel.sheet()->sizePicker()->ratioPills()->picked(1);   // 1:1
+    runner.runAll();
+    const auto expected = model->outputPixelSize(ExportPreset::ratio(ExportRatio::square, 1));
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(panel.model().targetSize(), expected);
+
+    const fs::path file = path("out.png");
+    fileDialogs.answerSave(file);
+    panel.sheet()->saveButton()->click();
+    runner.runAll();
+
+    const QImage written(QString::fromStdString(file.string()));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.size(), QSize(int(expected->width), int(expected->height)));
+    EXPECT_EQ(model->preset(), ExportPreset::ratio(ExportRatio::square, 1));
+    EXPECT_EQ(presenter.current(), nullptr);
+}
+
+TEST_F(ExportPanelTest, CancelNeverShowsTheSaveDialogButKeepsTheChoices) {
+    loadShot(160, 100);
+    ExportPanel& panel = openSheet();
+    panel.model().choice().setKind(ExportSizeKind::platform(ExportPlatform::dribbble));
+    panel.model().setFormat(ExportFormat::jpeg);
+    panel.sheet()->cancelButton()->click();
+    runner.runAll();
+    EXPECT_TRUE(saveRequests().empty());
+    EXPECT_EQ(model->preset(), ExportPreset::platform(ExportPlatform::dribbble));
+    EXPECT_EQ(model->format(), ExportFormat::jpeg);
+    EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(ExportPanelTest, TheSaveDialogFollowsTheFormatWithoutCuttingTheName) {
+    loadShot(160, 100);
+    clock.advance(std::chrono::hours(12));
+    ExportPanel& panel = openSheet();
+    const std::string stem = exportFileName(std::nullopt, clock.wallNow());
+    EXPECT_EQ(panel.saveName(), stem + ".png");
+    panel.model().setFormat(ExportFormat::jpeg);
+    EXPECT_EQ(panel.saveName(), stem + ".jpg");
+    panel.sheet()->saveButton()->click();
+    ASSERT_EQ(saveRequests().size(), 1u);
+    EXPECT_EQ(saveRequests()[0].name, stem + ".jpg");
+    EXPECT_EQ(saveRequests()[0].type.extension, "jpg");
+    EXPECT_EQ(saveRequests()[0].window, &window);   // attached to the editor's window
+}
+
+TEST_F(ExportPanelTest, CancellingTheSaveDialogWritesNothing) {
+    loadShot(160, 100);
+    ExportPanel& panel = openSheet();
+    panel.sheet()->saveButton()->click();
+    runner.runAll();
+    EXPECT_EQ(saveRequests().size(), 1u);
+    EXPECT_TRUE(filesInFolder().empty());
+    EXPECT_EQ(presenter.current(), nullptr);
+}
+
+TEST_F(ExportPanelTest, SavingOverAnExistingFileReplacesItWhole) {
+    loadShot(160, 100);
+    const fs::path file = pngFile("shot.png", 20, 20);
+    ExportPanel& panel = openSheet();
+    fileDialogs.answerSave(file);
+    panel.sheet()->saveButton()->click();
+    runner.runAll();
+    EXPECT_NE(QImage(QString::fromStdString(file.string())).size(), QSize(20, 20));
+    EXPECT_EQ(filesInFolder(), std::vector<fs::path>{"shot.png"});
+}
+
+TEST_F(ExportPanelTest, AFolderGoneBeforeTheSaveLeavesNoFileAndSaysWhy) {
+    loadShot(160, 100);
+    const fs::path gone = path("gone");
+    fs::create_directory(gone);
+    ExportPanel& panel = openSheet();
+    fileDialogs.answerSave(gone / "out.png");
+    fs::remove(gone);
+    panel.sheet()->saveButton()->click();
+    runner.runAll();
+    EXPECT_FALSE(fs::exists(gone / "out.png"));
+    EXPECT_FALSE(toastText().empty());
+    EXPECT_TRUE(filesInFolder().empty());
+}
+
+TEST_F(ExportPanelTest, AChosenQuickSaveFolderIsRememberedForTheNextSheet) {
+    loadShot(160, 100);
+    ExportPanel& panel = openSheet();
+    fileDialogs.answerFolder(folderPath());
+    panel.model().chooseQuickSaveFolder();
+    EXPECT_EQ(standardDefaults->string("quickSaveFolder"), folderPath().string());
+    panel.cancel();
+
+    ExportPanel& next = openSheet();
+    EXPECT_EQ(next.model().quickSaveFolder(), folderPath());
+}
+
+TEST_F(ExportPanelTest, AnInvalidSizeCannotBeSavedAndIsForgottenOnCancel) {
+    loadShot(160, 100);
+    ExportPanel& panel = openSheet();
+    panel.model().choice().setKind(ExportSizeKind::custom());
+    panel.model().choice().setCustomHeight("0");
+    panel.save();
+    EXPECT_TRUE(panel.dialog()->isVisible());
+    panel.cancel();
+    EXPECT_EQ(model->preset(), ExportPreset());
+}
+
+}  // namespace
+}  // namespace pelmora::testing
