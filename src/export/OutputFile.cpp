@@ -67,25 +67,26 @@ int openOutputFolder(const std::filesystem::path& folder) {
 OutputFileError OutputFileError::fromErrno(int error, const std::filesystem::path& file) {
     const std::string name = quoted(file.filename().string());
     const std::string folder = quoted(folderName(file));
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return OutputFileError("Couldn't save " + name + " because the folder " + folder +
-                               " doesn't exist.");
-    case EACCES:
-    case EPERM:
-        return OutputFileError("Couldn't save " + name +
-                               " because you don't have permission to write in " + folder + ".");
-    case EROFS:
-        return OutputFileError("Couldn't save " + name + " because " + folder + " is read-only.");
-    case ENOSPC:
-    case EDQUOT:
-        return OutputFileError("Couldn't save " + name + " because there isn't enough space.");
-    case EISDIR:
-        return OutputFileError("Couldn't save " + name + " because a folder has that name.");
-    default:
-        return OutputFileError("Couldn't save " + name + ": " + std::strerror(error) + ".");
-    }
+    const auto sentence = [&]() -> std::string {
+        switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "Couldn't save " + name + " because the folder " + folder + " doesn't exist.";
+        case EACCES:
+        case EPERM:
+            return "Couldn't save " + name + " because you don't have permission to write in " + folder + ".";
+        case EROFS:
+            return "Couldn't save " + name + " because " + folder + " is read-only.";
+        case ENOSPC:
+        case EDQUOT:
+            return "Couldn't save " + name + " because there isn't enough space.";
+        case EISDIR:
+            return "Couldn't save " + name + " because a folder has that name.";
+        default:
+            return "Couldn't save " + name + ": " + std::strerror(error) + ".";
+        }
+    };
+    return OutputFileError(sentence(), platform::FileError::kindOf(error), error);
 }
 
 void writeOutputFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {

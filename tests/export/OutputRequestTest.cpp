@@ -168,6 +168,7 @@ TEST_F(OutputRequestTest, WriteIntoAMissingFolderFailsWithItsOwnText) {
         runWrite(requestFor(ExportPreset::platform(ExportPlatform::twitter)), folder_ / "gone" / "shot.png");
     ASSERT_TRUE(failure.has_value());
     ASSERT_NE(failure->fileError(), nullptr);
+    EXPECT_EQ(failure->fileError()->kind(), OutputFileError::Kind::folderMissing);
     EXPECT_EQ(failure->text(),
               "Couldn't save \u201Cshot.png\u201D because the folder \u201Cgone\u201D doesn't exist.");
     EXPECT_FALSE(fs::exists(folder_ / "gone"));
@@ -178,7 +179,8 @@ TEST_F(OutputRequestTest, WriteOverAFolderFailsAndLeavesNoTemporaryFile) {
     const std::optional<OutputFailure> failure =
         runWrite(requestFor(ExportPreset::platform(ExportPlatform::twitter)), folder_ / "shot.png");
     ASSERT_TRUE(failure.has_value());
-    EXPECT_NE(failure->fileError(), nullptr);
+    ASSERT_NE(failure->fileError(), nullptr);
+    EXPECT_EQ(failure->fileError()->kind(), OutputFileError::Kind::isFolder);
     EXPECT_TRUE(fs::is_directory(folder_ / "shot.png"));
     EXPECT_EQ(fileCount(), 1u);
 }
@@ -203,22 +205,40 @@ TEST_F(OutputRequestTest, WritingAnOutputRemovesOnlyOurOwnLeftTemporaries) {
     EXPECT_EQ(contents(folder_ / "out.png"), "png");
 }
 
-TEST(OutputFileErrorTest, SystemErrorsBecomeSentences) {
+TEST(OutputFileErrorTest, SystemErrorsBecomeSentencesAndKeepTheirKind) {
     const fs::path file = "/home/ada/Pictures/shot.png";
+    using Kind = OutputFileError::Kind;
     struct Row {
         int error;
+        Kind kind;
         std::string text;
     };
     const Row rows[] = {
-        {ENOENT, "Couldn't save \u201Cshot.png\u201D because the folder \u201CPictures\u201D doesn't exist."},
-        {EACCES, "Couldn't save \u201Cshot.png\u201D because you don't have permission to write in "
-                 "\u201CPictures\u201D."},
-        {EROFS, "Couldn't save \u201Cshot.png\u201D because \u201CPictures\u201D is read-only."},
-        {ENOSPC, "Couldn't save \u201Cshot.png\u201D because there isn't enough space."},
-        {EDQUOT, "Couldn't save \u201Cshot.png\u201D because there isn't enough space."},
-        {EIO, std::string("Couldn't save \u201Cshot.png\u201D: ") + std::strerror(EIO) + "."},
+        {ENOENT, Kind::folderMissing,
+         "Couldn't save \u201Cshot.png\u201D because the folder \u201CPictures\u201D doesn't exist."},
+        {EACCES, Kind::permissionDenied,
+         "Couldn't save \u201Cshot.png\u201D because you don't have permission to write in "
+         "\u201CPictures\u201D."},
+        {EROFS, Kind::readOnlyVolume, "Couldn't save \u201Cshot.png\u201D because \u201CPictures\u201D is read-only."},
+        {ENOSPC, Kind::diskFull, "Couldn't save \u201Cshot.png\u201D because there isn't enough space."},
+        {EDQUOT, Kind::diskFull, "Couldn't save \u201Cshot.png\u201D because there isn't enough space."},
+        {EIO, Kind::other, std::string("Couldn't save \u201Cshot.png\u201D: ") + std::strerror(EIO) + "."},
     };
-    for (const Row& row : rows) EXPECT_EQ(OutputFileError::fromErrno(row.error, file).description(), row.text);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        const OutputFileError error = OutputFileError::fromErrno(row.error, file);
+        EXPECT_EQ(error.description(), row.text);
+        EXPECT_EQ(error.kind(), row.kind);
+        EXPECT_EQ(error.code(), row.error);
+    }
+}
+
+TEST(OutputFileErrorTest, AUserFilesErrorKeepsItsSentenceKindAndCode) {
+    const platform::FileError cause(platform::FileError::Kind::alreadyExists, "/tmp/shot.png", EEXIST);
+    const OutputFileError error(cause);
+    EXPECT_EQ(error.description(), std::string(cause.what()));
+    EXPECT_EQ(error.kind(), OutputFileError::Kind::alreadyExists);
+    EXPECT_EQ(error.code(), EEXIST);
 }
 
 TEST(OutputFailureTest, OtherFailuresSaySomethingWentWrong) {
