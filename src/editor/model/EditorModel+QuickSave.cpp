@@ -8,7 +8,6 @@
 #include "export/ExportFileName.h"
 #include "export/OutputFile.h"
 #include "platform/desktop/FileError.h"
-#include "platform/desktop/ScreenCaptureDomain.h"
 #include "platform/desktop/UserFiles.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Tasks.h"
@@ -40,7 +39,8 @@ struct QuickSaveTarget {
     bool isChosen;  // a folder the user chose is never made
 };
 
-QuickSaveTarget quickSaveTarget(const platform::Defaults& defaults) {
+QuickSaveTarget quickSaveTarget(const EditorServices& services) {
+    const platform::Defaults& defaults = *services.standardDefaults;
     if (const auto stored = defaults.string("quickSaveFolder"); stored && !stored->empty()) {
         std::error_code error;
         // A chosen folder that is gone stays the target, so the save says it is gone rather
@@ -51,20 +51,20 @@ QuickSaveTarget quickSaveTarget(const platform::Defaults& defaults) {
             return {*stored, true};
         }
     }
-    return {platform::ScreenCaptureDomain::current().screenshotFolder(), false};
+    return {services.screenshotFolder(), false};
 }
 
 }  // namespace
 
 std::filesystem::path EditorModel::quickSaveFolder() const {
-    return quickSaveTarget(*services_.standardDefaults).folder;
+    return quickSaveTarget(services_).folder;
 }
 
 void EditorModel::quickSave() {
     const auto request = outputRequest(preset_, format_);
     if (!request) return;
     dismissPopovers();
-    const QuickSaveTarget target = quickSaveTarget(*services_.standardDefaults);
+    const QuickSaveTarget target = quickSaveTarget(services_);
     const std::filesystem::path folder = target.folder;
     const bool isChosen = target.isChosen;
     const std::string extension = format_ == ExportFormat::png ? "png" : "jpg";
@@ -87,7 +87,7 @@ void EditorModel::quickSave() {
                     }
                     return writeUnderFreeName(folder, base, extension, output.data);
                 } catch (const platform::FileError& error) {
-                    return OutputFailure(OutputFileError(error.what()));
+                    return OutputFailure(OutputFileError(error));
                 } catch (...) {
                     return OutputFailure::current();
                 }

@@ -9,6 +9,7 @@
 #include "platform/desktop/Alerts.h"
 #include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/Pasteboard.h"
+#include "platform/desktop/ScreenCaptureDomain.h"
 #include "platform/desktop/UsageAnalytics.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/store/Defaults.h"
@@ -44,6 +45,7 @@ EditorServices EditorServices::application() {
     services.alerts = &platform::Alerts::shared();
     services.fileDialogs = &platform::FileDialogs::shared();
     services.workspace = &platform::Workspace::shared();
+    services.screenshotFolder = [] { return platform::ScreenCaptureDomain::current().screenshotFolder(); };
     return services;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -49,6 +50,8 @@ struct EditorServices {
     platform::FileDialogs* fileDialogs = nullptr;
     platform::Workspace* workspace = nullptr;
     ExportSheetPresenter* exportSheet = nullptr;   // none until a window offers one
+    // Where quick save writes when no folder was chosen: the desktop's screenshot folder.
+    std::function<std::filesystem::path()> screenshotFolder;
     // -- end of intake, outputs and unsaved work --
 
     static EditorServices application();

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -65,6 +67,10 @@ protected:
     platform::BundleInfo bundle{{{std::string(platform::BundleInfo::analyticsAppIDKey), std::string("test")}}};
     platform::UsageAnalytics analytics{analyticsClient, *standardDefaults, bundle};
     std::unique_ptr<EditorModel> model;
+    // The desktop's screenshot folder, where quick save writes when no folder was chosen.
+    std::function<std::filesystem::path()> screenshotFolder = [] {
+        return std::filesystem::path("/nonexistent/Screenshots");
+    };
 
     EditorModel::Services services() {
         EditorModel::Services s;
@@ -78,6 +84,7 @@ protected:
         s.analytics = &analytics;
         s.render = renderer.function();
         s.thumbnailRender = [](const platform::Image&, const BeautifySettings&) { return std::nullopt; };
+        s.screenshotFolder = [this] { return screenshotFolder(); };
         return s;
     }
 

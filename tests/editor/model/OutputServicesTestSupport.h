@@ -48,6 +48,7 @@ protected:
     QTemporaryDir folder;
 
     void SetUp() override {
+        screenshotFolder = [this] { return path("Screenshots"); };
         analytics.startAnalytics();
         analyticsClient.clear();
         auto s = services();

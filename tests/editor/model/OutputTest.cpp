@@ -257,9 +257,19 @@ TEST_F(OutputTest, QuickSaveUsesTheSheetsLastFormatAndSize) {
 TEST_F(OutputTest, AStoredQuickSaveFolderThatIsAFileFallsBackToTheScreenshotFolder) {
     const auto file = writeFile(path("not-a-folder"), {1});
     standardDefaults->set("quickSaveFolder", file.string());
-    EXPECT_EQ(model->quickSaveFolder(), platform::ScreenCaptureDomain::current().screenshotFolder());
+    EXPECT_EQ(model->quickSaveFolder(), screenshotFolder());
     standardDefaults->set("quickSaveFolder", folder.path().toStdString());
     EXPECT_EQ(model->quickSaveFolder(), folderPath());
+}
+
+TEST_F(OutputTest, WithoutAChosenFolderQuickSaveMakesAndFillsTheDesktopsScreenshotFolder) {
+    loadShot(160, 100);
+    ASSERT_FALSE(fs::exists(path("Screenshots")));
+    model->quickSave();
+    runner.runAll();
+    const std::string name = exportFileName(std::nullopt, clock.wallNow()) + ".png";
+    EXPECT_TRUE(fs::is_regular_file(path("Screenshots") / name));
+    EXPECT_EQ(toastText(), "Saved " + name);
 }
 
 TEST_F(OutputTest, AQuickSaveFinishingAfterTheShotWasReplacedShowsNothing) {

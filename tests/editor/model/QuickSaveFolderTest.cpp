@@ -20,6 +20,12 @@ using platform::testing::ScopedEnvironment;
 
 class QuickSaveFolderTest : public OutputServicesTest {
 protected:
+    void SetUp() override {
+        OutputServicesTest::SetUp();
+        // The application's own rule, read from the account as each case sets it up.
+        screenshotFolder = [] { return platform::ScreenCaptureDomain::current().screenshotFolder(); };
+    }
+
     fs::path root = fs::path(folder.path().toStdString()) / "account";
 
     // Files in the folder, none of them hidden.
