@@ -1,6 +1,7 @@
 #include "kit/ValueField.h"
 
 #include <cmath>
+#include <variant>
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -25,7 +26,7 @@ bool isFineScrub(Qt::KeyboardModifiers modifiers) {
 }
 
 ValueField::ValueField(double value, ValueRange range, QWidget* parent)
-    : QWidget(parent), value_(value), range_(range), editor_(new QLineEdit(this)),
+    : QWidget(parent), gesture_(value, range), editor_(new QLineEdit(this)),
       hover_(new platform::HoverTracker(this)) {
     setFont(platform::ViewFonts::monospacedDigits(m::textSize, platform::FontWeight::bold));
     setToolTip(tr("Drag to scrub · click to type"));
@@ -37,7 +38,7 @@ ValueField::ValueField(double value, ValueRange range, QWidget* parent)
     editor_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     editor_->hide();
     editor_->installEventFilter(this);
-    connect(editor_, &QLineEdit::returnPressed, this, &ValueField::commit);
+    connect(editor_, &QLineEdit::returnPressed, this, [this] { send(gesture_.commit(editor_->text())); });
     connect(hover_, &platform::HoverTracker::hoveredChanged, this, [this](bool on) {
         isHovering_ = on && isEnabled();
         refreshFill();
@@ -56,15 +57,15 @@ void ValueField::changeEvent(QEvent* event) {
 ValueField::~ValueField() {
     // A field that goes away in the middle reports nothing more.
     blockSignals(true);
-    if (scrubStart_) qApp->removeEventFilter(this);
+    if (watchesModifiers_) qApp->removeEventFilter(this);
     // The widget's teardown hides it and takes the focus; nothing here may react to that.
     editor_->removeEventFilter(this);
     hover_->disconnect(this);
 }
 
 void ValueField::setValue(double value) {
-    if (value == value_) return;
-    value_ = value;
+    if (value == gesture_.value()) return;
+    gesture_.setValue(value);
     updateGeometry();
     update();
 }
@@ -74,12 +75,12 @@ QString ValueField::draft() const { return editor_->text(); }
 QColor ValueField::valueColor(const ViewPalette& colors) const {
     if (!isEnabled()) return ViewPalette::withOpacity(colors.primary, m::disabledOpacity);
     if (isScrubbing()) return colors.accent;
-    return readsAsZero(value_) ? ViewPalette::withOpacity(colors.primary, m::zeroOpacity) : colors.primary;
+    return readsAsZero(value()) ? ViewPalette::withOpacity(colors.primary, m::zeroOpacity) : colors.primary;
 }
 
 QSize ValueField::sizeHint() const {
     const QFontMetricsF fm(font());
-    return {int(std::ceil(fm.horizontalAdvance(percentText(value_)) + 2 * m::sidePadding)), int(m::height)};
+    return {int(std::ceil(fm.horizontalAdvance(percentText(value())) + 2 * m::sidePadding)), int(m::height)};
 }
 
 QRectF ValueField::readOutRect() const {
@@ -101,7 +102,7 @@ void ValueField::paintEvent(QPaintEvent*) {
     p.setFont(font());
     p.setPen(valueColor(colors));
     p.drawText(readOut.adjusted(m::sidePadding, 0, -m::sidePadding, 0), Qt::AlignCenter | Qt::TextSingleLine,
-               percentText(value_));
+               percentText(value()));
 }
 
 void ValueField::refreshFill() {
@@ -118,96 +119,79 @@ void ValueField::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    pressPoint_ = event->position();
+    gesture_.press(event->position());
 }
 
 void ValueField::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressPoint_) return;
-    const QPointF travel = event->position() - *pressPoint_;
-    if (!scrubStart_ && std::hypot(travel.x(), travel.y()) < m::scrubStartDistance) return;
-    scrub(travel.x(), isFineScrub(event->modifiers() | QGuiApplication::queryKeyboardModifiers()));
+    if (!gesture_.isPressed()) return;
+    send(gesture_.move(event->position(),
+                       isFineScrub(event->modifiers() | QGuiApplication::queryKeyboardModifiers())));
 }
 
 void ValueField::mouseReleaseEvent(QMouseEvent* event) {
-    if (!pressPoint_ || event->button() != Qt::LeftButton) return;
-    pressPoint_.reset();
-    if (scrubStart_) endScrub();
-    else beginEditing();
+    if (event->button() != Qt::LeftButton) return;
+    send(gesture_.release());
 }
 
-void ValueField::scrub(double translation, bool fine) {
-    const double start = scrubStart_.value_or(value_);
-    lastTranslation_ = translation;
-    if (!scrubStart_) {
-        scrubStart_ = start;
-        // Pressing or letting go of the fine modifier mid-drag rescales the travel at once.
-        qApp->installEventFilter(this);
-        refreshFill();
-        emit activeChanged(true);
+void ValueField::send(const ValueFieldReports& reports) {
+    for (const ValueFieldReport& report : reports) {
+        if (const auto* edited = std::get_if<ValueEdited>(&report)) {
+            updateGeometry();
+            update();
+            emit valueEdited(edited->value);
+        } else if (const auto* active = std::get_if<ActiveChanged>(&report)) {
+            followScrub();
+            emit activeChanged(active->active);
+        } else if (const auto* editing = std::get_if<EditingChanged>(&report)) {
+            followTyping();
+            emit editingChanged(editing->editing);
+        }
     }
-    write(scrubValue(start, translation, range_, fine));
 }
 
-void ValueField::endScrub() {
-    scrubStart_.reset();
-    qApp->removeEventFilter(this);
+void ValueField::followScrub() {
+    if (gesture_.isScrubbing() == watchesModifiers_) return;
+    watchesModifiers_ = gesture_.isScrubbing();
+    // Pressing or letting go of the fine modifier mid-drag rescales the travel at once.
+    if (watchesModifiers_) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
     refreshFill();
     update();
-    emit activeChanged(false);
 }
 
-void ValueField::write(double value) {
-    value_ = value;
-    updateGeometry();
-    update();
-    emit valueEdited(value);
-}
-
-void ValueField::beginEditing() {
-    editor_->setText(draftText(value_));
-    isEditing_ = true;
-    editor_->setGeometry(rect());
-    editor_->show();
-    editor_->setFocus(Qt::MouseFocusReason);
-    editor_->selectAll();
-    update();
-    emit editingChanged(true);
-    emit activeChanged(true);
-}
-
-void ValueField::commit() { endEditing(true); }
-void ValueField::cancel() { endEditing(false); }
-
-void ValueField::endEditing(bool takeDraft) {
-    if (!isEditing_) return;
-    if (takeDraft) {
-        if (const auto parsed = parsePercent(editor_->text(), range_)) write(*parsed);
+void ValueField::followTyping() {
+    if (gesture_.isTyping() == isEditing_) return;
+    if (gesture_.isTyping()) {
+        editor_->setText(draftText(gesture_.value()));
+        isEditing_ = true;
+        editor_->setGeometry(rect());
+        editor_->show();
+        editor_->setFocus(Qt::MouseFocusReason);
+        editor_->selectAll();
+    } else {
+        // Leaving typing first, so the focus loss that follows does not commit a second time.
+        isEditing_ = false;
+        editor_->hide();
+        editor_->clearFocus();
     }
-    // Leaving typing first, so the focus loss that follows does not commit a second time.
-    isEditing_ = false;
-    editor_->hide();
-    editor_->clearFocus();
     update();
-    emit editingChanged(false);
-    emit activeChanged(false);
 }
 
 bool ValueField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            cancel();
+            send(gesture_.cancel());
             return true;
         }
-        if (event->type() == QEvent::FocusOut && isEditing_) commit();
+        if (event->type() == QEvent::FocusOut && isEditing_) send(gesture_.commit(editor_->text()));
         return false;
     }
-    if (scrubStart_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    if (watchesModifiers_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Alt || key->key() == Qt::Key_Shift) {
             // Platforms differ on whether a modifier's own event lists it; the key says enough.
             const Qt::KeyboardModifier own = key->key() == Qt::Key_Alt ? Qt::AltModifier : Qt::ShiftModifier;
-            const bool fine = event->type() == QEvent::KeyPress || isFineScrub(key->modifiers() & ~own);
-            write(scrubValue(*scrubStart_, lastTranslation_, range_, fine));
+            send(gesture_.setFine(event->type() == QEvent::KeyPress || isFineScrub(key->modifiers() & ~own)));
         }
     }
     return false;

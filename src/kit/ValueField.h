@@ -1,13 +1,11 @@
 #pragma once
 
-#include <optional>
-
 #include <QColor>
-#include <QPointF>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "kit/ValueFieldGesture.h"
 #include "kit/ValueText.h"
 
 class QLineEdit;
@@ -27,19 +25,22 @@ struct ViewPalette;
 // `activeChanged` says when scrubbing or typing starts and ends, `editingChanged` when typing
 // does; every true is followed by exactly one false, and at both ends of typing
 // `editingChanged` comes first. `valueEdited` carries each value the user makes.
+//
+// The gesture itself is a ValueFieldGesture; the field translates its events into it, sends
+// what it reports and keeps the view: the line editor, the hover fill, the painting.
 class ValueField : public QWidget {
     Q_OBJECT
 public:
     ValueField(double value, ValueRange range, QWidget* parent = nullptr);
     ~ValueField() override;
 
-    double value() const { return value_; }
+    double value() const { return gesture_.value(); }
     // Shows `value`; the owner's side of the binding, so it reports nothing.
     void setValue(double value);
-    const ValueRange& range() const { return range_; }
+    const ValueRange& range() const { return gesture_.range(); }
 
     bool isEditing() const { return isEditing_; }
-    bool isScrubbing() const { return scrubStart_.has_value(); }
+    bool isScrubbing() const { return gesture_.isScrubbing(); }
     bool isHovering() const { return isHovering_; }
     QString draft() const;
     QLineEdit* editor() const { return editor_; }
@@ -63,24 +64,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void beginEditing();
-    void scrub(double translation, bool fine);
-    void endScrub();
-    void commit();
-    void cancel();
-    // Leaves typing; `commit` first takes the draft when it reads as a number.
-    void endEditing(bool takeDraft);
-    void write(double value);
+    // Sends the gesture's reports in order, the view following the gesture's state before each.
+    void send(const ValueFieldReports& reports);
+    void followScrub();
+    void followTyping();
     void refreshFill();
     QRectF readOutRect() const;
 
-    double value_;
-    ValueRange range_;
-    bool isEditing_ = false;
+    ValueFieldGesture gesture_;
+    bool isEditing_ = false;          // the line editor is open
+    bool watchesModifiers_ = false;   // the application's keys are watched for the fine modifier
     bool isHovering_ = false;
-    std::optional<double> scrubStart_;
-    std::optional<QPointF> pressPoint_;
-    double lastTranslation_ = 0;
     QLineEdit* editor_;
     platform::HoverTracker* hover_;
     double hoverLevel_ = 0;   // 0 → 1, the hover fill's share
