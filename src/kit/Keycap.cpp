@@ -25,7 +25,7 @@ QFont capFont() { return ViewFonts::system(m::fontSize, platform::FontWeight::me
 
 }  // namespace
 
-Keycap::Keycap(std::string_view key, QWidget* parent) : QWidget(parent), label_(labelFor(key)) {
+Keycap::Keycap(std::string_view key, QWidget* parent) : QWidget(parent), key_(key) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -58,11 +58,16 @@ void Keycap::draw(QPainter& painter, const QRectF& rect, const QString& label, c
     painter.restore();
 }
 
-QSize Keycap::sizeHint() const { return capSize(label_).toSize(); }
+QSize Keycap::sizeHint() const { return capSize(label()).toSize(); }
 
 void Keycap::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    draw(p, QRectF(QPointF(), capSize(label_)), label_, ViewPalette::from(palette()));
+    const QString shown = label();
+    draw(p, QRectF(QPointF(), capSize(shown)), shown, ViewPalette::from(palette()));
+}
+
+QString InlinePart::label() const {
+    return kind == Kind::keycap ? Keycap::labelFor(text.toStdString()) : text;
 }
 
 InlineRun::InlineRun(std::vector<InlinePart> parts, QFont font, double spacing)
@@ -71,9 +76,10 @@ InlineRun::InlineRun(std::vector<InlinePart> parts, QFont font, double spacing)
     std::vector<QSizeF> sizes;
     double height = 0;
     for (const InlinePart& part : parts_) {
+        const QString shown = part.label();
         const QSizeF s = part.kind == InlinePart::Kind::keycap
-                             ? Keycap::capSize(part.text)
-                             : QSizeF(std::ceil(metrics.horizontalAdvance(part.text)), std::ceil(metrics.height()));
+                             ? Keycap::capSize(shown)
+                             : QSizeF(std::ceil(metrics.horizontalAdvance(shown)), std::ceil(metrics.height()));
         sizes.push_back(s);
         height = std::max(height, s.height());
     }
@@ -93,7 +99,7 @@ void InlineRun::draw(QPainter& painter, const QPointF& origin, const ViewPalette
         const QRectF rect = rects_[i].translated(origin);
         const InlinePart& part = parts_[i];
         if (part.kind == InlinePart::Kind::keycap) {
-            Keycap::draw(painter, rect, part.text, palette);
+            Keycap::draw(painter, rect, part.label(), palette);
             continue;
         }
         painter.setFont(font_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,14 +17,15 @@ namespace platform {
 struct ViewPalette;
 }
 
-// One key, or a short key combination, as a small rounded cap. The key is written as the
-// design writes it ("⌘", "⇧ space") and shown as this desktop names it ("Ctrl", "Shift+space").
+// One key, or a short key combination, as a small rounded cap. The cap keeps the key as the
+// design writes it ("⌘", "⇧ space") and shows it as this desktop names it ("Ctrl", "Shift+space").
 class Keycap : public QWidget {
     Q_OBJECT
 public:
     explicit Keycap(std::string_view key, QWidget* parent = nullptr);
 
-    const QString& label() const { return label_; }
+    const std::string& key() const { return key_; }
+    QString label() const { return labelFor(key_); }
     QSize sizeHint() const override;
 
     // The label a key shows here.
@@ -36,18 +38,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString label_;
+    std::string key_;
 };
 
 // One part of a line of text with key caps.
 struct InlinePart {
     enum class Kind { text, secondaryText, keycap };
     Kind kind = Kind::text;
-    QString text;   // for a key cap, the label already made by Keycap::labelFor
+    QString text;   // a text's words; for a key cap, the key as the design writes it
 
     static InlinePart plain(QString text) { return {Kind::text, std::move(text)}; }
     static InlinePart secondary(QString text) { return {Kind::secondaryText, std::move(text)}; }
-    static InlinePart key(std::string_view key) { return {Kind::keycap, Keycap::labelFor(key)}; }
+    static InlinePart key(std::string_view key) { return {Kind::keycap, QString::fromUtf8(key)}; }
+    // What the part shows: its words, or a key cap's key as this desktop names it.
+    QString label() const;
     bool operator==(const InlinePart&) const = default;
 };
 

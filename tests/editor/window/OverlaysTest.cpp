@@ -125,7 +125,7 @@ TEST_F(Overlays, EveryTipIsOneLineWithItsKeyCaps) {
     EXPECT_EQ(TipText::parts(EditorTip::tools)[1].text, QString("\u2013"));
     EXPECT_EQ(kinds(TipText::parts(EditorTip::copy)), (std::vector{Kind::keycap, Kind::keycap, Kind::text}));
     // The command key is named as this desktop names it.
-    EXPECT_EQ(TipText::parts(EditorTip::copy)[0].text, QString("Ctrl"));
+    EXPECT_EQ(TipText::parts(EditorTip::copy)[0].label(), QString("Ctrl"));
     for (EditorTip tip : allEditorTips) {
         const InlineRun run = TipText::run(tip);
         for (const QRectF& r : run.partRects()) EXPECT_LE(r.height(), run.size().height());
