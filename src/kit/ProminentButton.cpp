@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 
 #include "kit/ViewMetrics.h"
+#include "platform/desktop/Formatters.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
@@ -62,8 +63,9 @@ void ProminentButton::changeLabel(SymbolLabel label, std::optional<QColor> color
     });
 }
 
-void ProminentButton::setKeycap(QString shortcut) {
-    keycap_ = std::move(shortcut);
+void ProminentButton::setKeycap(std::string key) {
+    keycap_ = QString::fromStdString(platform::shortcutDisplayText(key));
+    keycapKey_ = std::move(key);
     updateGeometry();
     update();
 }

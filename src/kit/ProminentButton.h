@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <QColor>
 #include <QPointer>
@@ -35,8 +36,11 @@ public:
     QVariantAnimation* labelChange() const { return labelChange_; }
     double labelChangeProgress() const { return changeProgress_; }
 
-    // A key cap after the label that only shows the button's shortcut; empty for none.
-    void setKeycap(QString shortcut);
+    // A key cap after the label that only shows the button's shortcut, written as the design
+    // writes it ("⌘O"); empty for none. `keycap()` is the cap's text as this desktop names
+    // the keys ("Ctrl+O").
+    void setKeycap(std::string key);
+    const std::string& keycapKey() const { return keycapKey_; }
     const QString& keycap() const { return keycap_; }
 
     // True while the button is drawn in the accent fill.
@@ -60,6 +64,7 @@ private:
     double changeProgress_ = 1;
     QPointer<QVariantAnimation> labelChange_;
     bool prominent_;
+    std::string keycapKey_;
     QString keycap_;
 };
 

@@ -87,10 +87,10 @@ DropPrompt::DropPrompt(std::function<void()> onChoose, std::function<void()> onP
     column->addLayout(texts);
 
     paste_ = new ProminentButton({"doc.on.clipboard", tr("Paste Image"), true}, true, this);
-    paste_->setKeycap(shortcut("⌘V"));
+    paste_->setKeycap("⌘V");
     paste_->setToolTip(tr("Paste an image from the clipboard (%1)").arg(shortcut("⌘V")));
     open_ = new ProminentButton({"folder", tr("Choose File…"), true}, false, this);
-    open_->setKeycap(shortcut("⌘O"));
+    open_->setKeycap("⌘O");
     open_->setToolTip(tr("Open a screenshot (%1)").arg(shortcut("⌘O")));
     connect(paste_, &QPushButton::clicked, this, [onPaste = std::move(onPaste)] { if (onPaste) onPaste(); });
     connect(open_, &QPushButton::clicked, this, [onChoose = std::move(onChoose)] { if (onChoose) onChoose(); });

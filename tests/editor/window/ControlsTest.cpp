@@ -102,6 +102,8 @@ TEST_F(ControlsTest, DropPromptButtonsCallPasteAndOpen) {
     EXPECT_EQ(prompt.pasteButton()->toolTip(), "Paste an image from the clipboard (Ctrl+V)");
     EXPECT_EQ(prompt.openButton()->toolTip(), "Open a screenshot (Ctrl+O)");
     EXPECT_EQ(prompt.openButton()->keycap(), "Ctrl+O");
+    EXPECT_EQ(prompt.openButton()->keycapKey(), "⌘O");
+    EXPECT_EQ(prompt.pasteButton()->keycapKey(), "⌘V");
 }
 
 TEST_F(ControlsTest, ThePasteButtonIsProminentOnlyWhileItsWindowIsActive) {
