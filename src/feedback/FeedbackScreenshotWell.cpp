@@ -328,6 +328,9 @@ FeedbackScreenshotWell::FeedbackScreenshotWell(FeedbackDraft& draft, QWidget* pa
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(tiles_, 0, 0, Qt::AlignTop);
     stack->addWidget(attached_, 0, 0, Qt::AlignTop);
+    // Neither part shows until the first refresh says which one does.
+    tiles_->hide();
+    attached_->hide();
 
     for (auto signal : {&FeedbackDraft::feedbackChanged, &FeedbackDraft::editorShotChanged,
                         &FeedbackDraft::isRenderingEditorShotChanged, &FeedbackDraft::isPreparingScreenshotChanged}) {
@@ -366,15 +369,30 @@ QString FeedbackScreenshotWell::sizeCaption(const QImage& image, qsizetype byteC
 void FeedbackScreenshotWell::refresh() {
     const auto& screenshot = draft_.feedback().screenshot;
     const auto image = decoded(screenshot);
-    // Attaching and removing change with the form's spring of the attachment.
+    // Attaching and removing change with the form's spring of the attachment: one part fades
+    // out as the other fades in, and the well takes the height of the one that comes on the
+    // same spring, so the form below moves rather than jumps.
     const platform::Timing change = platform::Timing::springy(m::attachmentSpring);
-    platform::fadeVisibility(attached_, image.has_value(), change);
-    platform::fadeVisibility(tiles_, !image, change);
-    if (image) {
-        attached_->present(*image, screenshot->size());
-        return;
+    const bool switches = image.has_value() == (attached_->isHidden() || platform::isFadingOut(attached_));
+    auto show = [&] {
+        platform::fadeVisibility(attached_, image.has_value(), change);
+        platform::fadeVisibility(tiles_, !image, change);
+        if (image) {
+            attached_->present(*image, screenshot->size());
+        } else {
+            refreshTiles();
+        }
+        QWidget* shown = image ? static_cast<QWidget*>(attached_) : tiles_;
+        return shown->hasHeightForWidth() ? shown->heightForWidth(width()) : shown->sizeHint().height();
+    };
+    if (switches) {
+        platform::animateHeight(this, change, show);
+    } else {
+        show();
     }
+}
 
+void FeedbackScreenshotWell::refreshTiles() {
     if (draft_.isRenderingEditorShot()) {
         shot_->set(QStringLiteral("This shot"), QStringLiteral("Getting the editor's shot ready\u2026"), false, nullptr,
                    true);

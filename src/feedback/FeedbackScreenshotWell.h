@@ -38,6 +38,7 @@ protected:
 
 private:
     void refresh();
+    void refreshTiles();
     void setTargeted(bool targeted);
     static std::optional<QImage> decoded(const std::optional<QByteArray>& bytes);
 

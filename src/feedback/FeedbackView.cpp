@@ -219,10 +219,18 @@ QWidget* FeedbackView::buildForm() {
     column->addLayout(section(labels_[subjectSection], subject_));
     column->addLayout(section(labels_[messageSection], message_));
     column->addLayout(section(labels_[emailSection], email_));
-    column->addLayout(section(labels_[screenshotSection], well_));
-
-    notice_ = new FeedbackNotice(form);
-    column->addWidget(notice_);
+    // The notice's room holds the gap above it too, so the gap opens and closes with it.
+    auto* lastSection = new QVBoxLayout;
+    lastSection->setSpacing(0);
+    lastSection->addLayout(section(labels_[screenshotSection], well_));
+    noticeRoom_ = new QWidget(form);
+    auto* noticeLine = new QVBoxLayout(noticeRoom_);
+    noticeLine->setContentsMargins(0, int(m::itemGap), 0, 0);
+    notice_ = new FeedbackNotice(noticeRoom_);
+    noticeLine->addWidget(notice_);
+    noticeRoom_->hide();
+    lastSection->addWidget(noticeRoom_);
+    column->addLayout(lastSection);
 
     // The divider is drawn by the view across the window's whole width.
     divider_ = new QWidget(form);
@@ -300,10 +308,16 @@ void FeedbackView::refresh() {
     const auto phase = draft_.phase();
     const bool sent = phase == FeedbackDraft::Phase::sent;
     QWidget* page = sent ? sent_ : form_;
-    if (pages_->currentWidget() != page) {
-        // The page that comes forward fades in on the phase's spring.
+    if (QWidget* leaving = pages_->currentWidget(); leaving != page) {
+        // The page that comes forward fades in on the phase's spring while the one it
+        // replaces fades out beneath it.
+        const platform::Timing spring = platform::Timing::springy(m::phaseSpring);
         pages_->setCurrentWidget(page);
-        platform::playEntrance(page, platform::Timing::springy(m::phaseSpring));
+        platform::playEntrance(page, spring);
+        if (leaving) {
+            leaving->show();
+            platform::fadeVisibility(leaving, false, spring);
+        }
     }
 
     kindPicker_->setSelection(f.kind);
@@ -326,9 +340,11 @@ void FeedbackView::refresh() {
 
     // The notice keeps its last text while it leaves.
     if (draft_.errorMessage()) notice_->setText(*draft_.errorMessage());
-    const double travel = notice_->sizeHint().height();
-    platform::fadeVisibility(notice_, draft_.errorMessage().has_value(), platform::Timing::springy(m::errorSpring),
-                             platform::Transition::opacity().combined(platform::Transition::move({0, -travel})));
+    // It comes down from above as the form below moves to make room, and leaves the same way.
+    const double travel = noticeRoom_->sizeHint().height();
+    platform::fadeVisibility(noticeRoom_, draft_.errorMessage().has_value(), platform::Timing::springy(m::errorSpring),
+                             platform::Transition::opacity().combined(platform::Transition::move({0, -travel})),
+                             platform::Room::follows);
 
     form_->setEnabled(phase != FeedbackDraft::Phase::sending);
     send_->setText(phase == FeedbackDraft::Phase::sending ? QStringLiteral("Sending\u2026") : QStringLiteral("Send"));
@@ -352,9 +368,9 @@ bool FeedbackView::showsSentScreen() const { return pages_->currentWidget() == s
 
 QPlainTextEdit* FeedbackView::messageEditor() const { return message_->editor(); }
 
-QWidget* FeedbackView::errorNotice() const { return notice_; }
+QWidget* FeedbackView::errorNotice() const { return noticeRoom_; }
 
-QString FeedbackView::noticeText() const { return notice_->isHidden() ? QString() : notice_->text(); }
+QString FeedbackView::noticeText() const { return noticeRoom_->isHidden() ? QString() : notice_->text(); }
 
 QString FeedbackView::sentLine() const { return static_cast<LevelLabel*>(sentLine_)->text(); }
 

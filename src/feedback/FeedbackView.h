@@ -36,7 +36,9 @@ public:
     void focusSubject();
 
     bool showsSentScreen() const;
+    QWidget* formPage() const { return form_; }
     QWidget* sentScreen() const { return sent_; }
+    // The error notice's row, hidden while the draft holds no error.
     QWidget* errorNotice() const;
     FeedbackKindPicker* kindPicker() const { return kindPicker_; }
     FeedbackTextField* subjectField() const { return subject_; }
@@ -76,6 +78,7 @@ private:
     FeedbackMessageBox* message_;
     FeedbackTextField* email_;
     FeedbackScreenshotWell* well_;
+    QWidget* noticeRoom_;
     FeedbackNotice* notice_;
     QWidget* divider_;
     QPushButton* cancel_;

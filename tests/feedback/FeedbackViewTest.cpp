@@ -1,11 +1,14 @@
 #include "feedback/FeedbackView.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -231,9 +234,65 @@ TEST_F(FeedbackViewTest, TheSentScreenAndTheNoticeComeWithTheirSprings) {
     QVariantAnimation* entrance = platform::visibilityFade(sent.sentScreen());
     ASSERT_TRUE(entrance);
     EXPECT_EQ(entrance->duration(), platform::Timing::springy(platform::Spring{0.25, 0.85}).milliseconds());
+    // The form fades out beneath it on the same spring, and is hidden once it has gone.
+    QVariantAnimation* leaving = platform::visibilityFade(sent.formPage());
+    ASSERT_TRUE(leaving);
+    EXPECT_EQ(leaving->duration(), entrance->duration());
+    EXPECT_TRUE(platform::isFadingOut(sent.formPage()));
+    EXPECT_FALSE(sent.formPage()->isHidden());
+    entrance->setCurrentTime(entrance->duration() / 4);
+    leaving->setCurrentTime(leaving->duration() / 4);
+    writeViewPictures(sent, "feedback-form-to-sent");
     entrance->setCurrentTime(entrance->duration());
+    leaving->setCurrentTime(leaving->duration());
     EXPECT_TRUE(sent.showsSentScreen());
     EXPECT_EQ(platform::visibilityProgress(sent.sentScreen()), 1);
+    EXPECT_TRUE(sent.formPage()->isHidden());
+    platform::Motion::setAnimationsOff(true);
+}
+
+TEST_F(FeedbackViewTest, TheFormBelowTheNoticeMovesOnTheErrorsSpring) {
+    FeedbackDraft unset(services(QUrl()));
+    // In a window fitted to it, as the feedback window is.
+    QWidget window;
+    auto* fitted = new QVBoxLayout(&window);
+    fitted->setContentsMargins(0, 0, 0, 0);
+    fitted->setSizeConstraint(QLayout::SetFixedSize);
+    auto* form = new FeedbackView(unset, &window);
+    FeedbackView& view = *form;
+    fitted->addWidget(form);
+    window.show();
+    auto sendTop = [&] {
+        // Each layout asks the one around it in turn.
+        for (int i = 0; i < 4; ++i) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return view.sendButton()->mapTo(&window, QPoint()).y();
+    };
+    makeReady(unset);
+    const int without = sendTop();
+    platform::Motion::setAnimationsOff(false);
+    unset.send();
+    QVariantAnimation* coming = platform::visibilityFade(view.errorNotice());
+    ASSERT_TRUE(coming);
+    EXPECT_EQ(sendTop(), without);
+    coming->setCurrentTime(coming->duration() / 6);
+    const int early = sendTop();
+    EXPECT_GT(early, without);
+    writeViewPictures(window, "feedback-form-notice-coming");
+    coming->setCurrentTime(coming->duration());
+    const int with = sendTop();
+    EXPECT_GT(with, early);
+    EXPECT_EQ(with - without, view.errorNotice()->height());
+
+    unset.attach("nope", [] { return std::optional<QByteArray>(); });
+    QVariantAnimation* going = platform::visibilityFade(view.errorNotice());
+    ASSERT_TRUE(going);
+    going->setCurrentTime(going->duration() / 6);
+    const int closing = sendTop();
+    EXPECT_LT(closing, with);
+    EXPECT_GT(closing, without);
+    going->setCurrentTime(going->duration());
+    EXPECT_EQ(sendTop(), without);
+    runner.runAll();
     platform::Motion::setAnimationsOff(true);
 }
 
@@ -274,14 +333,25 @@ TEST_F(FeedbackViewTest, TheWellOffersTheEditorShotAndShowsWhatWillBeSent) {
 }
 
 TEST_F(FeedbackViewTest, AttachingAndRemovingFadeTheRowAndTheTilesOnTheAttachmentSpring) {
-    FeedbackScreenshotWell well(draft);
-    well.resize(404, well.sizeHint().height());
-    well.show();
+    // In a window fitted to it, as in the form.
+    QWidget window;
+    auto* fitted = new QVBoxLayout(&window);
+    fitted->setContentsMargins(0, 0, 0, 0);
+    fitted->setSizeConstraint(QLayout::SetFixedSize);
+    auto* well = new FeedbackScreenshotWell(draft, &window);
+    well->setFixedWidth(404);
+    fitted->addWidget(well);
+    window.show();
+    auto wellHeight = [&] {
+        for (int i = 0; i < 2; ++i) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return well->height();
+    };
     platform::Motion::setAnimationsOff(false);
     const int spring = platform::Timing::springy(platform::Spring{0.25, 0.85}).milliseconds();
-    QWidget* tiles = well.chooseTile()->parentWidget();
+    QWidget* tiles = well->chooseTile()->parentWidget();
+    const int tilesHeight = wellHeight();
     draft.setScreenshot(shotBytes(QColor(40, 110, 200)));
-    QWidget* row = well.attachedRow();
+    QWidget* row = well->attachedRow();
     ASSERT_TRUE(row);
     for (QWidget* changing : {row, tiles}) {
         QVariantAnimation* fade = platform::visibilityFade(changing);
@@ -290,16 +360,38 @@ TEST_F(FeedbackViewTest, AttachingAndRemovingFadeTheRowAndTheTilesOnTheAttachmen
     }
     EXPECT_TRUE(platform::isFadingOut(tiles));
     EXPECT_TRUE(tiles->testAttribute(Qt::WA_TransparentForMouseEvents));
-    for (QWidget* changing : {row, tiles}) platform::visibilityFade(changing)->setCurrentTime(spring);
+    // The well goes from the tiles' height to the row's on the same spring.
+    QVariantAnimation* resize = platform::heightChange(well);
+    ASSERT_TRUE(resize);
+    EXPECT_EQ(resize->duration(), spring);
+    EXPECT_EQ(wellHeight(), tilesHeight);
+    const int rowHeight = row->sizeHint().height();
+    ASSERT_NE(rowHeight, tilesHeight);
+    for (QVariantAnimation* step : {platform::visibilityFade(row), platform::visibilityFade(tiles), resize}) {
+        step->setCurrentTime(spring / 6);
+    }
+    EXPECT_GT(std::abs(wellHeight() - tilesHeight), 0);
+    EXPECT_LT(std::abs(wellHeight() - tilesHeight), std::abs(rowHeight - tilesHeight));
+    writeViewPictures(window, "feedback-well-attaching");
+    for (QVariantAnimation* step : {platform::visibilityFade(row), platform::visibilityFade(tiles), resize}) {
+        step->setCurrentTime(spring);
+    }
     EXPECT_TRUE(tiles->isHidden());
     EXPECT_EQ(platform::visibilityProgress(row), 1);
+    EXPECT_EQ(wellHeight(), rowHeight);
+    EXPECT_EQ(well->maximumHeight(), QWIDGETSIZE_MAX);
 
     draft.setScreenshot(std::nullopt);
     EXPECT_TRUE(platform::isFadingOut(row));
     EXPECT_FALSE(tiles->isHidden());
-    for (QWidget* changing : {row, tiles}) platform::visibilityFade(changing)->setCurrentTime(spring);
-    EXPECT_EQ(well.attachedRow(), nullptr);
+    ASSERT_TRUE(platform::heightChange(well));
+    for (QVariantAnimation* step : {platform::visibilityFade(row), platform::visibilityFade(tiles),
+                                    platform::heightChange(well)}) {
+        step->setCurrentTime(spring);
+    }
+    EXPECT_EQ(well->attachedRow(), nullptr);
     EXPECT_FALSE(tiles->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(wellHeight(), tilesHeight);
     platform::Motion::setAnimationsOff(true);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/desktop/UsageAnalytics.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/store/Defaults.h"
+#include "platform/ui/CrossFade.h"
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
@@ -33,8 +34,9 @@ namespace {
 constexpr int blockSpacing = 4;
 // The picker's title stands after a row's icon and gap; the detail line starts there too.
 constexpr int detailIndent = 22 + 10;
-// The springs of the pane's changes: notices coming and going, the after-screenshot choice.
-const platform::Spring noticeSpring{0.25, 0.85};
+// The springs of the pane's changes: watching turned on or off and notices coming and going,
+// the after-screenshot choice.
+const platform::Spring paneSpring{0.25, 0.85};
 const platform::Spring afterScreenshotSpring{0.2, 0.85};
 constexpr int pickerSymbolSize = 13;
 
@@ -200,11 +202,14 @@ bool GeneralSettingsView::storedFlag(const char* key) const {
     return services_.defaults.boolValue(key).value_or(true);
 }
 
-void GeneralSettingsView::setRowShown(QWidget* row, bool shown) {
-    // A notice fades in moving down from its top edge, and leaves the same way.
-    const double travel = row->sizeHint().height();
-    platform::fadeVisibility(row, shown, platform::Timing::springy(noticeSpring),
-                             platform::Transition::opacity().combined(platform::Transition::move({0, -travel})));
+void GeneralSettingsView::setRowShown(QWidget* row, bool shown, RowKind kind) {
+    // A notice fades in moving down from its top edge, and leaves the same way; other rows
+    // only fade. Either way the rows below move on the spring to make or close the room.
+    platform::Transition transition = platform::Transition::opacity();
+    if (kind == RowKind::notice) {
+        transition = transition.combined(platform::Transition::move({0, -double(row->sizeHint().height())}));
+    }
+    platform::fadeVisibility(row, shown, platform::Timing::springy(paneSpring), transition, platform::Room::follows);
     if (row->parentWidget()) row->parentWidget()->update();
 }
 
@@ -217,7 +222,11 @@ void GeneralSettingsView::refresh() {
     for (size_t i = 0; i < allAfterScreenshotCases.size(); ++i)
         if (allAfterScreenshotCases[i] == choice) picker_->setCurrentIndex(int(i));
     afterDetail_->crossFadeText(detailLine(choice), platform::Timing::springy(afterScreenshotSpring));
-    afterBlock_->setEnabled(watching);
+    if (afterBlock_->isEnabled() != watching) {
+        // Watching turned on or off dims or brightens the block on the watching spring.
+        platform::crossFadeChange(afterBlock_, platform::Timing::springy(paneSpring),
+                                [this, watching] { afterBlock_->setEnabled(watching); });
+    }
 
     centring_->showValue(storedFlag(balanceEdgesKey));
     depth_->showValue(storedFlag(looksIn3DKey));
@@ -231,12 +240,12 @@ void GeneralSettingsView::refresh() {
     const auto& place = watch.nonFileDestination();
     const bool showsDestination = watching && place.has_value();
     if (showsDestination) destinationNotice_->setText(destinationText(*place));
-    setRowShown(destinationRow_, showsDestination);
+    setRowShown(destinationRow_, showsDestination, RowKind::notice);
 
     const auto& error = watch.lastError();
     if (error) errorNotice_->setText(displayText(*error));
-    setRowShown(errorRow_, error.has_value());
-    setRowShown(privacyRow_, error.has_value() && services_.privacySettingsURL.isValid());
+    setRowShown(errorRow_, error.has_value(), RowKind::notice);
+    setRowShown(privacyRow_, error.has_value() && services_.privacySettingsURL.isValid(), RowKind::plain);
 
     login_->showValue(services_.launchAtLogin.isEnabled());
 

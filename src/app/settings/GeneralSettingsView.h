@@ -83,7 +83,8 @@ private:
     // Shows every setting as it is now.
     void refresh();
     bool storedFlag(const char* key) const;
-    void setRowShown(QWidget* row, bool shown);
+    enum class RowKind { notice, plain };
+    void setRowShown(QWidget* row, bool shown, RowKind kind);
 
     Services services_;
     std::optional<bool> shownUsage_;

@@ -244,7 +244,10 @@ void LooksPanel::refreshDetails() {
 }
 
 void LooksPanel::showActions(bool shows) {
-    actionsFade_ = platform::fadeVisibility(actions_, shows, platform::Timing::springy(m::panel::columnSpring));
+    // The details stand centred in the column: as the row's room grows or closes on the
+    // column's spring, they move rather than jump.
+    actionsFade_ = platform::fadeVisibility(actions_, shows, platform::Timing::springy(m::panel::columnSpring),
+                                            platform::Transition::opacity(), platform::Room::follows);
 }
 
 QString LooksPanel::yoursHeader() const { return yours_->text(); }

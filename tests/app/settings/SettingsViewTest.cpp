@@ -2,13 +2,19 @@
 
 #include <cstdlib>
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
 #include "app/settings/SettingsView.h"
 #include "editor/panels/LinkButton.h"
+#include "platform/ui/CrossFade.h"
+#include "platform/ui/FadeVisibility.h"
+#include "platform/ui/Motion.h"
 #include "app/settings/SettingsTestSupport.h"
 #include "support/ViewPictures.h"
 
@@ -73,6 +79,82 @@ TEST_F(SettingsViewTest, TheWindowGrowsWhenANoticeComesAndClosingOnlyHidesIt) {
     w.present();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.currentTab(), SettingsView::Tab::general);
+}
+
+TEST_F(SettingsViewTest, TheRowsBelowANoticeAndTheWindowMoveOnItsSpringAsItComesAndGoes) {
+    watch->setIsEnabled(false);
+    destination = "the clipboard";
+    SettingsView& w = open();
+    GeneralSettingsView& view = w.general();
+    // Where the rows below the notices stand: the App section's first row.
+    auto loginTop = [&] {
+        // Each layout asks the one around it in turn.
+        for (int i = 0; i < 8; ++i) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return view.loginSwitch()->mapTo(&w, QPoint()).y();
+    };
+    // Where they end up, from a turn on and off with motion off.
+    view.watchingSwitch()->click();
+    const int with = loginTop();
+    const int tallWindow = w.height();
+    view.watchingSwitch()->click();
+    const int without = loginTop();
+    const int shortWindow = w.height();
+    ASSERT_GT(with, without);
+    platform::Motion::setAnimationsOff(false);
+    const int spring = platform::Timing::springy(platform::Spring{0.25, 0.85}).milliseconds();
+
+    view.watchingSwitch()->click();
+    QWidget* row = view.destinationNotice()->parentWidget();
+    QVariantAnimation* coming = platform::visibilityFade(row);
+    ASSERT_TRUE(coming);
+    EXPECT_EQ(coming->duration(), spring);
+    // The after-screenshot block brightens on the same spring, usable at once.
+    QVariantAnimation* brightening = platform::runningCrossFade(view.afterScreenshotBlock());
+    ASSERT_TRUE(brightening);
+    EXPECT_EQ(brightening->duration(), spring);
+    EXPECT_TRUE(view.afterScreenshotBlock()->isEnabled());
+    EXPECT_EQ(loginTop(), without);
+    coming->setCurrentTime(spring / 8);
+    const int early = loginTop();
+    EXPECT_GT(early, without);
+    EXPECT_GT(w.height(), shortWindow);
+    coming->setCurrentTime(spring / 4);
+    const int later = loginTop();
+    EXPECT_GT(later, early);
+    testing_support::writeViewPictures(w, "settings-general-notice-coming");
+    coming->setCurrentTime(spring);
+    brightening->setCurrentTime(spring);
+    EXPECT_FALSE(view.afterScreenshotBlock()->graphicsEffect());
+    EXPECT_GT(with, later);
+    EXPECT_EQ(loginTop(), with);
+    EXPECT_EQ(w.height(), tallWindow);
+
+    // Going, the room closes on the same spring and the notice is hidden at the end.
+    view.watchingSwitch()->click();
+    QVariantAnimation* going = platform::visibilityFade(row);
+    ASSERT_TRUE(going);
+    EXPECT_EQ(going->duration(), spring);
+    EXPECT_EQ(loginTop(), with);
+    going->setCurrentTime(spring / 4);
+    const int closing = loginTop();
+    EXPECT_LT(closing, with);
+    EXPECT_GT(closing, without);
+    EXPECT_TRUE(view.destinationNotice()->isVisibleTo(&w));
+    going->setCurrentTime(spring);
+    EXPECT_EQ(loginTop(), without);
+    EXPECT_EQ(w.height(), shortWindow);
+    EXPECT_FALSE(view.destinationNotice()->isVisibleTo(&w));
+
+    // The error notice comes the same way, whether watching is on or off.
+    watch->configure();
+    watch->watcherFailed("Pelmora can't read ~/Shots.", watch->generation());
+    QVariantAnimation* error = platform::visibilityFade(view.errorNotice()->parentWidget());
+    ASSERT_TRUE(error);
+    error->setCurrentTime(spring / 4);
+    EXPECT_GT(loginTop(), without);
+    testing_support::writeViewPictures(w, "settings-general-error-coming");
+    error->setCurrentTime(spring);
+    testing_support::writeViewPictures(w, "settings-general-error");
 }
 
 TEST_F(SettingsViewTest, TheAboutIconSpringsInEachTimeThePaneComesOnScreen) {

@@ -361,6 +361,44 @@ TEST_F(LooksPanelTest, TheNameCrossFadesTheCountRollsAndTheActionsFadeWithTheCol
     EXPECT_TRUE(yours->leavingText().isEmpty());
 }
 
+TEST_F(LooksPanelTest, TheDetailsMoveOnTheColumnsSpringAsTheActionsRowComesAndGoes) {
+    loadShot();
+    saveLooks(1);
+    auto panel = shownPanel(ToolPanelDensity::compact);
+    // The details stand centred in the column: where the default-look control stands shows
+    // where they are.
+    auto detailsTop = [&] {
+        // Each layout asks the one around it in turn.
+        for (int i = 0; i < 4; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return panel->defaultLookControl()->mapTo(panel.get(), QPoint()).y();
+    };
+    const int withActions = detailsTop();
+    platform::Motion::setAnimationsOff(false);
+    const int spring = platform::Timing::springy(platform::Spring{0.2, 0.85}).milliseconds();
+
+    model->applyLook(3, true);
+    ASSERT_TRUE(panel->actionsFade());
+    EXPECT_EQ(detailsTop(), withActions);
+    panel->actionsFade()->setCurrentTime(spring / 6);
+    const int early = detailsTop();
+    EXPECT_GT(early, withActions);
+    testing_support::writeViewPictures(*panel, "looks-panel-actions-going");
+    panel->actionsFade()->setCurrentTime(spring);
+    const int without = detailsTop();
+    EXPECT_GT(without, early);
+    EXPECT_TRUE(panel->savedLookActions()->isHidden());
+
+    model->applyLook(builtInCount, true);
+    ASSERT_TRUE(panel->actionsFade());
+    EXPECT_EQ(detailsTop(), without);
+    panel->actionsFade()->setCurrentTime(spring / 6);
+    const int coming = detailsTop();
+    EXPECT_LT(coming, without);
+    EXPECT_GT(coming, withActions);
+    panel->actionsFade()->setCurrentTime(spring);
+    EXPECT_EQ(detailsTop(), withActions);
+}
+
 TEST_F(LooksPanelTest, OnlyDeleteInATilesMenuCarriesTheRedDangerSymbol) {
     loadShot();
     saveLooks(1);
