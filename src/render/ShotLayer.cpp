@@ -9,6 +9,7 @@
 
 #include "platform/filters/GaussianBlur.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/image/PixelStore.h"
 #include "platform/geometry/Rect.h"
 #include "platform/geometry/Rounding.h"
 #include "render/EdgeRim.h"
@@ -240,6 +241,10 @@ FilterImage extentOnly(const FlatShot& flat) {
     return FilterImage::fromColor(0, 0, 0, 0).cropped(flat.extent);
 }
 
+// Idle blocks kept while a layer is made band by band: more than the planes of one band of
+// the largest export take.
+constexpr std::size_t bandRetention = std::size_t(1) << 30;
+
 Image renderBands(Size requested, double bandPixels, const std::function<FilterImage(const Rect&)>& bandImage) {
     // The filter context covers every pixel the rectangle touches. A shot scaled to less than
     // a pixel still makes a bitmap of one pixel a side, as every bitmap is at least 1 × 1.
@@ -262,6 +267,8 @@ Image renderBands(Size requested, double bandPixels, const std::function<FilterI
     }
 
     // Band by band from the bottom, so the large planes of the filter chain never exist whole.
+    // Each band's planes serve the next, instead of fresh pages the system must clear.
+    const auto retention = platform::PixelStore::shared().retainUpTo(bandRetention);
     auto buffer = platform::ImageBuffer::make(int(*width), int(*height), platform::PixelDepth::eight,
                                               platform::ImageBuffer::Initial::uninitialised);
     if (!buffer) throw RenderError::contextCreationFailed(size);

@@ -66,6 +66,10 @@ std::optional<PixelStore::Lease> PixelStore::lease(std::size_t bytes) {
             block = *best;
             retained_ -= best->size;
             idle_.erase(best);
+        } else {
+            // Fresh pages are coming: what a retention kept beyond half the usual limit goes
+            // first, so blocks that fit none of a band's planes do not raise its peak.
+            if (retentions_ > 0) dropIdleBeyond(retainedLimit_ / 2);
         }
     }
     if (!block.data) {
@@ -104,12 +108,12 @@ void PixelStore::giveBack(Block* block) {
     if (returned.size >= kKeptBlockMinimum) {
         std::lock_guard lock(mutex_);
         // Make room by dropping the oldest idle blocks first.
-        while (!idle_.empty() && retained_ + returned.size > retainedLimit_) {
+        while (!idle_.empty() && retained_ + returned.size > limit()) {
             release(idle_.front().data, idle_.front().size);
             retained_ -= idle_.front().size;
             idle_.erase(idle_.begin());
         }
-        if (retained_ + returned.size <= retainedLimit_) {
+        if (retained_ + returned.size <= limit()) {
             try {
                 idle_.push_back(returned);
                 retained_ += returned.size;
@@ -119,6 +123,34 @@ void PixelStore::giveBack(Block* block) {
         }
     }
     release(returned.data, returned.size);
+}
+
+PixelStore::Retention PixelStore::retainUpTo(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    // Several at once keep the largest limit until the last of them ends.
+    raisedLimit_ = retentions_ > 0 ? std::max(raisedLimit_, bytes) : bytes;
+    ++retentions_;
+    return Retention(this);
+}
+
+PixelStore::Retention::~Retention() {
+    if (store_) store_->endRetention();
+}
+
+void PixelStore::endRetention() {
+    std::lock_guard lock(mutex_);
+    if (--retentions_ > 0) return;
+    raisedLimit_ = 0;
+    dropIdleBeyond(retainedLimit_);
+}
+
+void PixelStore::dropIdleBeyond(std::size_t bytes) {
+    // The oldest idle blocks go first.
+    while (!idle_.empty() && retained_ > bytes) {
+        release(idle_.front().data, idle_.front().size);
+        retained_ -= idle_.front().size;
+        idle_.erase(idle_.begin());
+    }
 }
 
 std::size_t PixelStore::retainedBytes() const {

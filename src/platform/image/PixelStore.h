@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/image/Image.h"
@@ -40,15 +41,42 @@ public:
     // Image and all its copies are gone. Nothing when Qt refuses the size.
     static std::optional<Image> imageOver(Lease lease, int width, int height, std::ptrdiff_t stride);
 
+    // While one lives, the store keeps idle blocks up to the larger limit it was asked for:
+    // a render made of a sequence of bands then serves each band from the blocks the band
+    // before gave back, instead of touching fresh pages for every band. A lease that none of
+    // them fits first drops the idle blocks beyond half the store's own limit, so what no
+    // band reuses never adds to the peak. Once the last one ends, the idle blocks beyond the
+    // store's own limit go back to the system.
+    class Retention {
+    public:
+        Retention(Retention&& other) noexcept : store_(std::exchange(other.store_, nullptr)) {}
+        Retention(const Retention&) = delete;
+        Retention& operator=(const Retention&) = delete;
+        Retention& operator=(Retention&&) = delete;
+        ~Retention();
+
+    private:
+        friend class PixelStore;
+        explicit Retention(PixelStore* store) : store_(store) {}
+        PixelStore* store_;
+    };
+
+    [[nodiscard]] Retention retainUpTo(std::size_t bytes);
+
     std::size_t retainedBytes() const;
 
 private:
     void giveBack(Block* block);
+    std::size_t limit() const { return std::max(retainedLimit_, retentions_ > 0 ? raisedLimit_ : 0); }
+    void endRetention();
+    void dropIdleBeyond(std::size_t bytes);  // with the mutex held
 
     mutable std::mutex mutex_;
     std::vector<Block> idle_;
     std::size_t retained_ = 0;
     std::size_t retainedLimit_;
+    std::size_t raisedLimit_ = 0;
+    int retentions_ = 0;
 };
 
 }  // namespace pelmora::platform

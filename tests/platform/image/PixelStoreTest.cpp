@@ -1,5 +1,6 @@
 #include "platform/image/PixelStore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -65,6 +66,45 @@ TEST(PixelStore, KeepsNoMoreThanItsLimitAndNothingSmall) {
         ASSERT_TRUE(a && b && c && tiny);
     }
     EXPECT_EQ(store.retainedBytes(), 2 * kBig);
+}
+
+TEST(PixelStore, ARetentionKeepsTheBlocksOfOneBandForTheNextUntilItEnds) {
+    PixelStore store(2 * kBig);
+    std::uint8_t* firstBand[4] = {};
+    {
+        const auto retention = store.retainUpTo(8 * kBig);
+        {
+            std::optional<PixelStore::Lease> band[4];
+            for (int i = 0; i < 4; ++i) {
+                band[i] = store.lease(kBig);
+                ASSERT_TRUE(band[i]);
+                firstBand[i] = (*band[i])->data;
+            }
+        }
+        EXPECT_EQ(store.retainedBytes(), 4 * kBig) << "more than the usual limit is kept";
+        {
+            // The next band, of the same sizes, is served from those blocks alone.
+            std::optional<PixelStore::Lease> band[4];
+            for (auto& lease : band) {
+                lease = store.lease(kBig);
+                ASSERT_TRUE(lease);
+                EXPECT_NE(std::find(std::begin(firstBand), std::end(firstBand), (*lease)->data), std::end(firstBand));
+            }
+            EXPECT_EQ(store.retainedBytes(), 0u);
+        }
+        EXPECT_EQ(store.retainedBytes(), 4 * kBig);
+        // A lease none of them fits first lets go of those beyond half the usual limit.
+        auto larger = store.lease(3 * kBig);
+        ASSERT_TRUE(larger);
+        EXPECT_EQ(store.retainedBytes(), kBig);
+    }
+    EXPECT_LE(store.retainedBytes(), 2 * kBig);
+    {
+        const auto retention = store.retainUpTo(8 * kBig);
+        auto a = store.lease(kBig), b = store.lease(kBig), c = store.lease(kBig);
+        ASSERT_TRUE(a && b && c);
+    }
+    EXPECT_EQ(store.retainedBytes(), 2 * kBig) << "once it ends the usual limit holds again";
 }
 
 TEST(PixelStore, AnImageOverALeaseHoldsItUntilTheLastCopyGoes) {
