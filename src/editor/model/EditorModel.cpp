@@ -65,6 +65,13 @@ EditorModel::EditorModel(Services services, QObject* parent)
     // stage through the change notification.
     defaultsObserver_ = connect(services_.standardDefaults, &platform::Defaults::changed, this,
                                 [this] { syncLooksIn3D(); });
+    // The history signals as the model's own properties.
+    connect(&history_, &EditorHistory::undoStackChanged, this, &EditorModel::undoStackChanged);
+    connect(&history_, &EditorHistory::redoStackChanged, this, &EditorModel::redoStackChanged);
+    connect(&history_, &EditorHistory::canUndoChanged, this, &EditorModel::canUndoChanged);
+    connect(&history_, &EditorHistory::canRedoChanged, this, &EditorModel::canRedoChanged);
+    connect(&history_, &EditorHistory::committedPinsChanged, this, &EditorModel::committedPinsChanged);
+    connect(&history_, &EditorHistory::isGestureHeldChanged, this, &EditorModel::isGestureHeldChanged);
 }
 
 EditorModel::~EditorModel() {
@@ -188,20 +195,6 @@ void EditorModel::setRawTilt(const TiltSettings& value) {
 }
 void EditorModel::setTiltBeforeEngaging(const TiltSettings& value) {
     assignProperty(this, tiltBeforeEngaging_, value, &EditorModel::tiltBeforeEngagingChanged);
-}
-void EditorModel::setUndoStack(std::vector<EditorSnapshot> value) {
-    assignProperty(this, undoStack_, std::move(value), &EditorModel::undoStackChanged);
-    updateHistoryFlags();
-}
-void EditorModel::setRedoStack(std::vector<EditorSnapshot> value) {
-    assignProperty(this, redoStack_, std::move(value), &EditorModel::redoStackChanged);
-    updateHistoryFlags();
-}
-void EditorModel::setCommittedPins(const EditorPins& value) {
-    assignProperty(this, committedPins_, value, &EditorModel::committedPinsChanged);
-}
-void EditorModel::setIsGestureHeld(bool value) {
-    assignProperty(this, isGestureHeld_, value, &EditorModel::isGestureHeldChanged);
 }
 void EditorModel::setScrolledSinceStep(double value) {
     assignProperty(this, scrolledSinceStep_, value, &EditorModel::scrolledSinceStepChanged);

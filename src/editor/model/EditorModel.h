@@ -17,6 +17,7 @@ class QColor;
 
 #include "editor/model/BackgroundWork.h"
 #include "editor/model/EditorGuidance.h"
+#include "editor/model/EditorHistory.h"
 #include "editor/model/EditorIntake.h"
 #include "editor/model/EditorPins.h"
 #include "editor/model/EditorServices.h"
@@ -60,7 +61,9 @@ struct Look;
 // runner and come back to the main thread; the settle delay and toast lifetimes are calls of
 // the scheduler, cancelled when the model goes.
 //
-// The operations are spread by concern over EditorModel+<Concern>.cpp.
+// The operations are spread by concern over EditorModel+<Concern>.cpp. The undo history
+// (EditorHistory) is a collaborator the model owns and forwards to, its signals passed on as
+// the model's own; ToastLine times the toasts.
 class EditorModel : public QObject {
     Q_OBJECT
 
@@ -125,9 +128,9 @@ public:
     ~EditorModel() override;
 
     static constexpr double smallShotWidth = 400;   // narrower shots open flat
-    static constexpr std::size_t historyLimit = 60;
+    static constexpr std::size_t historyLimit = EditorHistory::stepLimit;
     static constexpr auto settleDelay = std::chrono::milliseconds(140);
-    static constexpr auto coalescingWindow = std::chrono::milliseconds(500);
+    static constexpr auto coalescingWindow = EditorHistory::coalescingWindow;
 
     // ---- Fields, in the order of the design ----
     const std::optional<platform::Image>& source() const { return source_; }
@@ -168,15 +171,15 @@ public:
     ExportFormat format() const { return format_; }
     const TiltSettings& rawTilt() const { return rawTilt_; }
     const TiltSettings& tiltBeforeEngaging() const { return tiltBeforeEngaging_; }
-    const std::vector<EditorSnapshot>& undoStack() const { return undoStack_; }
-    const std::vector<EditorSnapshot>& redoStack() const { return redoStack_; }
-    bool canUndo() const { return canUndo_; }
-    bool canRedo() const { return canRedo_; }
-    const EditorPins& committedPins() const { return committedPins_; }
+    const std::vector<EditorSnapshot>& undoStack() const { return history_.undoStack(); }
+    const std::vector<EditorSnapshot>& redoStack() const { return history_.redoStack(); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    const EditorPins& committedPins() const { return history_.committedPins(); }
     // None stands for the distant past: the history step is closed.
-    const std::optional<SteadyTime>& lastHistoryRecord() const { return lastHistoryRecord_; }
-    bool isGestureHeld() const { return isGestureHeld_; }
-    bool isApplyingHistory() const { return isApplyingHistory_; }
+    const std::optional<SteadyTime>& lastHistoryRecord() const { return history_.lastRecord(); }
+    bool isGestureHeld() const { return history_.isGestureHeld(); }
+    bool isApplyingHistory() const { return history_.isApplying(); }
     double scrolledSinceStep() const { return scrolledSinceStep_; }
     const std::optional<SteadyTime>& lastScrollAt() const { return lastScrollAt_; }
     const RenderLane& fastLane() const { return fastLane_; }
@@ -251,7 +254,7 @@ public:
     void showPlainToast(std::string text);
     void dismissToast();
 
-    // ---- Undo and redo (EditorModel+History.cpp) ----
+    // ---- Undo and redo (EditorModel+History.cpp, kept by EditorHistory) ----
     // Runs before every write of the settings: opens a step or joins the current one.
     void recordHistory(const BeautifySettings& old, const BeautifySettings& next);
     void undo();
@@ -567,16 +570,11 @@ private:
     void setHasUnsavedWork(bool value);
     void setTool(std::optional<EditorTool> value);
     void setLookIndexValue(qint64 value);
-    void setUndoStack(std::vector<EditorSnapshot> value);
-    void setRedoStack(std::vector<EditorSnapshot> value);
-    void setCommittedPins(const EditorPins& value);
-    void setIsGestureHeld(bool value);
     void setShownGeneration(qint64 value);
     void purgeRenderCache();
     RenderLane& lane(Lane which);
     void changeLane(Lane which, const std::function<void(RenderLane&)>& change);
     void startRenderJob(const RenderRequest& request, Lane lane);
-    void travelHistory(bool backward);
 
     Services services_;
 
@@ -620,14 +618,7 @@ private:
     ExportFormat format_ = ExportFormat::png;
     TiltSettings rawTilt_;
     TiltSettings tiltBeforeEngaging_;
-    std::vector<EditorSnapshot> undoStack_;
-    std::vector<EditorSnapshot> redoStack_;
-    bool canUndo_ = false;
-    bool canRedo_ = false;
-    EditorPins committedPins_;
-    std::optional<SteadyTime> lastHistoryRecord_;
-    bool isGestureHeld_ = false;
-    bool isApplyingHistory_ = false;
+    EditorHistory history_;
     double scrolledSinceStep_ = 0;
     std::optional<SteadyTime> lastScrollAt_;
     std::optional<platform::ScheduledCall> settleTask_;
