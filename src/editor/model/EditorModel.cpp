@@ -65,13 +65,14 @@ EditorModel::EditorModel(Services services, QObject* parent)
     // stage through the change notification.
     defaultsObserver_ = connect(services_.standardDefaults, &platform::Defaults::changed, this,
                                 [this] { syncLooksIn3D(); });
-    // The history signals as the model's own properties.
+    // The history and the books signal as the model's own properties.
     connect(&history_, &EditorHistory::undoStackChanged, this, &EditorModel::undoStackChanged);
     connect(&history_, &EditorHistory::redoStackChanged, this, &EditorModel::redoStackChanged);
     connect(&history_, &EditorHistory::canUndoChanged, this, &EditorModel::canUndoChanged);
     connect(&history_, &EditorHistory::canRedoChanged, this, &EditorModel::canRedoChanged);
     connect(&history_, &EditorHistory::committedPinsChanged, this, &EditorModel::committedPinsChanged);
     connect(&history_, &EditorHistory::isGestureHeldChanged, this, &EditorModel::isGestureHeldChanged);
+    connect(&books_, &BackgroundBooks::changed, this, &EditorModel::backgroundChanged);
 }
 
 EditorModel::~EditorModel() {
@@ -203,10 +204,7 @@ void EditorModel::setLastScrollAt(const std::optional<SteadyTime>& value) { last
 void EditorModel::setShownGeneration(qint64 value) {
     assignProperty(this, shownGeneration_, value, &EditorModel::shownGenerationChanged);
 }
-void EditorModel::changeBackground(const std::function<void(BackgroundWork&)>& change) {
-    change(background_);
-    emit backgroundChanged();
-}
+void EditorModel::changeBackground(const std::function<void(BackgroundWork&)>& change) { books_.change(change); }
 
 // ---- The model as a whole ----
 

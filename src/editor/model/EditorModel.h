@@ -15,6 +15,7 @@
 
 class QColor;
 
+#include "editor/model/BackgroundBooks.h"
 #include "editor/model/BackgroundWork.h"
 #include "editor/model/EditorGuidance.h"
 #include "editor/model/EditorHistory.h"
@@ -62,8 +63,8 @@ struct Look;
 // the scheduler, cancelled when the model goes.
 //
 // The operations are spread by concern over EditorModel+<Concern>.cpp. The undo history
-// (EditorHistory) is a collaborator the model owns and forwards to, its signals passed on as
-// the model's own; ToastLine times the toasts.
+// (EditorHistory) and the books of background work (BackgroundBooks) are collaborators the
+// model owns and forwards to, their signals passed on as its own; ToastLine times the toasts.
 class EditorModel : public QObject {
     Q_OBJECT
 
@@ -167,7 +168,7 @@ public:
     bool showsOriginal() const { return showsOriginal_; }
     const std::optional<std::string>& sourceName() const { return sourceName_; }
     const ExportPreset& preset() const { return preset_; }
-    const BackgroundWork& background() const { return background_; }
+    const BackgroundWork& background() const { return books_.work(); }
     ExportFormat format() const { return format_; }
     const TiltSettings& rawTilt() const { return rawTilt_; }
     const TiltSettings& tiltBeforeEngaging() const { return tiltBeforeEngaging_; }
@@ -491,7 +492,7 @@ public:
                                                                        const BeautifySettings& settings);
     void revealInFinder(const std::filesystem::path& file);
     // The pins an output in progress will make the baseline.
-    const std::map<QUuid, EditorPins>& outputPins() const { return outputPins_; }
+    const std::map<QUuid, EditorPins>& outputPins() const { return books_.outputPins(); }
 
     // Quick save (EditorModel+QuickSave.cpp).
     std::filesystem::path quickSaveFolder() const;
@@ -614,7 +615,6 @@ private:
     bool showsOriginal_ = false;
     std::optional<std::string> sourceName_;
     ExportPreset preset_;
-    BackgroundWork background_;
     ExportFormat format_ = ExportFormat::png;
     TiltSettings rawTilt_;
     TiltSettings tiltBeforeEngaging_;
@@ -640,7 +640,8 @@ private:
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
     void showRevealToast(const std::string& text, const std::filesystem::path& file);
     void showUndoToast(const std::string& text, StageSnapshot snapshot);
-    std::map<QUuid, EditorPins> outputPins_;
+    // Arrivals, copies and outputs in progress, with the pins each output will make the baseline.
+    BackgroundBooks books_;
 
     // ---- Tips, saved looks and habits ----
     // Calls on the scheduler hold this weakly: a model that has gone ends them.
