@@ -646,10 +646,10 @@ private:
     // ---- Tips, saved looks and habits ----
     // Calls on the scheduler hold this weakly: a model that has gone ends them.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // Raised with every shot put on stage, and the number of the shot last recorded; shared
-    // by the whole process and never stored, so a relaunch starts afresh.
-    static inline qint64 habitShotNumber_ = 0;
-    static inline std::optional<qint64> lastRecordedShot_;
+    // Raised with every shot put on stage, and the number of the shot last recorded; the
+    // model's own and never stored, so a relaunch starts afresh.
+    qint64 habitShotNumber_ = 0;
+    std::optional<qint64> lastRecordedShot_;
 
     void continueTips(std::int64_t walkthrough, std::vector<std::optional<EditorTip>> steps);
 };
