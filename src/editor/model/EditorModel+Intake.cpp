@@ -1,5 +1,6 @@
-// Images arriving from outside: each request takes an arrival number on the main thread
-// before any work starts, so the newest request wins whatever order the decodes end in.
+// Images arriving from outside: each request takes an arrival number from the model's books
+// on the main thread before any work starts, so the newest request wins whatever order the
+// decodes end in.
 #include "editor/model/EditorModel.h"
 
 #include <QPointer>
@@ -14,15 +15,6 @@ namespace pelmora {
 
 using platform::Image;
 using platform::TaskPriority;
-
-namespace {
-
-struct PreparedArrival {
-    PreparedShot shot;
-    std::optional<std::string> name;
-};
-
-}  // namespace
 
 void EditorModel::open() {
     if (!confirmDiscard(openReason)) return;
@@ -62,37 +54,12 @@ void EditorModel::loadImage(const ScreenshotImage::Pasted& pasted) {
                 });
 }
 
-std::int64_t EditorModel::nextArrival() {
-    changeBackground([](BackgroundWork& work) { ++work.arrival; });
-    return background_.arrival;
-}
+std::int64_t EditorModel::nextArrival() { return books_.nextArrival(); }
 
 void EditorModel::prepareShot(std::int64_t number, bool newNumber, ImageLoader loader,
                               std::function<void(ArrivalOutcome)> done) {
     if (newNumber) number = nextArrival();
-    const bool balance = storedBalanceEdges();
-    platform::runInBackground(
-        *services_.runner, TaskPriority::userInitiated, this,
-        [loader = std::move(loader), balance]() -> std::optional<PreparedArrival> {
-            auto loaded = loader();
-            if (!loaded) return std::nullopt;
-            return PreparedArrival{PreparedShot::prepare(loaded->image, balance), std::move(loaded->name)};
-        },
-        [this, number, done = std::move(done)](platform::TaskResult<std::optional<PreparedArrival>> result) {
-            if (number != background_.arrival) {
-                done(ArrivalOutcome::of(background_.arrival == background_.cancelledArrival
-                                            ? ArrivalOutcome::Kind::cancelled
-                                            : ArrivalOutcome::Kind::superseded));
-                return;
-            }
-            // A job that failed outright (out of memory while balancing) reads as unreadable.
-            if (!result.succeeded() || !result.value()) {
-                done(ArrivalOutcome::of(ArrivalOutcome::Kind::unreadable));
-                return;
-            }
-            auto& prepared = *result.value();
-            done(ArrivalOutcome::ready(std::move(prepared.shot), std::move(prepared.name)));
-        });
+    books_.prepare(*services_.runner, number, std::move(loader), storedBalanceEdges(), std::move(done));
 }
 
 std::optional<EditorModel::LoadedImage> EditorModel::decodeImage(const ScreenshotImage::Pasted& pasted) {
@@ -137,12 +104,7 @@ void EditorModel::finishArrival(ArrivalOutcome outcome, const ScreenshotImage::P
     }
 }
 
-void EditorModel::cancelArrivals() {
-    changeBackground([](BackgroundWork& work) {
-        ++work.arrival;
-        work.cancelledArrival = work.arrival;
-    });
-}
+void EditorModel::cancelArrivals() { books_.cancelArrivals(); }
 
 bool EditorModel::storedBalanceEdges() const {
     return services_.standardDefaults->boolValue("balanceEdges").value_or(true);

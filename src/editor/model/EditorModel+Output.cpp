@@ -35,12 +35,10 @@ std::optional<OutputRequest> EditorModel::outputRequest(const ExportPreset& pres
     return OutputRequest{*source_, settings_, preset, format};
 }
 
-// ---- Pending outputs ----
+// ---- Pending outputs, on the model's books ----
 
 void EditorModel::startOutput(const OutputRequest& request, const EditorPins& pins, OutputWork work) {
-    const QUuid id = QUuid::createUuid();
-    outputPins_[id] = pins;
-    changeBackground([&](BackgroundWork& books) { books.outputs.emplace(id, request); });
+    const QUuid id = books_.beginOutput(request, pins);
     work(id, [this, id](std::optional<OutputFailure> failure) {
         if (failure) {
             failOutput(*failure, id);
@@ -50,14 +48,7 @@ void EditorModel::startOutput(const OutputRequest& request, const EditorPins& pi
     });
 }
 
-void EditorModel::finishOutput(const QUuid& id) {
-    outputPins_.erase(id);
-    changeBackground([&](BackgroundWork& books) { books.outputs.erase(id); });
-    if (!background_.outputs.empty()) return;
-    std::vector<std::function<void()>> callbacks;
-    changeBackground([&](BackgroundWork& books) { callbacks.swap(books.whenOutputsFinish); });
-    for (auto& callback : callbacks) callback();
-}
+void EditorModel::finishOutput(const QUuid& id) { books_.endOutput(id); }
 
 void EditorModel::failOutput(const OutputFailure& failure, const QUuid& id) {
     showToast(EditorToast::plain(outputFailureMessage(failure)));
@@ -67,11 +58,7 @@ void EditorModel::failOutput(const OutputFailure& failure, const QUuid& id) {
 std::string EditorModel::outputFailureMessage(const OutputFailure& failure) { return failure.text(); }
 
 void EditorModel::replyToTerminate(std::function<void()> replyTerminateNow) {
-    if (background_.outputs.empty()) {
-        replyTerminateNow();
-        return;
-    }
-    changeBackground([&](BackgroundWork& books) { books.whenOutputsFinish.push_back(std::move(replyTerminateNow)); });
+    books_.whenOutputsEnd(std::move(replyTerminateNow));
 }
 
 bool EditorModel::landOutput(const OutputRequest& request, const EditorPins& pins) {
@@ -86,18 +73,17 @@ bool EditorModel::landOutput(const OutputRequest& request, const EditorPins& pin
 void EditorModel::copy(const ExportPreset& preset, bool countsForHabits) {
     const auto request = outputRequest(preset, ExportFormat::png);
     if (!request) return;
-    changeBackground([](BackgroundWork& books) { ++books.copy; });
-    const std::int64_t number = background_.copy;
+    const std::int64_t number = books_.nextCopy();
     startOutput(*request, pins(), [this, request = *request, number, countsForHabits](const QUuid& id, OutputDone done) {
         request.encode(*services_.runner, this,
                        [this, request, number, countsForHabits, id, done](OutputResult<EncodedOutput> result) {
                            if (auto* failure = std::get_if<OutputFailure>(&result)) {
                                // An overtaken copy is dropped silently, failed or not.
-                               done(number == background_.copy ? std::optional(*failure) : std::nullopt);
+                               done(books_.isNewestCopy(number) ? std::optional(*failure) : std::nullopt);
                                return;
                            }
-                           if (number == background_.copy) {
-                               finishCopy(std::get<EncodedOutput>(result), request, outputPins_.at(id),
+                           if (books_.isNewestCopy(number)) {
+                               finishCopy(std::get<EncodedOutput>(result), request, books_.outputPins().at(id),
                                           countsForHabits, *services_.pasteboard);
                            }
                            done(std::nullopt);
@@ -108,7 +94,7 @@ void EditorModel::copy(const ExportPreset& preset, bool countsForHabits) {
 void EditorModel::copyNow(platform::Pasteboard& pasteboard) {
     const auto request = outputRequest(ExportPreset(), ExportFormat::png);
     if (!request) return;
-    changeBackground([](BackgroundWork& books) { ++books.copy; });
+    books_.nextCopy();   // overtakes any copy still encoding
     EncodedOutput output;
     try {
         output = request->encoded();
@@ -220,7 +206,7 @@ void EditorModel::startExport(const std::filesystem::path& file) {
                 return;
             }
             sendCoreAction("exported");
-            if (landOutput(request, outputPins_.at(id))) {
+            if (landOutput(request, books_.outputPins().at(id))) {
                 recordHabits();
                 showRevealToast("Exported " + file.filename().string(), file);
             }

@@ -99,7 +99,7 @@ void EditorModel::quickSave() {
                 }
                 const auto& file = std::get<std::filesystem::path>(result);
                 sendCoreAction("exported");
-                if (landOutput(request, outputPins_.at(id))) {
+                if (landOutput(request, books_.outputPins().at(id))) {
                     recordHabits();
                     showRevealToast("Saved " + file.filename().string(), file);
                 }

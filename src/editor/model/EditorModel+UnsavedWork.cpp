@@ -45,7 +45,7 @@ bool EditorModel::confirmDiscard(const std::string& reason) {
 bool EditorModel::isWorkAtRisk() const {
     if (!hasUnsavedWork_) return false;
     // An output of exactly this state still running will move the baseline when it ends.
-    for (const auto& [id, request] : background_.outputs) {
+    for (const auto& [id, request] : books_.work().outputs) {
         if (source_ && request.source.isSameObject(*source_) && request.settings == settings_) return false;
     }
     return true;

@@ -65,6 +65,14 @@ EditorModel::EditorModel(Services services, QObject* parent)
     // stage through the change notification.
     defaultsObserver_ = connect(services_.standardDefaults, &platform::Defaults::changed, this,
                                 [this] { syncLooksIn3D(); });
+    // The history and the books signal as the model's own properties.
+    connect(&history_, &EditorHistory::undoStackChanged, this, &EditorModel::undoStackChanged);
+    connect(&history_, &EditorHistory::redoStackChanged, this, &EditorModel::redoStackChanged);
+    connect(&history_, &EditorHistory::canUndoChanged, this, &EditorModel::canUndoChanged);
+    connect(&history_, &EditorHistory::canRedoChanged, this, &EditorModel::canRedoChanged);
+    connect(&history_, &EditorHistory::committedPinsChanged, this, &EditorModel::committedPinsChanged);
+    connect(&history_, &EditorHistory::isGestureHeldChanged, this, &EditorModel::isGestureHeldChanged);
+    connect(&books_, &BackgroundBooks::changed, this, &EditorModel::backgroundChanged);
 }
 
 EditorModel::~EditorModel() {
@@ -189,20 +197,6 @@ void EditorModel::setRawTilt(const TiltSettings& value) {
 void EditorModel::setTiltBeforeEngaging(const TiltSettings& value) {
     assignProperty(this, tiltBeforeEngaging_, value, &EditorModel::tiltBeforeEngagingChanged);
 }
-void EditorModel::setUndoStack(std::vector<EditorSnapshot> value) {
-    assignProperty(this, undoStack_, std::move(value), &EditorModel::undoStackChanged);
-    updateHistoryFlags();
-}
-void EditorModel::setRedoStack(std::vector<EditorSnapshot> value) {
-    assignProperty(this, redoStack_, std::move(value), &EditorModel::redoStackChanged);
-    updateHistoryFlags();
-}
-void EditorModel::setCommittedPins(const EditorPins& value) {
-    assignProperty(this, committedPins_, value, &EditorModel::committedPinsChanged);
-}
-void EditorModel::setIsGestureHeld(bool value) {
-    assignProperty(this, isGestureHeld_, value, &EditorModel::isGestureHeldChanged);
-}
 void EditorModel::setScrolledSinceStep(double value) {
     assignProperty(this, scrolledSinceStep_, value, &EditorModel::scrolledSinceStepChanged);
 }
@@ -210,10 +204,7 @@ void EditorModel::setLastScrollAt(const std::optional<SteadyTime>& value) { last
 void EditorModel::setShownGeneration(qint64 value) {
     assignProperty(this, shownGeneration_, value, &EditorModel::shownGenerationChanged);
 }
-void EditorModel::changeBackground(const std::function<void(BackgroundWork&)>& change) {
-    change(background_);
-    emit backgroundChanged();
-}
+void EditorModel::changeBackground(const std::function<void(BackgroundWork&)>& change) { books_.change(change); }
 
 // ---- The model as a whole ----
 

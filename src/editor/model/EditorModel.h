@@ -15,8 +15,10 @@
 
 class QColor;
 
+#include "editor/model/BackgroundBooks.h"
 #include "editor/model/BackgroundWork.h"
 #include "editor/model/EditorGuidance.h"
+#include "editor/model/EditorHistory.h"
 #include "editor/model/EditorIntake.h"
 #include "editor/model/EditorPins.h"
 #include "editor/model/EditorServices.h"
@@ -60,7 +62,9 @@ struct Look;
 // runner and come back to the main thread; the settle delay and toast lifetimes are calls of
 // the scheduler, cancelled when the model goes.
 //
-// The operations are spread by concern over EditorModel+<Concern>.cpp.
+// The operations are spread by concern over EditorModel+<Concern>.cpp. The undo history
+// (EditorHistory) and the books of background work (BackgroundBooks) are collaborators the
+// model owns and forwards to, their signals passed on as its own; ToastLine times the toasts.
 class EditorModel : public QObject {
     Q_OBJECT
 
@@ -125,9 +129,9 @@ public:
     ~EditorModel() override;
 
     static constexpr double smallShotWidth = 400;   // narrower shots open flat
-    static constexpr std::size_t historyLimit = 60;
+    static constexpr std::size_t historyLimit = EditorHistory::stepLimit;
     static constexpr auto settleDelay = std::chrono::milliseconds(140);
-    static constexpr auto coalescingWindow = std::chrono::milliseconds(500);
+    static constexpr auto coalescingWindow = EditorHistory::coalescingWindow;
 
     // ---- Fields, in the order of the design ----
     const std::optional<platform::Image>& source() const { return source_; }
@@ -164,19 +168,19 @@ public:
     bool showsOriginal() const { return showsOriginal_; }
     const std::optional<std::string>& sourceName() const { return sourceName_; }
     const ExportPreset& preset() const { return preset_; }
-    const BackgroundWork& background() const { return background_; }
+    const BackgroundWork& background() const { return books_.work(); }
     ExportFormat format() const { return format_; }
     const TiltSettings& rawTilt() const { return rawTilt_; }
     const TiltSettings& tiltBeforeEngaging() const { return tiltBeforeEngaging_; }
-    const std::vector<EditorSnapshot>& undoStack() const { return undoStack_; }
-    const std::vector<EditorSnapshot>& redoStack() const { return redoStack_; }
-    bool canUndo() const { return canUndo_; }
-    bool canRedo() const { return canRedo_; }
-    const EditorPins& committedPins() const { return committedPins_; }
+    const std::vector<EditorSnapshot>& undoStack() const { return history_.undoStack(); }
+    const std::vector<EditorSnapshot>& redoStack() const { return history_.redoStack(); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    const EditorPins& committedPins() const { return history_.committedPins(); }
     // None stands for the distant past: the history step is closed.
-    const std::optional<SteadyTime>& lastHistoryRecord() const { return lastHistoryRecord_; }
-    bool isGestureHeld() const { return isGestureHeld_; }
-    bool isApplyingHistory() const { return isApplyingHistory_; }
+    const std::optional<SteadyTime>& lastHistoryRecord() const { return history_.lastRecord(); }
+    bool isGestureHeld() const { return history_.isGestureHeld(); }
+    bool isApplyingHistory() const { return history_.isApplying(); }
     double scrolledSinceStep() const { return scrolledSinceStep_; }
     const std::optional<SteadyTime>& lastScrollAt() const { return lastScrollAt_; }
     const RenderLane& fastLane() const { return fastLane_; }
@@ -251,7 +255,7 @@ public:
     void showPlainToast(std::string text);
     void dismissToast();
 
-    // ---- Undo and redo (EditorModel+History.cpp) ----
+    // ---- Undo and redo (EditorModel+History.cpp, kept by EditorHistory) ----
     // Runs before every write of the settings: opens a step or joins the current one.
     void recordHistory(const BeautifySettings& old, const BeautifySettings& next);
     void undo();
@@ -488,7 +492,7 @@ public:
                                                                        const BeautifySettings& settings);
     void revealInFinder(const std::filesystem::path& file);
     // The pins an output in progress will make the baseline.
-    const std::map<QUuid, EditorPins>& outputPins() const { return outputPins_; }
+    const std::map<QUuid, EditorPins>& outputPins() const { return books_.outputPins(); }
 
     // Quick save (EditorModel+QuickSave.cpp).
     std::filesystem::path quickSaveFolder() const;
@@ -567,16 +571,11 @@ private:
     void setHasUnsavedWork(bool value);
     void setTool(std::optional<EditorTool> value);
     void setLookIndexValue(qint64 value);
-    void setUndoStack(std::vector<EditorSnapshot> value);
-    void setRedoStack(std::vector<EditorSnapshot> value);
-    void setCommittedPins(const EditorPins& value);
-    void setIsGestureHeld(bool value);
     void setShownGeneration(qint64 value);
     void purgeRenderCache();
     RenderLane& lane(Lane which);
     void changeLane(Lane which, const std::function<void(RenderLane&)>& change);
     void startRenderJob(const RenderRequest& request, Lane lane);
-    void travelHistory(bool backward);
 
     Services services_;
 
@@ -616,18 +615,10 @@ private:
     bool showsOriginal_ = false;
     std::optional<std::string> sourceName_;
     ExportPreset preset_;
-    BackgroundWork background_;
     ExportFormat format_ = ExportFormat::png;
     TiltSettings rawTilt_;
     TiltSettings tiltBeforeEngaging_;
-    std::vector<EditorSnapshot> undoStack_;
-    std::vector<EditorSnapshot> redoStack_;
-    bool canUndo_ = false;
-    bool canRedo_ = false;
-    EditorPins committedPins_;
-    std::optional<SteadyTime> lastHistoryRecord_;
-    bool isGestureHeld_ = false;
-    bool isApplyingHistory_ = false;
+    EditorHistory history_;
     double scrolledSinceStep_ = 0;
     std::optional<SteadyTime> lastScrollAt_;
     std::optional<platform::ScheduledCall> settleTask_;
@@ -649,15 +640,16 @@ private:
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
     void showRevealToast(const std::string& text, const std::filesystem::path& file);
     void showUndoToast(const std::string& text, StageSnapshot snapshot);
-    std::map<QUuid, EditorPins> outputPins_;
+    // Arrivals, copies and outputs in progress, with the pins each output will make the baseline.
+    BackgroundBooks books_;
 
     // ---- Tips, saved looks and habits ----
     // Calls on the scheduler hold this weakly: a model that has gone ends them.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // Raised with every shot put on stage, and the number of the shot last recorded; shared
-    // by the whole process and never stored, so a relaunch starts afresh.
-    static inline qint64 habitShotNumber_ = 0;
-    static inline std::optional<qint64> lastRecordedShot_;
+    // Raised with every shot put on stage, and the number of the shot last recorded; the
+    // model's own and never stored, so a relaunch starts afresh.
+    qint64 habitShotNumber_ = 0;
+    std::optional<qint64> lastRecordedShot_;
 
     void continueTips(std::int64_t walkthrough, std::vector<std::optional<EditorTip>> steps);
 };

@@ -157,6 +157,19 @@ TEST_F(Habits, AfterARelaunchTheFirstOutputAppends) {
     EXPECT_EQ(recent("recentLooks"), (Strings{"plain", "plain"}));
 }
 
+TEST_F(Habits, EachEditorCountsItsOwnShots) {
+    // Two editors over one store, each finishing a shot of its own: two entries, neither
+    // taken for another output of the other's shot.
+    EditorModel other(services());
+    loadShot();
+    const auto shot = solidImage(300, 200, {40, 50, 60, 255});
+    other.loadShot(shot, shot, false);
+    output("plain", FrameStyle::none);
+    other.applyLook(indexOf("sky"), false);
+    other.recordHabits();
+    EXPECT_EQ(recent("recentLooks"), (Strings{"plain", "sky"}));
+}
+
 TEST_F(Habits, StoringOnlyWritesAChange) {
     EXPECT_TRUE(model->storeIfChanged("sky", "announcedHabit"));
     EXPECT_FALSE(model->storeIfChanged("sky", "announcedHabit"));

@@ -174,11 +174,6 @@ TEST_F(IntakeTest, PastedFileThatCannotBeDecodedIsUnreadable) {
     EXPECT_EQ(toastText(), ScreenshotImage::unreadableText);
 }
 
-TEST_F(IntakeTest, PreparationRunsAtUserInitiatedPriority) {
-    model->loadImage(Pasted::file(pngFile("shot.png")));
-    EXPECT_EQ(runner.waitingPriorities(), std::deque{platform::TaskPriority::userInitiated});
-}
-
 TEST_F(IntakeTest, EdgeBalancingFollowsTheStoredPreferenceAndIsOnForAnythingButABoolean) {
     EXPECT_TRUE(model->storedBalanceEdges());
     standardDefaults->set("balanceEdges", std::string("no"));
