@@ -86,6 +86,10 @@ TEST_F(FeedbackClientTest, HeadersThatNeverEndTimeOutOnTime) {
     ASSERT_TRUE(error);
     EXPECT_TRUE(std::holds_alternative<FeedbackClient::NetworkError>(*error));
     EXPECT_LT(server.fedBytes(), boundedTransfer);
+    // The request that gave up lets its connection go. Until then the one network thread is
+    // still reading header lines, and a later request would wait behind them.
+    server.stopFeeding();
+    EXPECT_TRUE(processUntil([&] { return server.fedConnectionClosed(); }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace pelmora::testing {
@@ -26,7 +27,7 @@ public:
         whole,           // the status line, headers and `body` at once
         sized,           // a Content-Length of `fedSize` bytes, written as the client reads
         endlessChunks,   // a chunked body that never ends
-        endlessHeaders,  // the status line, then header lines that never end
+        endlessHeaders,  // the status line, then a header line every few milliseconds, never ending
     };
     struct Request {
         QByteArray method;
@@ -64,9 +65,12 @@ public:
     // has closed such a connection.
     qint64 fedBytes() const { return fedBytes_; }
     bool fedConnectionClosed() const { return fedConnectionClosed_; }
+    // Fed answers get nothing more; their connections stay open until the client closes them.
+    void stopFeeding() { feeding_ = false; }
 
 private:
     static constexpr qint64 feedPiece = 64 * 1024;
+    static constexpr int headerLineMilliseconds = 5;
 
     void startFeeding(QTcpSocket* socket) {
         const Answer fed = *answer;
@@ -78,25 +82,36 @@ private:
         auto left = std::make_shared<qint64>(fed.feed == Feed::sized ? fed.fedSize : -1);
         connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, left, feed = fed.feed](qint64 count) {
             fedBytes_ += count;
-            topUp(socket, feed, *left);
+            if (feed != Feed::endlessHeaders) topUp(socket, feed, *left);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this] { fedConnectionClosed_ = true; });
+        if (fed.feed == Feed::endlessHeaders) {
+            // Trickled, not pushed as fast as the socket takes them: the client's one network
+            // thread reads header lines a byte at a time and takes a queued abort only once it
+            // has read all that arrived, which would keep it from every later request.
+            auto* trickle = new QTimer(socket);
+            connect(trickle, &QTimer::timeout, socket, [this, socket] {
+                if (feeding_ && socket->state() == QAbstractSocket::ConnectedState) {
+                    socket->write("X-Filler: " + QByteArray(1000, 'x') + "\r\n");
+                }
+            });
+            trickle->start(headerLineMilliseconds);
+            return;
+        }
         topUp(socket, fed.feed, *left);
     }
 
     // Keeps a little queued on the socket, so the feed goes at the client's pace.
     void topUp(QTcpSocket* socket, Feed feed, qint64& left) {
-        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * feedPiece &&
-               left != 0) {
+        while (feeding_ && socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() < 4 * feedPiece && left != 0) {
             if (feed == Feed::sized) {
                 const qint64 piece = std::min(left, feedPiece);
                 socket->write(QByteArray(piece, 'x'));
                 left -= piece;
                 if (left == 0) socket->disconnectFromHost();
-            } else if (feed == Feed::endlessChunks) {
-                socket->write("10000\r\n" + QByteArray(feedPiece, 'x') + "\r\n");
             } else {
-                socket->write("X-Filler: " + QByteArray(1000, 'x') + "\r\n");
+                socket->write("10000\r\n" + QByteArray(feedPiece, 'x') + "\r\n");
             }
         }
     }
@@ -137,6 +152,7 @@ private:
     std::vector<Request> requests_;
     qint64 fedBytes_ = 0;
     bool fedConnectionClosed_ = false;
+    bool feeding_ = true;
 };
 
 // Runs the event loop until `done` holds; false when it still does not after a long while,
