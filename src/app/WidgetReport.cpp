@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "sheet/SheetText.h"
+
 namespace pelmora {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr int intervalMs = 250;
 // Cards and sheets a test looks for besides buttons.
 constexpr const char* reportedClasses[] = {
     "pelmora::ToolPanel", "pelmora::ToastView", "pelmora::TipView", "pelmora::platform::Popover",
-    "pelmora::ExportSheet", "pelmora::DropPrompt",
+    "pelmora::ExportSheet", "pelmora::DropPrompt", "pelmora::SheetText",
 };
 
 // Whether a click at the widget's middle would reach it rather than something over it.
@@ -58,6 +60,7 @@ QString labelOf(const QWidget* widget) {
     if (const auto* button = qobject_cast<const QAbstractButton*>(widget); button && !button->text().isEmpty()) {
         return button->text();
     }
+    if (const auto* line = qobject_cast<const SheetText*>(widget)) return line->text();
     if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
     if (!widget->toolTip().isEmpty()) return widget->toolTip();
     return widget->objectName();

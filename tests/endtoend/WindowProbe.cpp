@@ -10,15 +10,41 @@
 //                         the bar, and the hints and pills that come and go above it
 //   size FILE             prints the picture's width and height ("800x500"); fails when it
 //                         does not decode
+// and, for timing what a user feels (tools/feel-timings.sh), in milliseconds on a steady clock:
+//   shot IN OUT W H [inverted]
+//                         writes the picture IN stretched to W x H, its colours inverted if
+//                         asked, as a PNG
+//   drag WINDOW X Y W H MOVES STEP
+//                         moves the pointer MOVES times by STEP pixels, sweeping right and
+//                         left, and after each move times how long until the rectangle X Y W H
+//                         of the window changes; prints one line a move, then "median M worst
+//                         W" (a move the window never answers within 2 s counts as 2000)
+//   watch WINDOW X Y W H LIMIT COMMAND [ARG...]
+//                         starts COMMAND and prints how long until the rectangle changed;
+//                         fails when it did not within LIMIT
+//   grab-screen X Y W H FILE
+//                         saves the rectangle of the screen as PNG
+//   like REF X Y W H LIMIT COMMAND [ARG...]
+//                         starts COMMAND and prints how long until the rectangle of the screen
+//                         shows the picture REF; fails when it did not within LIMIT
+//   opens-then-changes SIGN X Y W H LINE X Y W H LIMIT COMMAND [ARG...]
+//                         starts COMMAND; prints how long until the first rectangle shows SIGN
+//                         ("opened A") and how long after that the second one changed, or 0
+//                         when it showed LINE already ("drawn B"); fails after LIMIT
 
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
+#include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QScreen>
 
 namespace {
@@ -89,6 +115,169 @@ int printSize(const QString& file) {
     return 0;
 }
 
+int writeShot(const QString& in, const QString& out, int width, int height, bool inverted) {
+    QImage picture(in);
+    if (picture.isNull() || width <= 0 || height <= 0) return 2;
+    picture = picture.convertToFormat(QImage::Format_RGB32).scaled(width, height, Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation);
+    if (inverted) picture.invertPixels();
+    return picture.save(out, "PNG") ? 0 : 1;
+}
+
+// ---- Timing ----
+
+// A rectangle of a window (0: the whole screen) grabbed again and again, as fast as the X
+// server hands it out.
+struct Region {
+    WId window = 0;
+    QRect rect;
+
+    QImage grab() const {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen) return {};
+        return screen->grabWindow(window, rect.x(), rect.y(), rect.width(), rect.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+// Enough changed pixels to be a new picture rather than noise.
+constexpr long changedEnough = 40;
+
+long changedPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height();
+    long changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) changed += rowA[x] != rowB[x];
+    }
+    return changed;
+}
+
+double millisecondsSince(const QElapsedTimer& clock) { return double(clock.nsecsElapsed()) / 1e6; }
+
+// Grabs until the picture differs from `before`, for up to `limitMs`; the changed picture,
+// or none.
+std::optional<QImage> nextChange(const Region& region, const QImage& before, const QElapsedTimer& clock,
+                                 double limitMs) {
+    while (millisecondsSince(clock) < limitMs) {
+        QImage now = region.grab();
+        if (!now.isNull() && changedPixels(before, now) > changedEnough) return now;
+    }
+    return std::nullopt;
+}
+
+// Grabs until two pictures in a row are the same (a repaint is not caught half done), for up
+// to `limitMs`.
+QImage steady(const Region& region, QImage last, double limitMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (millisecondsSince(clock) < limitMs) {
+        QImage now = region.grab();
+        if (changedPixels(last, now) == 0) return now;
+        last = std::move(now);
+    }
+    return last;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+int drag(const Region& region, int moves, int step) {
+    constexpr double limitMs = 2000;
+    // Half a sweep: as many moves one way as brings the angle from one side to the other.
+    constexpr int halfSweep = 12;
+    QImage before = steady(region, region.grab(), 500);
+    if (before.isNull()) return 2;
+    std::vector<double> answers;
+    for (int i = 0; i < moves; ++i) {
+        // Right from the middle, left across it, right back to the middle.
+        const int phase = (i + halfSweep / 2) % (2 * halfSweep);
+        const int dx = phase < halfSweep ? step : -step;
+        QElapsedTimer clock;
+        clock.start();
+        const QPoint at = QCursor::pos();
+        QCursor::setPos(at + QPoint(dx, 0));
+        const auto changed = nextChange(region, before, clock, limitMs);
+        const double ms = changed ? millisecondsSince(clock) : limitMs;
+        answers.push_back(ms);
+        std::printf("move %d %.1f\n", i + 1, ms);
+        if (changed) before = steady(region, *changed, 200);
+    }
+    std::printf("median %.1f worst %.1f\n", median(answers), *std::max_element(answers.begin(), answers.end()));
+    return 0;
+}
+
+bool start(const QStringList& command) {
+    return !command.isEmpty() && QProcess::startDetached(command.first(), command.mid(1));
+}
+
+int watch(const Region& region, double limitMs, const QStringList& command) {
+    const QImage before = steady(region, region.grab(), 500);
+    if (before.isNull()) return 2;
+    QElapsedTimer clock;
+    clock.start();
+    if (!start(command)) return 2;
+    if (!nextChange(region, before, clock, limitMs)) return 1;
+    std::printf("%.1f\n", millisecondsSince(clock));
+    return 0;
+}
+
+// Whether the picture is the reference, but for noise.
+bool isLike(const QImage& picture, const QImage& reference) {
+    return !picture.isNull() && changedPixels(picture, reference) <= changedEnough;
+}
+
+int untilLike(const Region& region, const QImage& reference, double limitMs, const QStringList& command) {
+    if (reference.isNull()) return 2;
+    QElapsedTimer clock;
+    clock.start();
+    if (!start(command)) return 2;
+    while (millisecondsSince(clock) < limitMs) {
+        if (isLike(region.grab(), reference)) {
+            std::printf("%.1f\n", millisecondsSince(clock));
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int opensThenChanges(const Region& sign, const QImage& signReference, const Region& line,
+                     const QImage& lineReference, double limitMs, const QStringList& command) {
+    if (signReference.isNull() || lineReference.isNull()) return 2;
+    QElapsedTimer clock;
+    clock.start();
+    if (!start(command)) return 2;
+    std::optional<double> opened;
+    QImage lineOpened;
+    while (millisecondsSince(clock) < limitMs) {
+        if (!opened) {
+            if (!isLike(sign.grab(), signReference)) continue;
+            opened = millisecondsSince(clock);
+            lineOpened = line.grab();
+            if (!isLike(lineOpened, lineReference)) continue;
+        } else if (changedPixels(lineOpened, line.grab()) <= changedEnough) {
+            continue;
+        }
+        std::printf("opened %.1f drawn %.1f\n", *opened, millisecondsSince(clock) - *opened);
+        return 0;
+    }
+    return 1;
+}
+
+bool parseRegion(const QStringList& args, int first, Region& region) {
+    bool ok[5] = {};
+    region.window = args[first].toULongLong(&ok[0], 0);
+    region.rect = QRect(args[first + 1].toInt(&ok[1]), args[first + 2].toInt(&ok[2]), args[first + 3].toInt(&ok[3]),
+                        args[first + 4].toInt(&ok[4]));
+    return std::all_of(std::begin(ok), std::end(ok), [](bool b) { return b; }) && !region.rect.isEmpty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +294,35 @@ int main(int argc, char** argv) {
     // The bar, and the hints above it, take about 110 pixels at the window's bottom.
     if (verb == "stage-differs" && args.size() == 4) return differ(args[2], args[3], 110);
     if (verb == "size" && args.size() == 3) return printSize(args[2]);
-    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | shows-bar FILE | differ A B | stage-differs A B | size FILE\n");
+    if (verb == "shot" && (args.size() == 6 || (args.size() == 7 && args[6] == "inverted"))) {
+        return writeShot(args[2], args[3], args[4].toInt(), args[5].toInt(), args.size() == 7);
+    }
+    Region region;
+    if (verb == "drag" && args.size() == 9 && parseRegion(args, 2, region)) {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0);
+        return drag(region, args[7].toInt(), args[8].toInt());
+    }
+    if (verb == "watch" && args.size() >= 9 && parseRegion(args, 2, region)) {
+        return watch(region, args[7].toDouble(), args.mid(8));
+    }
+    // Rectangles of the screen, each after its reference picture.
+    const auto screenRegion = [&args](int first, Region& region) {
+        return parseRegion(QStringList{"0"} + args.mid(first, 4), 0, region);
+    };
+    if (verb == "like" && args.size() >= 9 && screenRegion(3, region)) {
+        return untilLike(region, QImage(args[2]).convertToFormat(QImage::Format_RGB32), args[7].toDouble(), args.mid(8));
+    }
+    Region line;
+    if (verb == "opens-then-changes" && args.size() >= 14 && screenRegion(3, region) && screenRegion(8, line)) {
+        return opensThenChanges(region, QImage(args[2]).convertToFormat(QImage::Format_RGB32), line,
+                                QImage(args[7]).convertToFormat(QImage::Format_RGB32), args[12].toDouble(), args.mid(13));
+    }
+    if (verb == "grab-screen" && args.size() == 7 && screenRegion(2, region)) {
+        return region.grab().save(args[6], "PNG") ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | shows-bar FILE | differ A B | "
+                         "stage-differs A B | size FILE | shot IN OUT W H [inverted] | drag WINDOW X Y W H MOVES STEP | "
+                         "watch WINDOW X Y W H LIMIT COMMAND... | grab-screen X Y W H FILE | like REF X Y W H LIMIT COMMAND... | "
+                         "opens-then-changes SIGN X Y W H LINE X Y W H LIMIT COMMAND...\n");
     return 2;
 }
