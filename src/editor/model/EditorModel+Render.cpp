@@ -6,6 +6,7 @@
 
 #include "editor/model/EditorModel.h"
 #include "platform/tasks/Observation.h"
+#include "platform/tasks/RenderPool.h"
 #include "platform/tasks/Tasks.h"
 
 namespace pelmora {
@@ -75,8 +76,11 @@ void EditorModel::startRenderJob(const RenderRequest& request, Lane which) {
     const double scale = request.scale();
     platform::runInBackground(
         *services_.runner, platform::TaskPriority::userInitiated, this,
-        [render = services_.render, source = request.source, settings = request.settings,
-         scale]() -> std::optional<Image> {
+        [render = services_.render, source = request.source, settings = request.settings, scale,
+         urgent = which == Lane::fast]() -> std::optional<Image> {
+            // The fast lane answers the hand: its rows go before a settled render's, an
+            // export's or the thumbnails' that may be running beside it.
+            const platform::RenderPool::Urgent first(urgent);
             // A failed render is no image; nothing escapes the worker.
             try {
                 return render(source, settings, scale);

@@ -1,14 +1,24 @@
 #include "platform/tasks/RenderPool.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 
 #include "platform/tasks/CpuCount.h"
 
 namespace pelmora::platform {
 
+namespace {
+
+thread_local bool urgentHere = false;
+
+}  // namespace
+
+RenderPool::Urgent::Urgent(bool urgent) : saved_(urgentHere) { urgentHere = urgent; }
+
+RenderPool::Urgent::~Urgent() { urgentHere = saved_; }
+
 struct RenderPool::Job {
+    bool urgent = false;
     int count = 0;
     int chunk = 1;
     int chunks = 0;
@@ -40,8 +50,21 @@ RenderPool& RenderPool::shared() {
     return pool;
 }
 
-void RenderPool::runChunks(Job& job) {
+void RenderPool::enqueue(std::shared_ptr<Job> job) {
+    auto at = jobs_.end();
+    if (job->urgent) at = std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->urgent; });
+    jobs_.insert(at, std::move(job));
+    countUrgent();
+}
+
+void RenderPool::countUrgent() {
+    urgentQueued_.store(int(std::count_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->urgent; })),
+                        std::memory_order_relaxed);
+}
+
+void RenderPool::runChunks(Job& job, bool yieldsToUrgent) {
     for (;;) {
+        if (yieldsToUrgent && !job.urgent && urgentQueued_.load(std::memory_order_relaxed) > 0) return;
         const int index = job.next.fetch_add(1, std::memory_order_relaxed);
         if (index >= job.chunks) return;
         const int begin = index * job.chunk;
@@ -69,11 +92,20 @@ void RenderPool::work() {
             job = jobs_.front();
             // Rotate so concurrent jobs share the threads instead of queueing behind each other.
             jobs_.pop_front();
-            if (!job->exhausted()) jobs_.push_back(job);
+            if (job->exhausted()) {
+                countUrgent();
+            } else {
+                enqueue(job);
+            }
         }
-        runChunks(*job);
+        {
+            // Rows of an urgent job that start jobs of their own start urgent ones.
+            const Urgent scope(job->urgent);
+            runChunks(*job, true);
+        }
         std::lock_guard lock(mutex_);
         std::erase_if(jobs_, [](const auto& j) { return j->exhausted(); });
+        countUrgent();
     }
 }
 
@@ -89,13 +121,14 @@ void RenderPool::parallelFor(int count, int grain, const std::function<void(int,
         return;
     }
     auto job = std::make_shared<Job>();
+    job->urgent = urgentHere;
     job->count = count;
     job->chunk = chunk;
     job->chunks = chunks;
     job->body = &body;
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back(job);
+        enqueue(job);
     }
     // Only as many threads as there are chunks beside the caller's: waking the others
     // costs their start-up for nothing, which on few cores is time taken from the work.
@@ -105,7 +138,7 @@ void RenderPool::parallelFor(int count, int grain, const std::function<void(int,
     } else {
         for (int i = 0; i < helpers; ++i) wake_.notify_one();
     }
-    runChunks(*job);
+    runChunks(*job, false);
     {
         std::unique_lock lock(job->mutex);
         job->done.wait(lock, [&] { return job->finished.load(std::memory_order_acquire) == chunks; });

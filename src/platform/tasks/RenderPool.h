@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -13,9 +14,23 @@ namespace pelmora::platform {
 // The threads that split one render's rows between them. The calling thread always works
 // on its own job too, so a job finishes even when every pool thread is busy elsewhere (two
 // preview lanes, an export and the thumbnails share the pool) and nested use cannot
-// deadlock.
+// deadlock. Jobs started inside an `Urgent` scope (the preview that follows the pointer)
+// go first: the pool's threads leave other jobs between chunks to take them.
 class RenderPool {
 public:
+    // While one lives on a thread, the jobs that thread starts, and the jobs their rows
+    // start in turn, are urgent. Restores the thread's earlier state when it ends.
+    class Urgent {
+    public:
+        explicit Urgent(bool urgent = true);
+        ~Urgent();
+        Urgent(const Urgent&) = delete;
+        Urgent& operator=(const Urgent&) = delete;
+
+    private:
+        bool saved_;
+    };
+
     explicit RenderPool(int threadCount);
     ~RenderPool();
     RenderPool(const RenderPool&) = delete;
@@ -35,12 +50,19 @@ public:
 private:
     struct Job;
     void work();
-    static void runChunks(Job& job);
+    // Runs the job's chunks until none is left; a pool thread on an ordinary job stops
+    // between chunks when an urgent job waits.
+    void runChunks(Job& job, bool yieldsToUrgent);
+    // Puts the job behind the others of its kind: urgent jobs before every ordinary one.
+    void enqueue(std::shared_ptr<Job> job);
+    void countUrgent();
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<Job>> jobs_;
     bool stopping_ = false;
+    // Urgent jobs in the queue, read between chunks without the lock.
+    std::atomic<int> urgentQueued_{0};
     std::vector<std::thread> threads_;
 };
 

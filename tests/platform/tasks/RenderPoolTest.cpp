@@ -1,8 +1,10 @@
 #include "platform/tasks/RenderPool.h"
 
 #include <atomic>
+#include <chrono>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,39 @@ TEST(RenderPool, RethrowsTheFirstErrorAfterEveryChunkRan) {
                                   }),
                  std::runtime_error);
     EXPECT_EQ(ran.load(), 40);
+}
+
+// An ordinary job holds every thread when an urgent one comes: the pool's threads leave it
+// between chunks and take the urgent job's instead; its own caller goes on with it.
+TEST(RenderPool, PoolThreadsLeaveAnOrdinaryJobForAnUrgentOne) {
+    using namespace std::chrono_literals;
+    RenderPool pool(2);
+    std::atomic<bool> urgentComing = false;
+    std::atomic<bool> urgentRunning = false;
+    std::atomic<int> ordinaryStartedByPool = 0;
+    std::thread::id ordinaryCaller;
+    std::thread ordinary([&] {
+        ordinaryCaller = std::this_thread::get_id();
+        // Twelve chunks; the first of each thread waits for the urgent job to be on its way.
+        pool.parallelFor(12, 1, [&](int, int) {
+            if (urgentRunning && std::this_thread::get_id() != ordinaryCaller) ordinaryStartedByPool++;
+            while (!urgentComing) std::this_thread::sleep_for(1ms);
+            std::this_thread::sleep_for(5ms);
+        });
+    });
+    std::this_thread::sleep_for(20ms);
+    {
+        const RenderPool::Urgent urgent;
+        urgentRunning = true;
+        urgentComing = true;
+        pool.parallelFor(12, 1, [&](int, int) {
+            std::this_thread::sleep_for(10ms);
+        });
+        urgentRunning = false;
+    }
+    ordinary.join();
+    // A pool thread may have taken one more ordinary chunk as the urgent job was queued.
+    EXPECT_LE(ordinaryStartedByPool.load(), 2);
 }
 
 TEST(RenderPool, WorksWithoutThreads) {
