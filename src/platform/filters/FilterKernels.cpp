@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/tasks/RenderPool.h"
+#include "platform/filters/WarpRow.h"
 #include "platform/filters/WideVectors.h"
 
 namespace pelmora::platform {
@@ -190,59 +191,6 @@ void resampleAffine(const PixelPlane& source, double scaleX, double scaleY, doub
         }
     });
 }
-
-namespace {
-
-// One row of the warp. (px, py, pw) is the homogeneous source position of the row's first
-// pixel centre, already in source pixel-centre units (a sample at px / pw = i lies on the
-// centre of column i); each pixel adds the step. Inside the source's pixel grid the four
-// neighbours are read without checks; at its border missing ones count as transparent.
-PELMORA_WIDE_VECTORS void warpRow(const PixelPlane& source, double px, double py, double pw, double stepX,
-                                  double stepY, double stepW, double lowX, double highX, double lowY,
-                                  double highY, std::uint8_t* out, std::int64_t count) {
-    const PixelRect& r = source.rect;
-    const std::ptrdiff_t stride = source.stride;
-    for (std::int64_t i = 0; i < count; ++i, px += stepX, py += stepY, pw += stepW) {
-        std::uint8_t* o = out + i * 4;
-        if (!(std::abs(pw) > 1e-12)) {
-            std::memset(o, 0, 4);
-            continue;
-        }
-        const double inv = 1 / pw;
-        const double fx = px * inv, fy = py * inv;
-        if (!(fx >= lowX && fx <= highX && fy >= lowY && fy <= highY)) {
-            std::memset(o, 0, 4);
-            continue;
-        }
-        const double flx = std::floor(fx), fly = std::floor(fy);
-        const auto ix = std::int64_t(flx), iy = std::int64_t(fly);
-        const float tx = float(fx - flx), ty = float(fy - fly);
-        Floats4 p00, p10, p01, p11;
-        if (ix >= r.x && ix + 1 < r.maxX() && iy >= r.y && iy + 1 < r.maxY()) {
-            const std::uint8_t* lower = source.pixelAt(ix, iy);
-            const std::uint8_t* upper = lower - stride;
-            p00 = pixelFloats(lower);
-            p10 = pixelFloats(lower + 4);
-            p01 = pixelFloats(upper);
-            p11 = pixelFloats(upper + 4);
-        } else {
-            auto at = [&](std::int64_t x, std::int64_t y) {
-                const Floats4 none = {};
-                if (x < r.x || x >= r.maxX() || y < r.y || y >= r.maxY()) return none;
-                return pixelFloats(source.pixelAt(x, y));
-            };
-            p00 = at(ix, iy);
-            p10 = at(ix + 1, iy);
-            p01 = at(ix, iy + 1);
-            p11 = at(ix + 1, iy + 1);
-        }
-        const Floats4 bottom = p00 + (p10 - p00) * tx;
-        const Floats4 top = p01 + (p11 - p01) * tx;
-        storePixel(o, bottom + (top - bottom) * ty);
-    }
-}
-
-}  // namespace
 
 void warpPerspective(const PixelPlane& source, const Rect& e, const std::array<double, 9>& m,
                      const std::array<Point, 4>& corners, const PixelPlane& destination) {

@@ -29,6 +29,13 @@ typedef std::uint8_t Bytes4 __attribute__((vector_size(4)));
 typedef float Floats16 __attribute__((vector_size(64)));
 typedef std::int32_t Ints16 __attribute__((vector_size(64)));
 typedef std::uint8_t Bytes16 __attribute__((vector_size(16)));
+// Four doubles, the masks their comparisons give, and eight floats or whole numbers: half a
+// register on the widest processors, whose comparisons of whole registers give mask
+// registers that the compiler turns back into vectors one lane at a time.
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef std::int64_t Longs4 __attribute__((vector_size(32)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef std::int32_t Ints8 __attribute__((vector_size(32)));
 
 // Bytes are widened by shifting them out of whole words: the compiler's own byte
 // conversions come out one lane at a time.
