@@ -22,28 +22,32 @@ using namespace vectors;
     storePixel(o, bottom + (top - bottom) * ty);
 }
 
+// The components of the left and of the right pixel of four pairs of pixels (8-byte words
+// as eight whole numbers), as floats.
+[[gnu::always_inline]] inline Floats16 leftPixels(Ints8 words) {
+    const Ints16 shifts = {0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
+    const Ints16 q = __builtin_shufflevector(words, words, 0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
+    return __builtin_convertvector(q >> shifts & 0xff, Floats16);
+}
+[[gnu::always_inline]] inline Floats16 rightPixels(Ints8 words) {
+    const Ints16 shifts = {0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
+    const Ints16 q = __builtin_shufflevector(words, words, 1, 1, 1, 1, 3, 3, 3, 3, 5, 5, 5, 5, 7, 7, 7, 7);
+    return __builtin_convertvector(q >> shifts & 0xff, Floats16);
+}
+
 // storeBilinear for four samples, component by component in the same order. Each sample's
 // neighbours come as two 8-byte words, a pixel and the one to its right, from the lower and
 // the upper row.
 [[gnu::always_inline]] inline void storeBilinear4(std::uint8_t* o, const std::int64_t* lower,
                                                   const std::int64_t* upper, Floats4 tx4, Floats4 ty4) {
-    const Ints16 shifts = {0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24, 0, 8, 16, 24};
     const Longs4 l = {lower[0], lower[1], lower[2], lower[3]}, u = {upper[0], upper[1], upper[2], upper[3]};
     const Ints8 lw = reinterpret_cast<Ints8>(l), uw = reinterpret_cast<Ints8>(u);
-    auto left = [&](Ints8 w) {
-        const Ints16 q = __builtin_shufflevector(w, w, 0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
-        return __builtin_convertvector(q >> shifts & 0xff, Floats16);
-    };
-    auto right = [&](Ints8 w) {
-        const Ints16 q = __builtin_shufflevector(w, w, 1, 1, 1, 1, 3, 3, 3, 3, 5, 5, 5, 5, 7, 7, 7, 7);
-        return __builtin_convertvector(q >> shifts & 0xff, Floats16);
-    };
     // The weights are spread from eight lanes: spreading four straight to sixteen goes
     // through memory and stalls on the store.
     const Floats8 t = __builtin_shufflevector(tx4, ty4, 0, 1, 2, 3, 4, 5, 6, 7);
     const Floats16 tx = __builtin_shufflevector(t, t, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3);
     const Floats16 ty = __builtin_shufflevector(t, t, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7);
-    const Floats16 p00 = left(lw), p10 = right(lw), p01 = left(uw), p11 = right(uw);
+    const Floats16 p00 = leftPixels(lw), p10 = rightPixels(lw), p01 = leftPixels(uw), p11 = rightPixels(uw);
     const Floats16 bottom = p00 + (p10 - p00) * tx;
     const Floats16 top = p01 + (p11 - p01) * tx;
     const Bytes16 b = floatsToBytes(bottom + (top - bottom) * ty);
@@ -90,6 +94,18 @@ using namespace vectors;
     return nearest > v ? nearest - 1.0 : nearest;
 }
 
+// Four pixels at a time pay off where a register holds sixteen floats; with narrower
+// vectors the widening shifts and permutes cost more than they save, and builds made for
+// the baseline alone go pixel by pixel too.
+bool groupsPayOff() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(PELMORA_SINGLE_VERSION_KERNELS)
+    static const bool wide = __builtin_cpu_supports("avx512f");
+    return wide;
+#else
+    return false;
+#endif
+}
+
 }  // namespace
 
 // Four pixels are placed at a time. Their positions still advance one pixel after another,
@@ -104,7 +120,7 @@ PELMORA_WIDE_VECTORS void warpRow(const PixelPlane& source, double px, double py
     std::int64_t i = 0;
     // Groups need floorSmall to hold and the columns and rows to fit 32 bits.
     const double small = 0x1p50;
-    const bool groups = lowX > -small && highX < small && lowY > -small && highY < small &&
+    const bool groups = groupsPayOff() && lowX > -small && highX < small && lowY > -small && highY < small &&
                         r.width < (std::int64_t(1) << 31) && r.height < (std::int64_t(1) << 31);
     if (groups) {
         const Doubles4 none = {};
