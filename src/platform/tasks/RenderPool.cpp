@@ -46,8 +46,10 @@ RenderPool::~RenderPool() {
 }
 
 RenderPool& RenderPool::shared() {
-    static RenderPool pool(std::max(1, usableCpuCount() - 1));
-    return pool;
+    // Never destroyed: background jobs may still be rendering while the process exits, and
+    // a pool taken down under them would queue their rows into freed memory.
+    static auto* pool = new RenderPool(std::max(1, usableCpuCount() - 1));
+    return *pool;
 }
 
 void RenderPool::enqueue(std::shared_ptr<Job> job) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +103,26 @@ TEST(RenderPool, WorksWithoutThreads) {
         for (int i = begin; i < end; ++i) sum += i;
     });
     EXPECT_EQ(sum, 45);
+}
+
+// A background job may still be splitting rows over the shared pool while the process exits;
+// the exit must not take the pool down under it.
+TEST(RenderPoolDeathTest, TheSharedPoolOutlivesTheExitOfAProcessStillRenderingOnIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RenderPool::shared().parallelFor(64, 1, [](int, int) {});
+            std::atomic<bool> started = false;
+            std::thread([&started] {
+                for (;;) {
+                    RenderPool::shared().parallelFor(64, 1, [](int, int) {});
+                    started = true;
+                }
+            }).detach();
+            while (!started) std::this_thread::yield();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
