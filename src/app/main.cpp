@@ -194,5 +194,6 @@ int main(int argc, char** argv) {
     WidgetReport::startIfAsked(&app);
     const int status = app.exec();
     extra.reset();
+    platform::finishSharedJobsForExit();
     return status;
 }

@@ -85,6 +85,14 @@ void PooledTaskRunner::waitForDone() {
     }
 }
 
+void PooledTaskRunner::finishForExit() {
+    {
+        std::lock_guard lock(mutex_);
+        utilityWaiting_.clear();
+    }
+    waitForDone();
+}
+
 void PooledTaskRunner::onMain(QObject* context, std::function<void()> job) {
     // Posted to the application object, which outlives every receiver, and the receiver is
     // looked at only there: posting to the receiver itself would reach a dead object if it

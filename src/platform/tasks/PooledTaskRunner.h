@@ -29,6 +29,10 @@ public:
 
     // Waits until every job has run; for tests and shutdown.
     void waitForDone();
+    // Drops the utility jobs still waiting for a thread and waits for the jobs already
+    // handed to one: for the end of the process, so that nothing renders while the
+    // application object and its libraries go.
+    void finishForExit();
 
 private:
     void startUtility(std::function<void()> job);

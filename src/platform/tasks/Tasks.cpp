@@ -12,11 +12,19 @@ void tasks_detail::runCatching(const std::function<void()>& job) noexcept {
     }
 }
 
-TaskRunner& TaskRunner::shared() {
+namespace {
+
+PooledTaskRunner& sharedPooledRunner() {
     // Never destroyed: jobs may still be finishing while the process exits.
     static auto* runner = new PooledTaskRunner(usableCpuCount());
     return *runner;
 }
+
+}  // namespace
+
+TaskRunner& TaskRunner::shared() { return sharedPooledRunner(); }
+
+void finishSharedJobsForExit() { sharedPooledRunner().finishForExit(); }
 
 void ManualTaskRunner::detached(TaskPriority priority, std::function<void()> job) {
     std::lock_guard lock(mutex_);

@@ -40,6 +40,11 @@ public:
     static TaskRunner& shared();
 };
 
+// Drops the shared runner's utility jobs not yet started and waits for those running; called
+// once the event loop has ended, before the application object goes, so that no job draws
+// while the libraries it draws with are taken down.
+void finishSharedJobsForExit();
+
 // What a background job gave: its value, or the exception it threw instead.
 template <class T>
 class TaskResult {

@@ -1,6 +1,9 @@
 #include "platform/tasks/PooledTaskRunner.h"
 
 #include <algorithm>
+#include <thread>
+#include <future>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -112,6 +115,26 @@ TEST(PooledTaskRunner, AThrowingUtilityJobGivesItsPlaceToTheNext) {
     runner.detached(TaskPriority::utility, [&] { ran.open(); });
     EXPECT_TRUE(ran.wait());
     runner.waitForDone();
+}
+
+TEST(PooledTaskRunner, FinishingForExitDropsWaitingUtilityJobsAndWaitsForTheRunningOne) {
+    PooledTaskRunner runner(2);   // one utility job at a time
+    std::atomic<int> ran = 0;
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    runner.detached(TaskPriority::utility, [&ran, gate] {
+        gate.wait();
+        ++ran;
+    });
+    runner.detached(TaskPriority::utility, [&ran] { ++ran; });
+    runner.detached(TaskPriority::utility, [&ran] { ++ran; });
+    std::thread releaser([&release] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
+    runner.finishForExit();
+    releaser.join();
+    EXPECT_EQ(ran.load(), 1);
 }
 
 }  // namespace
