@@ -108,11 +108,7 @@ void PixelStore::giveBack(Block* block) {
     if (returned.size >= kKeptBlockMinimum) {
         std::lock_guard lock(mutex_);
         // Make room by dropping the oldest idle blocks first.
-        while (!idle_.empty() && retained_ + returned.size > limit()) {
-            release(idle_.front().data, idle_.front().size);
-            retained_ -= idle_.front().size;
-            idle_.erase(idle_.begin());
-        }
+        dropIdleBeyond(returned.size <= limit() ? limit() - returned.size : 0);
         if (retained_ + returned.size <= limit()) {
             try {
                 idle_.push_back(returned);
