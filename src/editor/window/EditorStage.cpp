@@ -40,8 +40,7 @@ protected:
         const double scale = devicePixelRatioF();
         const QSize pixels(int(std::lround(width() * scale)), int(std::lround(height() * scale)));
         if (cached_.isNull() || cached_.size() != pixels) {
-            cached_ = QPixmap::fromImage(
-                image_->qImage().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            cached_ = EditorStage::picture(*image_, pixels);
             cached_.setDevicePixelRatio(scale);
         }
         QPainter p(this);
@@ -92,6 +91,13 @@ double EditorStage::displayScale() const { return devicePixelRatioF(); }
 
 platform::Size EditorStage::devicePixels(QSizeF points, double scale) {
     return {points.width() * scale, points.height() * scale};
+}
+
+QPixmap EditorStage::picture(const Image& image, QSize pixels) {
+    const QImage& whole = image.qImage();
+    if (whole.size() == pixels) return QPixmap::fromImage(whole, Qt::NoFormatConversion);
+    return QPixmap::fromImage(whole.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                              Qt::NoFormatConversion);
 }
 
 void EditorStage::layoutParts() {

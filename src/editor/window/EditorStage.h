@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -69,6 +70,10 @@ public:
 
     // Points at a display scale, in device pixels.
     static platform::Size devicePixels(QSizeF points, double scale);
+    // The image as the stage draws it into `pixels` device pixels: resampled smoothly unless
+    // it has that size already, and kept in its own pixel format (letting the pixmap turn an
+    // opaque image into one without alpha costs more than the resampling).
+    static QPixmap picture(const platform::Image& image, QSize pixels);
 
 protected:
     bool event(QEvent* event) override;
