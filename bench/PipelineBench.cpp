@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 
@@ -122,6 +123,34 @@ void renderExport(benchmark::State& state, const Image& source) {
     state.counters["height"] = result.height();
 }
 
+// A tilt by hand on the fast lane: every render turns the shot a little further and fits the
+// whole canvas into 800 pixels, so the scale follows the turned canvas, as under the hand.
+// Argument: milliseconds of rest before each render (0: back to back; 40: the pool's threads
+// asleep and its caches cold, as between the moves of a slow hand).
+void BM_PipelineTiltDrag(benchmark::State& state) {
+    RenderRequest request;
+    request.source = screenshot();
+    request.settings = BeautifySettings::standard();
+    request.bounds = {800, std::numeric_limits<double>::infinity()};
+    purgeCache();
+    renderBeautified(request.source, request.settings, request.scale(), std::nullopt, true);
+    double cpuMs = 0;
+    int step = 0;
+    for (auto _ : state) {
+        request.settings.tilt.pan = -18 + (step++ % 40) * 0.5;
+        if (state.range(0) > 0) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(state.range(0)));
+            state.ResumeTiming();
+        }
+        const double cpuBefore = processCpuMilliseconds();
+        benchmark::DoNotOptimize(
+            renderBeautified(request.source, request.settings, request.scale(), std::nullopt, true));
+        cpuMs += processCpuMilliseconds() - cpuBefore;
+    }
+    state.counters["cpuMs"] = benchmark::Counter(cpuMs, benchmark::Counter::kAvgIterations);
+}
+
 void BM_PipelineExport(benchmark::State& state) { renderExport(state, screenshot()); }
 void BM_PipelineExportLarge(benchmark::State& state) { renderExport(state, largeScreenshot()); }
 
@@ -131,6 +160,8 @@ BENCHMARK(BM_PipelineFastLanePreview)->Arg(cold)->Arg(warm)->Unit(benchmark::kMi
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PipelineSettledPreview)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PipelineTiltDrag)->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_PipelineExport)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PipelineExportLarge)->Arg(cold)->Arg(warm)->Unit(benchmark::kMillisecond)->UseRealTime()
