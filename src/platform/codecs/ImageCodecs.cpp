@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/image/ColorSpace.h"
+#include "platform/image/PixelStore.h"
 
 namespace pelmora::platform::codec {
 
@@ -19,7 +20,7 @@ void requireWithinLimits(std::int64_t width, std::int64_t height) {
 
 QImage allocatePixels(std::int64_t width, std::int64_t height, QImage::Format format) {
     requireWithinLimits(width, height);
-    QImage image(int(width), int(height), format);
+    QImage image = PixelStore::newQImage(int(width), int(height), format);
     if (image.isNull()) {
         fail(ImageIOError::Kind::outOfMemory,
              "Not enough memory for an image of " + std::to_string(width) + " × " +

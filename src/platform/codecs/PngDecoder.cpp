@@ -14,6 +14,7 @@
 #include <png.h>
 
 #include "platform/image/ColorSpace.h"
+#include "platform/image/PixelStore.h"
 #include "platform/codecs/ImageCodecs.h"
 
 namespace pelmora::platform::codec {
@@ -172,12 +173,13 @@ DecodedPixels decodeDirect(Bytes data, const Header& header) {
         compressed = joined;
     }
     // Not zeroed: the inflater writes every byte or the decode fails.
-    std::unique_ptr<std::uint8_t[]> filtered(new (std::nothrow) std::uint8_t[expected]);
-    if (!filtered) fail(Kind::outOfMemory, "Not enough memory to read the PNG.");
+    const auto lease = PixelStore::shared().lease(expected);
+    if (!lease) fail(Kind::outOfMemory, "Not enough memory to read the PNG.");
+    std::uint8_t* const filtered = (*lease)->data;
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) fail(Kind::outOfMemory, "Not enough memory to read the PNG.");
     std::size_t actual = 0;
-    const auto result = libdeflate_zlib_decompress(d, compressed.data(), compressed.size(), filtered.get(),
+    const auto result = libdeflate_zlib_decompress(d, compressed.data(), compressed.size(), filtered,
                                                    expected, &actual);
     libdeflate_free_decompressor(d);
     if (result != LIBDEFLATE_SUCCESS && result != LIBDEFLATE_INSUFFICIENT_SPACE)
@@ -194,7 +196,7 @@ DecodedPixels decodeDirect(Bytes data, const Header& header) {
     const std::uint8_t* prev = zeros.data();
     const int width = int(header.width);
     for (int y = 0; y < int(header.height); ++y) {
-        std::uint8_t* line = filtered.get() + std::size_t(y) * (rowBytes + 1);
+        std::uint8_t* line = filtered + std::size_t(y) * (rowBytes + 1);
         std::uint8_t* row = line + 1;
         if (bpp == 4) unfilter<4>(line[0], row, prev, rowBytes);
         else unfilter<3>(line[0], row, prev, rowBytes);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,6 +16,7 @@
 
 #include "platform/codecs/ImageCodecs.h"
 #include "platform/codecs/ParallelDeflate.h"
+#include "platform/image/PixelStore.h"
 #include "platform/tasks/RenderPool.h"
 
 namespace pelmora::platform::codec {
@@ -215,22 +217,24 @@ std::vector<std::uint8_t> encodePNG(const Image& source) {
     const std::size_t stride = rowBytes + 1;
     const std::size_t filteredSize = stride * std::size_t(height);
 
-    std::unique_ptr<std::uint8_t[]> filtered(new (std::nothrow) std::uint8_t[filteredSize]);
-    if (!filtered) fail(Kind::outOfMemory, "Not enough memory to encode the image.");
+    // From the store: pages a render just gave back, not fresh ones the kernel must clear.
+    std::optional<PixelStore::Lease> lease = PixelStore::shared().lease(filteredSize);
+    if (!lease) fail(Kind::outOfMemory, "Not enough memory to encode the image.");
+    std::uint8_t* const filtered = (*lease)->data;
     RenderPool::shared().parallelFor(height, 32, [&](int begin, int end) {
         std::vector<std::uint8_t> previous(rowBytes, 0), current(rowBytes);
         RowFilter filter(rowBytes, bpp);
         if (begin > 0) unpremultiplyRow(image.row(begin - 1), previous.data(), width, opaque);
         for (int y = begin; y < end; ++y) {
             unpremultiplyRow(image.row(y), current.data(), width, opaque);
-            filter.filter(current.data(), previous.data(), filtered.get() + std::size_t(y) * stride);
+            filter.filter(current.data(), previous.data(), filtered + std::size_t(y) * stride);
             std::swap(previous, current);
         }
     });
 
-    std::vector<std::uint8_t> compressed = zlibCompressInParallel({filtered.get(), filteredSize}, stride, compressionLevel);
+    std::vector<std::uint8_t> compressed = zlibCompressInParallel({filtered, filteredSize}, stride, compressionLevel);
     const std::size_t compressedSize = compressed.size();
-    filtered.reset();
+    lease.reset();
     if (compressedSize == 0) fail(Kind::encodingFailed, "The PNG encoder failed.");
 
     std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

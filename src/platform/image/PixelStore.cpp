@@ -1,6 +1,7 @@
 #include "platform/image/PixelStore.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include <sys/mman.h>
@@ -154,18 +155,37 @@ std::size_t PixelStore::retainedBytes() const {
     return retained_;
 }
 
+namespace {
+
+// A QImage that owns the lease: the block goes back to the store with its last copy.
+QImage qImageOver(PixelStore::Lease lease, int width, int height, std::ptrdiff_t stride, QImage::Format format) {
+    if (!lease || width <= 0 || height <= 0) return QImage();
+    auto* keeper = new (std::nothrow) PixelStore::Lease(std::move(lease));
+    if (!keeper) return QImage();
+    QImage image((*keeper)->data, width, height, qsizetype(stride), format,
+                 [](void* info) { delete static_cast<PixelStore::Lease*>(info); }, keeper);
+    if (image.isNull()) delete keeper;
+    return image;
+}
+
+}  // namespace
+
 std::optional<Image> PixelStore::imageOver(Lease lease, int width, int height, std::ptrdiff_t stride) {
-    if (!lease || width <= 0 || height <= 0) return std::nullopt;
-    auto* keeper = new (std::nothrow) Lease(std::move(lease));
-    if (!keeper) return std::nullopt;
-    QImage image((*keeper)->data, width, height, qsizetype(stride), QImage::Format_RGBA8888_Premultiplied,
-                 [](void* info) { delete static_cast<Lease*>(info); }, keeper);
-    if (image.isNull()) {
-        delete keeper;
-        return std::nullopt;
-    }
+    QImage image = qImageOver(std::move(lease), width, height, stride, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull()) return std::nullopt;
     image.setColorSpace(sRGBColorSpace());
     return Image::fromQImage(image);
+}
+
+QImage PixelStore::newQImage(int width, int height, QImage::Format format) {
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    if (width <= 0 || height <= 0 || depth <= 0) return QImage();
+    // Rows padded to 32 bits, as QImage lays out the images it allocates itself.
+    const std::int64_t stride = (std::int64_t(width) * depth + 31) / 32 * 4;
+    if (stride > INT32_MAX) return QImage();
+    auto lease = shared().lease(std::size_t(stride) * std::size_t(height));
+    if (!lease) return QImage();
+    return qImageOver(std::move(*lease), width, height, stride, format);
 }
 
 }  // namespace pelmora::platform

@@ -41,6 +41,11 @@ public:
     // Image and all its copies are gone. Nothing when Qt refuses the size.
     static std::optional<Image> imageOver(Lease lease, int width, int height, std::ptrdiff_t stride);
 
+    // A QImage of any format over a block of its own from the shared store, with unspecified
+    // contents: a decoded screenshot is written into pages a render handed back instead of
+    // fresh ones. A null image when memory runs out or Qt refuses the size.
+    static QImage newQImage(int width, int height, QImage::Format format);
+
     // While one lives, the store keeps idle blocks up to the larger limit it was asked for:
     // a render made of a sequence of bands then serves each band from the blocks the band
     // before gave back, instead of touching fresh pages for every band. A lease that none of

@@ -127,6 +127,37 @@ TEST(PixelStore, AnImageOverALeaseHoldsItUntilTheLastCopyGoes) {
     EXPECT_GE(store.retainedBytes(), before + std::size_t(w) * h * 4);
 }
 
+// Decoders write into such images: rows laid out as QImage lays out its own (padded to 32
+// bits), written through scanLine without a copy, and the block back in the store after.
+TEST(PixelStore, ANewQImageTakesItsBlockFromTheStoreAndGivesItBack) {
+    struct Case {
+        QImage::Format format;
+        int width;
+        qsizetype bytesPerLine;
+    };
+    for (const Case& c : {Case{QImage::Format_RGBA8888_Premultiplied, 1500, 6000},
+                          Case{QImage::Format_RGB888, 1501, 4504}, Case{QImage::Format_RGBA64, 700, 5600}}) {
+        SCOPED_TRACE(int(c.format));
+        PixelStore& store = PixelStore::shared();
+        const int height = 1000;
+        std::size_t during = 0;
+        {
+            QImage image = PixelStore::newQImage(c.width, height, c.format);
+            during = store.retainedBytes();
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.format(), c.format);
+            EXPECT_EQ(image.bytesPerLine(), c.bytesPerLine);
+            const uchar* bits = image.constBits();
+            std::memset(image.scanLine(height - 1), 0x5a, std::size_t(c.bytesPerLine));
+            EXPECT_EQ(image.constBits(), bits) << "written in place";
+            EXPECT_EQ(image.constScanLine(height - 1)[c.bytesPerLine - 1], 0x5a);
+        }
+        EXPECT_GE(store.retainedBytes(), during + std::size_t(c.bytesPerLine) * height);
+    }
+    EXPECT_TRUE(PixelStore::newQImage(0, 10, QImage::Format_RGB888).isNull());
+    EXPECT_TRUE(PixelStore::newQImage(10, 10, QImage::Format_Invalid).isNull());
+}
+
 TEST(PixelStore, AnAllocationFailureWhileHandingOutALeaseLeavesNoBlockBehind) {
     // Each step of making the lease that allocates fails in turn: the first, then the second.
     for (int failing = 1; failing <= 2; ++failing) {
