@@ -132,6 +132,22 @@ std::optional<std::filesystem::path> SingleInstance::socketPath() const {
 }
 
 bool SingleInstance::tryBecomePrimary() {
+    if (!tryHoldLock()) return false;
+    startListening();
+    return true;
+}
+
+void SingleInstance::startListening() {
+    if (lockDescriptor_ >= 0 && !server_) listen();
+}
+
+void SingleInstance::stopListening() {
+    if (server_) server_->close();
+    server_.reset();
+    handler_ = nullptr;
+}
+
+bool SingleInstance::tryHoldLock() {
     if (primary_) return true;
     primary_ = true;
     if (!folder_) return true;
@@ -166,7 +182,6 @@ bool SingleInstance::tryBecomePrimary() {
             continue;
         }
         lockDescriptor_ = descriptor;
-        listen();
         return true;
     }
     trouble_ = "Could not hold the lock file " + lockFile.string() + ".";

@@ -72,6 +72,14 @@ public:
     // when another instance holds the lock. Without a safe folder or lock file this launch
     // runs on its own: true, listening for nothing, with trouble() set.
     bool tryBecomePrimary();
+    // The same in two steps: the lock alone, which needs no application object, so a later
+    // launch learns that it only forwards before it makes the costlier one a primary needs;
+    // then, once the application exists, listening. Listening again does nothing.
+    bool tryHoldLock();
+    void startListening();
+    // Takes no more requests; the lock is kept until this goes. For an application whose
+    // event loop has ended before the application object goes.
+    void stopListening();
     // Why this launch has no single-instance guard, or why later launches cannot reach it.
     const std::optional<std::string>& trouble() const { return trouble_; }
     bool isPrimary() const { return primary_; }

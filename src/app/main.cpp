@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <QApplication>
@@ -86,6 +87,50 @@ ExportPanelPresenter& exportSheet() {
     return presenter;
 }
 
+// Whether every option is one of ours, so no option is meant for Qt's windowing, which only
+// a QApplication takes off the arguments.
+bool onlyOwnOptions(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--") return true;
+        if (argument.starts_with('-') && argument != "--beautify" && argument != "--help" && argument != "-h" &&
+            argument != "--version")
+            return false;
+    }
+    return true;
+}
+
+// A later launch: hands the request to the running application and says how that went.
+int forwardToPrimary(SingleInstance& instance, const LaunchRequest& request) {
+    // Only what the running application takes is sent: a request over its limits would be
+    // refused whole.
+    const auto fitted = launch_message::fitted(request, platform::isImageFile);
+    if (!fitted) {
+        printError(ImageService::couldNotReadText);
+        return 1;
+    }
+    const SingleInstance::Forwarded forwarded = instance.forward(*fitted);
+    if (forwarded.kind == SingleInstance::Forwarded::Kind::unreachable) {
+        printError("Pelmora is running but did not answer.");
+        return 1;
+    }
+    if (forwarded.reply.error) {
+        printError(*forwarded.reply.error);
+        return 1;
+    }
+    return 0;
+}
+
+// Reads the launch's request; on a mistake says what it was and gives the exit status.
+std::variant<LaunchRequest, int> requestOf(int argc, char** argv) {
+    const auto parsed = LaunchRequest::parse(argumentsAfterProgram(argc, argv), std::filesystem::current_path());
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+        printError(*error);
+        return 2;
+    }
+    if (const auto* info = std::get_if<LaunchInfo>(&parsed)) return printInfo(*info);
+    return std::get<LaunchRequest>(parsed);
+}
+
 void connectFeedback(EditorWindowController& editor) {
     FeedbackWindowController::shared().setShotProvider(
         FeedbackWindowController::offerOf(editor.model(), editorIsVisible));
@@ -99,40 +144,28 @@ int main(int argc, char** argv) {
     const auto early = LaunchRequest::parse(argumentsAfterProgram(argc, argv), {});
     if (const auto* info = std::get_if<LaunchInfo>(&early)) return printInfo(*info);
 
+    SingleInstance instance;
+    // A later launch only forwards: the plain application object its socket needs starts in
+    // a fraction of the time of one with windows, and the running editor shows the shot
+    // that much sooner. With options for Qt's windowing it takes the full one, which reads them.
+    if (onlyOwnOptions(argumentsAfterProgram(argc, argv)) && !instance.tryHoldLock()) {
+        QCoreApplication app(argc, argv);
+        const auto request = requestOf(argc, argv);
+        if (const int* status = std::get_if<int>(&request)) return *status;
+        return forwardToPrimary(instance, std::get<LaunchRequest>(request));
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromStdString(platform::appDisplayName()));
     QApplication::setWindowIcon(platform::applicationIcon());
     // Windows are hidden, not destroyed, when they close; quitting is decided below.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const auto parsed = LaunchRequest::parse(argumentsAfterProgram(argc, argv), std::filesystem::current_path());
-    if (const auto* error = std::get_if<std::string>(&parsed)) {
-        printError(*error);
-        return 2;
-    }
-    if (const auto* info = std::get_if<LaunchInfo>(&parsed)) return printInfo(*info);
+    const auto parsed = requestOf(argc, argv);
+    if (const int* status = std::get_if<int>(&parsed)) return *status;
     const LaunchRequest& request = std::get<LaunchRequest>(parsed);
 
-    SingleInstance instance;
-    if (!instance.tryBecomePrimary()) {
-        // Only what the running application takes is sent: a request over its limits would
-        // be refused whole.
-        const auto fitted = launch_message::fitted(request, platform::isImageFile);
-        if (!fitted) {
-            printError(ImageService::couldNotReadText);
-            return 1;
-        }
-        const SingleInstance::Forwarded forwarded = instance.forward(*fitted);
-        if (forwarded.kind == SingleInstance::Forwarded::Kind::unreachable) {
-            printError("Pelmora is running but did not answer.");
-            return 1;
-        }
-        if (forwarded.reply.error) {
-            printError(*forwarded.reply.error);
-            return 1;
-        }
-        return 0;
-    }
+    if (!instance.tryBecomePrimary()) return forwardToPrimary(instance, request);
     if (const auto& trouble = instance.trouble()) printError("Later launches will not find this one: " + *trouble);
 
     EditorWindowController::useExportSheet(&exportSheet());
@@ -193,6 +226,8 @@ int main(int argc, char** argv) {
     });
     WidgetReport::startIfAsked(&app);
     const int status = app.exec();
+    // The lock outlives the application object; the socket and its handler do not.
+    instance.stopListening();
     extra.reset();
     platform::finishSharedJobsForExit();
     return status;

@@ -2,6 +2,7 @@
 // the same event loop the forwarding side spins while it waits.
 #include "app/SingleInstance.h"
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -75,6 +76,34 @@ TEST_F(SingleInstanceTest, ASecondLaunchIsNotPrimaryAndForwardsItsRequestForAnAn
     EXPECT_EQ(forwarded.kind, SingleInstance::Forwarded::Kind::answered);
     EXPECT_EQ(forwarded.reply, LaunchReply{});
     EXPECT_EQ(handled, std::vector<LaunchRequest>{open});
+}
+
+// A launch takes the lock before its application object and listens once that exists: a
+// later launch meanwhile is not primary and its request waits to be answered; once the
+// primary stops listening at exit, requests go unanswered while the lock still holds.
+TEST_F(SingleInstanceTest, ALockHeldBeforeListeningKeepsLaterLaunchesWaitingUntilItListens) {
+    SingleInstance primary(folder);
+    ASSERT_TRUE(primary.tryHoldLock());
+    primary.setHandler([this](const LaunchRequest& request, SingleInstance::Reply reply) {
+        handled.push_back(request);
+        reply({});
+    });
+    SingleInstance second(folder);
+    EXPECT_FALSE(second.tryHoldLock());
+    EXPECT_FALSE(second.tryBecomePrimary());
+    EXPECT_FALSE(std::filesystem::exists(folder / SingleInstance::socketName)) << "nobody listens yet";
+
+    QTimer::singleShot(150, [&primary] { primary.startListening(); });
+    const LaunchRequest open{Verb::open, {"/tmp/shot.png"}};
+    EXPECT_EQ(second.forward(open).kind, SingleInstance::Forwarded::Kind::answered);
+    EXPECT_EQ(handled, std::vector<LaunchRequest>{open});
+    primary.startListening();  // again: nothing changes
+    EXPECT_EQ(second.forward(open).kind, SingleInstance::Forwarded::Kind::answered);
+
+    primary.stopListening();
+    EXPECT_EQ(second.forward(open, std::chrono::milliseconds(200)).kind, SingleInstance::Forwarded::Kind::unreachable);
+    EXPECT_EQ(handled.size(), 2u);
+    EXPECT_FALSE(SingleInstance(folder).tryHoldLock()) << "the lock is kept until the primary goes";
 }
 
 TEST_F(SingleInstanceTest, TheAnswersErrorTextComesBackToTheForwardingLaunch) {
