@@ -1,8 +1,10 @@
 // Preview render scheduling: a fast lane that shows every change at once and a settled
 // lane that renders it once more, larger, when the changes stop. Generations keep the stage
 // from stepping back to an older image.
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "editor/model/EditorModel.h"
 #include "platform/tasks/Observation.h"
@@ -19,6 +21,8 @@ namespace {
 constexpr double quickWidth = 800;        // fast renders while tilting by hand
 constexpr double settledMinimumWidth = 2600;
 constexpr double unbounded = std::numeric_limits<double>::infinity();
+// However long a fast render takes, a settled one waits for it no longer than this.
+constexpr std::chrono::milliseconds settledWaitLimit{1000};
 
 }  // namespace
 
@@ -79,8 +83,12 @@ void EditorModel::startRenderJob(const RenderRequest& request, Lane which) {
         [render = services_.render, source = request.source, settings = request.settings, scale,
          urgent = which == Lane::fast]() -> std::optional<Image> {
             // The fast lane answers the hand: its rows go before a settled render's, an
-            // export's or the thumbnails' that may be running beside it.
+            // export's or the thumbnails' that may be running beside it, and a settled render
+            // starting beside it lets it finish first (the stage waits for the fast one).
             const platform::RenderPool::Urgent first(urgent);
+            std::optional<platform::RenderPool::UrgentRender> turn;
+            if (urgent) turn.emplace();
+            else platform::RenderPool::waitForUrgentRenders(settledWaitLimit);
             // A failed render is no image; nothing escapes the worker.
             try {
                 return render(source, settings, scale);

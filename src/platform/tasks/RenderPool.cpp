@@ -11,6 +11,19 @@ namespace {
 
 thread_local bool urgentHere = false;
 
+// Urgent whole renders running now, process-wide.
+struct UrgentRenders {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+UrgentRenders& urgentRenders() {
+    // Never destroyed, like the pool: background renders may outlive the statics at exit.
+    static auto* renders = new UrgentRenders;
+    return *renders;
+}
+
 }  // namespace
 
 RenderPool::Urgent::Urgent(bool urgent) : saved_(urgentHere) { urgentHere = urgent; }
@@ -31,6 +44,27 @@ struct RenderPool::Job {
 
     bool exhausted() const { return next.load(std::memory_order_relaxed) >= chunks; }
 };
+
+RenderPool::UrgentRender::UrgentRender() {
+    UrgentRenders& renders = urgentRenders();
+    std::lock_guard lock(renders.mutex);
+    ++renders.running;
+}
+
+RenderPool::UrgentRender::~UrgentRender() {
+    UrgentRenders& renders = urgentRenders();
+    {
+        std::lock_guard lock(renders.mutex);
+        --renders.running;
+    }
+    renders.ended.notify_all();
+}
+
+void RenderPool::waitForUrgentRenders(std::chrono::milliseconds limit) {
+    UrgentRenders& renders = urgentRenders();
+    std::unique_lock lock(renders.mutex);
+    renders.ended.wait_for(lock, limit, [&renders] { return renders.running == 0; });
+}
 
 RenderPool::RenderPool(int threadCount) {
     for (int i = 0; i < threadCount; ++i) threads_.emplace_back([this] { work(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -30,6 +31,20 @@ public:
     private:
         bool saved_;
     };
+
+    // Whole renders in turn: while one of these lives on any thread, a render that can come
+    // second (the settled preview of a change whose fast one is being drawn) waits at its
+    // start in `waitForUrgentRenders` rather than share the cores, which would make both late.
+    class UrgentRender {
+    public:
+        UrgentRender();
+        ~UrgentRender();
+        UrgentRender(const UrgentRender&) = delete;
+        UrgentRender& operator=(const UrgentRender&) = delete;
+    };
+
+    // Returns once no UrgentRender lives, or after `limit` whatever runs.
+    static void waitForUrgentRenders(std::chrono::milliseconds limit);
 
     explicit RenderPool(int threadCount);
     ~RenderPool();

@@ -96,6 +96,42 @@ TEST(RenderPool, PoolThreadsLeaveAnOrdinaryJobForAnUrgentOne) {
     EXPECT_LE(ordinaryStartedByPool.load(), 2);
 }
 
+// A render that can come second waits at its start until every urgent render has ended
+// (two overlapping ones here), but no longer than its limit, and not at all without one.
+TEST(RenderPool, ARenderWaitsForTheUrgentRendersRunningOrForItsLimit) {
+    using namespace std::chrono_literals;
+    const auto waited = [](std::chrono::milliseconds limit) {
+        const auto start = std::chrono::steady_clock::now();
+        RenderPool::waitForUrgentRenders(limit);
+        return std::chrono::steady_clock::now() - start;
+    };
+    EXPECT_LT(waited(5000ms), 1000ms) << "nothing urgent runs";
+
+    std::atomic<int> ended{0};
+    std::atomic<int> begun{0};
+    auto urgent = [&](std::chrono::milliseconds length) {
+        return std::thread([&, length] {
+            const RenderPool::UrgentRender turn;
+            ++begun;
+            std::this_thread::sleep_for(length);
+            ++ended;
+        });
+    };
+    std::thread first = urgent(100ms);
+    std::thread second = urgent(300ms);
+    while (begun < 2) std::this_thread::yield();
+    RenderPool::waitForUrgentRenders(5000ms);
+    EXPECT_EQ(ended.load(), 2) << "it went before the urgent renders ended";
+    first.join();
+    second.join();
+
+    std::thread slow = urgent(1500ms);
+    while (begun < 3) std::this_thread::yield();
+    EXPECT_LT(waited(100ms), 1000ms) << "the limit ends the wait";
+    EXPECT_EQ(ended.load(), 2);
+    slow.join();
+}
+
 TEST(RenderPool, WorksWithoutThreads) {
     RenderPool pool(0);
     int sum = 0;
