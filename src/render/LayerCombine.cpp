@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/tasks/RenderPool.h"
 #include "platform/geometry/Rounding.h"
 
@@ -60,18 +64,42 @@ void composite(const Placed& layer, const Tap& row, float* line, std::vector<flo
     const std::uint8_t* r1 = row.second <= h ? image.row(h - row.second) : nullptr;
     const float w1 = row.weight * layer.opacity, w0 = (1 - row.weight) * layer.opacity;
     float* m = mixed.data() + 4;
-    for (int i = 0; i < 4 * w; ++i) m[i] = (r0 ? r0[i] * w0 : 0.0f) + (r1 ? r1[i] * w1 : 0.0f);
+    // One loop for each pair of rows present, so each runs without tests, several values at
+    // a time. A missing row adds 0, which changes no sum of such non-negative products.
+    if (r0 && r1) {
+        for (int i = 0; i < 4 * w; ++i) m[i] = r0[i] * w0 + r1[i] * w1;
+    } else if (r0) {
+        for (int i = 0; i < 4 * w; ++i) m[i] = r0[i] * w0;
+    } else if (r1) {
+        for (int i = 0; i < 4 * w; ++i) m[i] = r1[i] * w1;
+    } else {
+        std::fill_n(m, 4 * w, 0.0f);
+    }
     for (int x = layer.firstColumn; x < layer.endColumn; ++x) {
         const Tap& col = layer.columns[std::size_t(x)];
         const float* a = mixed.data() + 4 * col.first;
         const float* b = mixed.data() + 4 * col.second;
         const float c1 = col.weight, c0 = 1 - c1;
+        float* acc = line + 4 * x;
+#if defined(__SSE2__)
+        // The four channels of a pixel side by side, each with the very operations below.
+        const __m128 s = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(c0)),
+                                    _mm_mul_ps(_mm_loadu_ps(b), _mm_set1_ps(c1)));
+        const __m128 alpha = _mm_shuffle_ps(s, s, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 keep = _mm_sub_ps(_mm_set1_ps(1), _mm_div_ps(alpha, _mm_set1_ps(255)));
+        _mm_storeu_ps(acc, _mm_add_ps(s, _mm_mul_ps(_mm_loadu_ps(acc), keep)));
+#else
         float s[4];
         for (int c = 0; c < 4; ++c) s[c] = a[c] * c0 + b[c] * c1;
-        float* acc = line + 4 * x;
         const float keep = 1 - s[3] / 255;
         for (int c = 0; c < 4; ++c) acc[c] = s[c] + acc[c] * keep;
+#endif
     }
+}
+
+// A row of accumulated values to bytes: held to 0 ... 255 and rounded half up.
+void toBytes(const float* line, std::uint8_t* out, int count) {
+    for (int i = 0; i < count; ++i) out[i] = std::uint8_t(int(std::min(std::max(line[i], 0.0f), 255.0f) + 0.5f));
 }
 
 }  // namespace
@@ -111,7 +139,7 @@ std::optional<Image> combineLayers(const std::vector<FadedLayer>& layers, const 
                 composite(layer, row, line.data(), mixed);
             }
             std::uint8_t* out = buffer->row(h - 1 - y);
-            for (int i = 0; i < 4 * w; ++i) out[i] = std::uint8_t(std::clamp(line[std::size_t(i)], 0.0f, 255.0f) + 0.5f);
+            toBytes(line.data(), out, 4 * w);
         }
     });
     return std::move(*buffer).freeze();
