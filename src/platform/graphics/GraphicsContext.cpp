@@ -34,6 +34,9 @@ QPainter::CompositionMode qtMode(BlendMode mode) {
 // the render pool busy without holding a copy of a whole large canvas.
 constexpr int gradientBandPixels = 1 << 20;
 
+// From this many pixels on, a tiled fill is shared between the cores.
+constexpr std::int64_t tiledBandPixels = std::int64_t(1) << 20;
+
 // The image averaged down when it is to shrink by more than half on a side, so that the
 // linear interpolation that QPainter applies afterwards no longer skips pixels.
 QImage prefiltered(const QImage& image, double deviceWidth, double deviceHeight) {
@@ -397,10 +400,37 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& tile) {
     brush.setTransform(QTransform(tile.width() / source.width(), 0, 0, -tile.height() / source.height(),
                                   tile.minX(), tile.maxY()));
     impl_->applyCompositing();
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, quality != InterpolationQuality::none);
-    p.fillRect(impl_->userRectCoveringDevice(), brush);
-    p.restore();
+    const bool smooth = quality != InterpolationQuality::none;
+    const int width = impl_->buffer.width(), height = impl_->buffer.height();
+    if (p.hasClipping() || std::int64_t(width) * height < tiledBandPixels) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        p.fillRect(impl_->userRectCoveringDevice(), brush);
+        p.restore();
+        return;
+    }
+    // A large bitmap (the grain over an exported canvas) is filled a band of rows at a time
+    // on every core: each band's painter works on the whole bitmap with the same transform,
+    // clipped to its rows, so it gives each pixel what one painter would (moving the
+    // transform by the band's first row instead shifts Qt's tiling by a row at places). Rows
+    // are found here: asking the bitmap for one may detach it.
+    std::uint8_t* bits = impl_->buffer.row(0);
+    const std::int64_t stride = impl_->buffer.bytesPerLine();
+    const QImage::Format format = impl_->buffer.qImage().format();
+    const QTransform world = p.worldTransform();
+    const QRectF user = impl_->userRectCoveringDevice();
+    const QPainter::CompositionMode mode = p.compositionMode();
+    const double opacity = p.opacity();
+    RenderPool::shared().parallelFor(height, 64, [&](int begin, int end) {
+        QImage whole(bits, width, height, qsizetype(stride), format);
+        QPainter painter(&whole);
+        painter.setClipRect(QRect(0, begin, width, end - begin));
+        painter.setCompositionMode(mode);
+        painter.setOpacity(opacity);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        painter.setWorldTransform(world);
+        painter.fillRect(user, QBrush(brush));
+    });
 }
 
 std::optional<Image> GraphicsContext::makeImage() const {

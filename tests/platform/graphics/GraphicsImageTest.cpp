@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,48 @@ TEST(GraphicsImage, TilesRepeatUprightFromTheTileRect) {
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 10; ++x)
             EXPECT_EQ(at(doubled, x, y), quadrantAt((x + 7) % 8, (y + 6) % 8, 8)) << x << "," << y;
+}
+
+// From a million pixels on, the fill is painted a band of rows at a time on every core; each
+// pixel must come out as one painter over the whole bitmap gives it (a clip keeps that one
+// painter), under a transform, a blend mode, an alpha, and with or without interpolation.
+TEST(GraphicsImage, ALargeTiledFillSharedBetweenCoresGivesThePixelsOfOnePainter) {
+    const Image fixture = quadrants();
+    for (const InterpolationQuality quality : {InterpolationQuality::none, InterpolationQuality::high}) {
+        SCOPED_TRACE(int(quality));
+        auto paint = [&](bool clipped) {
+            GraphicsContext ctx = context(1210, 1003);
+            if (clipped) ctx.clipToRect({0, 0, 1210, 1003});
+            ctx.setFillColor({0.2, 0.4, 0.6, 1});
+            ctx.fillRect({0, 0, 700, 1003});
+            ctx.translate(3, 5);
+            ctx.scale(1.5, 1.5);
+            ctx.setInterpolationQuality(quality);
+            ctx.setBlendMode(BlendMode::sourceAtop);
+            ctx.setAlpha(0.6);
+            ctx.drawTiledImage(fixture, {1, 2, 6, 6});
+            return image(ctx);
+        };
+        const Image banded = paint(false), whole = paint(true);
+        int differing = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) differing += banded.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(differing, 0);
+        // Where the tiles fall, in the first and last bands: a tile is 9 pixels wide and high
+        // from 3 + 1.5 = 4.5 across and 5 + 3 = 8 up (pixels chosen clear of the quadrants'
+        // edges); beyond the painted part nothing is drawn.
+        if (quality == InterpolationQuality::none) {
+            const Pixel8 under = premultiplied(0.2, 0.4, 0.6, 1);
+            for (const int x : {7, 12})
+                for (const int yUp : {0, 4, 998, 1001}) {
+                    const Pixel8 over = quadrantAt(std::fmod(x + 0.5 - 4.5 + 900, 9.0), std::fmod(yUp + 0.5 - 8 + 900, 9.0), 9);
+                    auto mix = [](int a, int b) { return std::uint8_t(std::lround(a * 0.6 + b * 0.4)); };
+                    const Pixel8 expected{mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
+                    EXPECT_TRUE(near(at(banded, x, yUp), expected, 1)) << x << "," << yUp;
+                    EXPECT_EQ(at(banded, 900, yUp), Pixel8{}) << yUp;
+                }
+        }
+    }
 }
 
 TEST(GraphicsImage, ImagesTakeAlphaAndBlendMode) {
