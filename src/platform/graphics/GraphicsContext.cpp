@@ -34,8 +34,8 @@ QPainter::CompositionMode qtMode(BlendMode mode) {
 // the render pool busy without holding a copy of a whole large canvas.
 constexpr int gradientBandPixels = 1 << 20;
 
-// From this many pixels on, a tiled fill is shared between the cores.
-constexpr std::int64_t tiledBandPixels = std::int64_t(1) << 20;
+// From this many pixels on, an image or tiles are drawn on every core.
+constexpr std::int64_t bandedPaintPixels = std::int64_t(1) << 20;
 
 // The image averaged down when it is to shrink by more than half on a side, so that the
 // linear interpolation that QPainter applies afterwards no longer skips pixels.
@@ -106,6 +106,42 @@ struct GraphicsContext::Impl {
     void applyCompositing() {
         painter.setOpacity(clampedFinite(state.alpha, 0, 1));
         painter.setCompositionMode(qtMode(state.blend));
+    }
+
+    // Runs `paint` with the painter's state saved and restored, as a drawing over the device
+    // rectangle `area`. Over a large area (the grain or a shadow on an exported canvas) it
+    // runs on every core, each time on a painter of its own over the whole bitmap with the
+    // same state, clipped to a band of the area's rows: each pixel comes out as the one
+    // painter gives it (moving the transform by a band's first row instead shifts Qt's
+    // tiling by a row at places). Not under a clip, which only the one painter holds.
+    template <typename Paint>
+    void paintInBands(const QRectF& area, const Paint& paint) {
+        const QRect rows = outwardRect(area.intersected(deviceRect()));
+        if (painter.hasClipping() || std::int64_t(rows.width()) * rows.height() < bandedPaintPixels) {
+            painter.save();
+            paint(painter);
+            painter.restore();
+            return;
+        }
+        // Rows are found here: asking the bitmap for one may detach it.
+        std::uint8_t* bits = buffer.row(0);
+        const std::int64_t stride = buffer.bytesPerLine();
+        const QImage::Format format = buffer.qImage().format();
+        const int width = buffer.width(), height = buffer.height();
+        const QTransform world = painter.worldTransform();
+        const QPainter::RenderHints hints = painter.renderHints();
+        const QPainter::CompositionMode mode = painter.compositionMode();
+        const double opacity = painter.opacity();
+        RenderPool::shared().parallelFor(rows.height(), 64, [&](int begin, int end) {
+            QImage whole(bits, width, height, qsizetype(stride), format);
+            QPainter band(&whole);
+            band.setClipRect(QRect(0, rows.y() + begin, width, end - begin));
+            band.setRenderHints(hints);
+            band.setCompositionMode(mode);
+            band.setOpacity(opacity);
+            band.setWorldTransform(world);
+            paint(band);
+        });
     }
 
     void paint(const QPainterPath& path, const QBrush& brush) {
@@ -372,18 +408,17 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
     QPainter& p = impl_->painter;
     const InterpolationQuality quality = impl_->state.quality;
     QImage source = image.qImage();
-    if (quality >= InterpolationQuality::medium) {
-        const QRectF device = p.worldTransform().mapRect(QRectF(rect.minX(), rect.minY(), rect.width(), rect.height()));
-        source = prefiltered(source, device.width(), device.height());
-    }
+    const QRectF device = p.worldTransform().mapRect(QRectF(rect.minX(), rect.minY(), rect.width(), rect.height()));
+    if (quality >= InterpolationQuality::medium) source = prefiltered(source, device.width(), device.height());
     impl_->applyCompositing();
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform, quality != InterpolationQuality::none);
-    // The image's top row goes to the rectangle's top edge.
-    p.translate(rect.minX(), rect.maxY());
-    p.scale(1, -1);
-    p.drawImage(QRectF(0, 0, rect.width(), rect.height()), source, QRectF(0, 0, source.width(), source.height()));
-    p.restore();
+    const bool smooth = quality != InterpolationQuality::none;
+    impl_->paintInBands(device, [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        // The image's top row goes to the rectangle's top edge.
+        painter.translate(rect.minX(), rect.maxY());
+        painter.scale(1, -1);
+        painter.drawImage(QRectF(0, 0, rect.width(), rect.height()), source, QRectF(0, 0, source.width(), source.height()));
+    });
 }
 
 void GraphicsContext::drawTiledImage(const Image& image, const Rect& tile) {
@@ -401,34 +436,9 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& tile) {
                                   tile.minX(), tile.maxY()));
     impl_->applyCompositing();
     const bool smooth = quality != InterpolationQuality::none;
-    const int width = impl_->buffer.width(), height = impl_->buffer.height();
-    if (p.hasClipping() || std::int64_t(width) * height < tiledBandPixels) {
-        p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        p.fillRect(impl_->userRectCoveringDevice(), brush);
-        p.restore();
-        return;
-    }
-    // A large bitmap (the grain over an exported canvas) is filled a band of rows at a time
-    // on every core: each band's painter works on the whole bitmap with the same transform,
-    // clipped to its rows, so it gives each pixel what one painter would (moving the
-    // transform by the band's first row instead shifts Qt's tiling by a row at places). Rows
-    // are found here: asking the bitmap for one may detach it.
-    std::uint8_t* bits = impl_->buffer.row(0);
-    const std::int64_t stride = impl_->buffer.bytesPerLine();
-    const QImage::Format format = impl_->buffer.qImage().format();
-    const QTransform world = p.worldTransform();
     const QRectF user = impl_->userRectCoveringDevice();
-    const QPainter::CompositionMode mode = p.compositionMode();
-    const double opacity = p.opacity();
-    RenderPool::shared().parallelFor(height, 64, [&](int begin, int end) {
-        QImage whole(bits, width, height, qsizetype(stride), format);
-        QPainter painter(&whole);
-        painter.setClipRect(QRect(0, begin, width, end - begin));
-        painter.setCompositionMode(mode);
-        painter.setOpacity(opacity);
+    impl_->paintInBands(impl_->deviceRect(), [&](QPainter& painter) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        painter.setWorldTransform(world);
         painter.fillRect(user, QBrush(brush));
     });
 }

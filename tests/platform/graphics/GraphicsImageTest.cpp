@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -133,36 +134,38 @@ TEST(GraphicsImage, TilesRepeatUprightFromTheTileRect) {
             EXPECT_EQ(at(doubled, x, y), quadrantAt((x + 7) % 8, (y + 6) % 8, 8)) << x << "," << y;
 }
 
-// From a million pixels on, the fill is painted a band of rows at a time on every core; each
-// pixel must come out as one painter over the whole bitmap gives it (a clip keeps that one
-// painter), under a transform, a blend mode, an alpha, and with or without interpolation.
-TEST(GraphicsImage, ALargeTiledFillSharedBetweenCoresGivesThePixelsOfOnePainter) {
+// From a million pixels on, tiles and images are painted a band of rows at a time on every
+// core; each pixel must come out as one painter over the whole bitmap gives it (a clip keeps
+// that one painter), under a transform, a blend mode, an alpha, with or without interpolation.
+TEST(GraphicsImage, LargeDrawingsSharedBetweenCoresGiveThePixelsOfOnePainter) {
     const Image fixture = quadrants();
-    for (const InterpolationQuality quality : {InterpolationQuality::none, InterpolationQuality::high}) {
-        SCOPED_TRACE(int(quality));
-        auto paint = [&](bool clipped) {
-            GraphicsContext ctx = context(1210, 1003);
-            if (clipped) ctx.clipToRect({0, 0, 1210, 1003});
-            ctx.setFillColor({0.2, 0.4, 0.6, 1});
-            ctx.fillRect({0, 0, 700, 1003});
-            ctx.translate(3, 5);
-            ctx.scale(1.5, 1.5);
-            ctx.setInterpolationQuality(quality);
-            ctx.setBlendMode(BlendMode::sourceAtop);
-            ctx.setAlpha(0.6);
-            ctx.drawTiledImage(fixture, {1, 2, 6, 6});
-            return image(ctx);
-        };
-        const Image banded = paint(false), whole = paint(true);
-        int differing = 0;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x) differing += banded.pixel(x, y) != whole.pixel(x, y);
-        EXPECT_EQ(differing, 0);
-        // Where the tiles fall, in the first and last bands: a tile is 9 pixels wide and high
-        // from 3 + 1.5 = 4.5 across and 5 + 3 = 8 up (pixels chosen clear of the quadrants'
-        // edges); beyond the painted part nothing is drawn.
-        if (quality == InterpolationQuality::none) {
-            const Pixel8 under = premultiplied(0.2, 0.4, 0.6, 1);
+    const Pixel8 under = premultiplied(0.2, 0.4, 0.6, 1);
+    for (const bool tiled : {true, false})
+        for (const InterpolationQuality quality : {InterpolationQuality::none, InterpolationQuality::high}) {
+            SCOPED_TRACE(std::string(tiled ? "tiles" : "image") + (quality == InterpolationQuality::none ? "" : ", smooth"));
+            auto paint = [&](bool clipped) {
+                GraphicsContext ctx = context(1210, 1003);
+                if (clipped) ctx.clipToRect({0, 0, 1210, 1003});
+                ctx.setFillColor({0.2, 0.4, 0.6, 1});
+                ctx.fillRect({0, 0, 700, 1003});
+                ctx.translate(3, 5);
+                ctx.scale(1.5, 1.5);
+                ctx.setInterpolationQuality(quality);
+                ctx.setBlendMode(BlendMode::sourceAtop);
+                ctx.setAlpha(0.6);
+                if (tiled) ctx.drawTiledImage(fixture, {1, 2, 6, 6});
+                else ctx.drawImage(fixture, {-1.3, 0.7, 760, 700});  // 1,140 x 1,050 pixels
+                return image(ctx);
+            };
+            const Image banded = paint(false), whole = paint(true);
+            int differing = 0;
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x) differing += banded.pixel(x, y) != whole.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            if (!tiled || quality != InterpolationQuality::none) continue;
+            // Where the tiles fall, in the first and last bands: a tile is 9 pixels wide and
+            // high from 3 + 1.5 = 4.5 across and 5 + 3 = 8 up (pixels chosen clear of the
+            // quadrants' edges); beyond the painted part nothing is drawn.
             for (const int x : {7, 12})
                 for (const int yUp : {0, 4, 998, 1001}) {
                     const Pixel8 over = quadrantAt(std::fmod(x + 0.5 - 4.5 + 900, 9.0), std::fmod(yUp + 0.5 - 8 + 900, 9.0), 9);
@@ -172,7 +175,6 @@ TEST(GraphicsImage, ALargeTiledFillSharedBetweenCoresGivesThePixelsOfOnePainter)
                     EXPECT_EQ(at(banded, 900, yUp), Pixel8{}) << yUp;
                 }
         }
-    }
 }
 
 TEST(GraphicsImage, ImagesTakeAlphaAndBlendMode) {
