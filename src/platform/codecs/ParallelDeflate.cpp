@@ -4,13 +4,11 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <new>
 
 #include <libdeflate.h>
 
 #include "platform/codecs/ImageCodecs.h"
-#include "platform/image/PixelStore.h"
 #include "platform/tasks/RenderPool.h"
 
 namespace pelmora::platform {
@@ -228,16 +226,15 @@ std::vector<std::uint8_t> rawDeflate(std::span<const std::uint8_t> data, int lev
     if (!compressor) codec::fail(ImageIOError::Kind::outOfMemory, "Not enough memory to compress the image.");
     // Room for the worst case, not zeroed: only the bytes written are kept.
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor, data.size());
-    const auto lease = PixelStore::shared().lease(bound);
-    std::uint8_t* const buffer = lease ? (*lease)->data : nullptr;
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bound]);
     const std::size_t size =
-        buffer ? libdeflate_deflate_compress(compressor, data.data(), data.size(), buffer, bound) : 0;
+        buffer ? libdeflate_deflate_compress(compressor, data.data(), data.size(), buffer.get(), bound) : 0;
     libdeflate_free_compressor(compressor);
     if (size == 0) codec::fail(ImageIOError::Kind::encodingFailed, "The compressor failed.");
     // A few spare bytes for the block that makes the piece continuable.
     std::vector<std::uint8_t> out;
     out.reserve(size + 5);
-    out.assign(buffer, buffer + size);
+    out.assign(buffer.get(), buffer.get() + size);
     return out;
 }
 
