@@ -1,7 +1,6 @@
 #include "platform/image/Image.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/image/ColorSpace.h"
 #include "platform/image/PixelStore.h"
@@ -68,25 +67,13 @@ std::optional<ImageBuffer> ImageBuffer::make(int width, int height, PixelDepth d
     if (width <= 0 || height <= 0) return std::nullopt;
     const std::size_t bytesPerPixel = depth == PixelDepth::eight ? 4 : 8;
     const std::size_t bytesPerLine = bytesPerPixel * std::size_t(width);
-    // QImage keeps a row's byte count in an int; with int sides the total fits 64 bits.
-    if (bytesPerLine > std::size_t(INT32_MAX)) return std::nullopt;
-    const std::size_t bytes = bytesPerLine * std::size_t(height);
-
-    auto lease = PixelStore::shared().lease(bytes);
-    if (!lease) return std::nullopt;
-    std::uint8_t* data = (*lease)->data;
-    // The QImage owns the lease; the block goes back to the store with its last copy.
-    auto* keeper = new (std::nothrow) PixelStore::Lease(std::move(*lease));
-    if (!keeper) return std::nullopt;
-    QImage image(data, width, height, qsizetype(bytesPerLine), formatFor(depth),
-                 [](void* info) { delete static_cast<PixelStore::Lease*>(info); }, keeper);
-    if (image.isNull()) {
-        delete keeper;
-        return std::nullopt;
-    }
+    // The QImage owns its block, which goes back to the store with its last copy; rows too
+    // long for QImage's int give a null image.
+    QImage image = PixelStore::newQImage(width, height, formatFor(depth));
+    if (image.isNull()) return std::nullopt;
     image.setColorSpace(sRGBColorSpace());
     if (initial == Initial::transparent) {
-        std::uint8_t* base = data;
+        std::uint8_t* base = image.bits();
         RenderPool::shared().parallelFor(height, 64, [&](int begin, int end) {
             std::memset(base + std::size_t(begin) * bytesPerLine, 0,
                         std::size_t(end - begin) * bytesPerLine);
