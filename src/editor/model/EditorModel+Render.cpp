@@ -85,7 +85,6 @@ void EditorModel::startRenderJob(const RenderRequest& request, Lane which) {
             // The fast lane answers the hand: its rows go before a settled render's, an
             // export's or the thumbnails' that may be running beside it, and a settled render
             // starting beside it lets it finish first (the stage waits for the fast one).
-            const platform::RenderPool::Urgent first(urgent);
             std::optional<platform::RenderPool::UrgentRender> turn;
             if (urgent) turn.emplace();
             else platform::RenderPool::waitForUrgentRenders(settledWaitLimit);

@@ -32,15 +32,19 @@ public:
         bool saved_;
     };
 
-    // Whole renders in turn: while one of these lives on any thread, a render that can come
-    // second (the settled preview of a change whose fast one is being drawn) waits at its
-    // start in `waitForUrgentRenders` rather than share the cores, which would make both late.
+    // A whole urgent render on this thread: its jobs are urgent (as in an `Urgent` scope),
+    // and while one of these lives on any thread, a render that can come second (the settled
+    // preview of a change whose fast one is being drawn) waits at its start in
+    // `waitForUrgentRenders` rather than share the cores, which would make both late.
     class UrgentRender {
     public:
         UrgentRender();
         ~UrgentRender();
         UrgentRender(const UrgentRender&) = delete;
         UrgentRender& operator=(const UrgentRender&) = delete;
+
+    private:
+        Urgent jobs_;
     };
 
     // Returns once no UrgentRender lives, or after `limit` whatever runs.
