@@ -87,18 +87,6 @@ ExportPanelPresenter& exportSheet() {
     return presenter;
 }
 
-// Whether every option is one of ours, so no option is meant for Qt's windowing, which only
-// a QApplication takes off the arguments.
-bool onlyOwnOptions(const std::vector<std::string>& arguments) {
-    for (const std::string& argument : arguments) {
-        if (argument == "--") return true;
-        if (argument.starts_with('-') && argument != "--beautify" && argument != "--help" && argument != "-h" &&
-            argument != "--version")
-            return false;
-    }
-    return true;
-}
-
 // A later launch: hands the request to the running application and says how that went.
 int forwardToPrimary(SingleInstance& instance, const LaunchRequest& request) {
     // Only what the running application takes is sent: a request over its limits would be
@@ -147,8 +135,10 @@ int main(int argc, char** argv) {
     SingleInstance instance;
     // A later launch only forwards: the plain application object its socket needs starts in
     // a fraction of the time of one with windows, and the running editor shows the shot
-    // that much sooner. With options for Qt's windowing it takes the full one, which reads them.
-    if (onlyOwnOptions(argumentsAfterProgram(argc, argv)) && !instance.tryHoldLock()) {
+    // that much sooner. Arguments that are not all ours (options for Qt's windowing, which
+    // only the full one takes off them, or a mistake it will report) take the full path.
+    const bool ownArgumentsOnly = std::holds_alternative<LaunchRequest>(early);
+    if (ownArgumentsOnly && !instance.tryHoldLock()) {
         QCoreApplication app(argc, argv);
         const auto request = requestOf(argc, argv);
         if (const int* status = std::get_if<int>(&request)) return *status;
