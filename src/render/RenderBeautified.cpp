@@ -1,10 +1,12 @@
 #include "render/RenderBeautified.h"
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/geometry/Rounding.h"
+#include "platform/tasks/RenderPool.h"
 #include "render/BackdropDrawing.h"
 #include "render/GlowDrawing.h"
 #include "render/Grain.h"
@@ -23,6 +25,10 @@ namespace {
 
 // Curves of the outline become this many straight segments under the projection.
 constexpr int outlineSegments = 8;
+
+// A canvas of up to this many pixels (a preview's) is drawn while the shot layer is composed;
+// a larger one (an export's) is made after it, so that it is not held through the layer's peak.
+constexpr std::int64_t overlappedCanvasPixels = 8'000'000;
 
 std::optional<int> canvasSide(double length) {
     const auto n = platform::pixelCount(length);
@@ -56,7 +62,7 @@ RenderCache::ShotLayer composeLayer(const Image& source, const BeautifySettings&
 Image drawCanvas(const Image& source, const BeautifySettings& clamped, double scale,
                  std::optional<double> aspect, bool useCache, const RenderLayout& layout) {
     // A canvas that can never be a bitmap fails before the costly layer is composed.
-    canvasPixels(layout.canvasSize);
+    const auto [width, height] = canvasPixels(layout.canvasSize);
     RenderCache* cache = useCache ? &RenderCache::shared() : nullptr;
     std::optional<RenderCache::ShotLayer> layer;
     std::optional<RenderCache::LayerKey> key;
@@ -64,23 +70,37 @@ Image drawCanvas(const Image& source, const BeautifySettings& clamped, double sc
         key = shotLayerKey(source, clamped, scale, aspect);
         layer = cache->layer(*key);
     }
-    if (!layer) {
-        layer = composeLayer(source, clamped, scale, aspect, layout, cache);
-        if (cache) cache->storeLayer(std::move(*key), *layer);
-    }
+    const platform::Path outline = layer ? layer->outline : shotLayerOutline(layout);
 
-    // Made once the shot layer is done, so the canvas is not held through the layer's peak.
-    platform::GraphicsContext canvas = makeCanvas(layout.canvasSize);
-    drawBackdrop(clamped.background, canvas, Size{double(canvas.width()), double(canvas.height())});
-    drawGlow(canvas, layout.glow);
-    drawShadows(layout.shadowCasts, layer->outline, canvas, layout, cache);
-    {
-        const platform::GraphicsStateGuard saved(canvas);
-        canvas.setBlendMode(platform::BlendMode::normal);
-        canvas.drawImage(layer->image, layout.shotRect);
+    // What lies under the shot needs only the layer's outline, not its pixels.
+    std::optional<platform::GraphicsContext> canvas;
+    auto drawUnderShot = [&] {
+        canvas.emplace(makeCanvas(layout.canvasSize));
+        drawBackdrop(clamped.background, *canvas, Size{double(width), double(height)});
+        drawGlow(*canvas, layout.glow);
+        drawShadows(layout.shadowCasts, outline, *canvas, layout, cache);
+    };
+    if (!layer) {
+        auto composeShot = [&] {
+            layer = composeLayer(source, clamped, scale, aspect, layout, cache);
+            if (cache) cache->storeLayer(std::move(*key), *layer);
+        };
+        if (std::int64_t(width) * height <= overlappedCanvasPixels) {
+            platform::RenderPool::shared().parallelFor(2, 1, [&](int begin, int end) {
+                for (int part = begin; part < end; ++part) part == 0 ? composeShot() : drawUnderShot();
+            });
+        } else {
+            composeShot();
+        }
     }
-    drawGrain(canvas, layout);
-    return std::move(canvas).takeImage();
+    if (!canvas) drawUnderShot();
+    {
+        const platform::GraphicsStateGuard saved(*canvas);
+        canvas->setBlendMode(platform::BlendMode::normal);
+        canvas->drawImage(layer->image, layout.shotRect);
+    }
+    drawGrain(*canvas, layout);
+    return std::move(*canvas).takeImage();
 }
 
 }  // namespace
