@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <QPainter>
@@ -34,8 +35,12 @@ QPainter::CompositionMode qtMode(BlendMode mode) {
 // the render pool busy without holding a copy of a whole large canvas.
 constexpr int gradientBandPixels = 1 << 20;
 
-// From this many pixels on, an image or tiles are drawn on every core.
+// From this many pixels on, an image, tiles or a fill are drawn on every core.
 constexpr std::int64_t bandedPaintPixels = std::int64_t(1) << 20;
+
+// A path of more elements is filled by the one painter: the painter of every band
+// rasterises the whole path again.
+constexpr int bandedFillElements = 1 << 12;
 
 // The image averaged down when it is to shrink by more than half on a side, so that the
 // linear interpolation that QPainter applies afterwards no longer skips pixels.
@@ -61,6 +66,18 @@ QRect outwardRect(const QRectF& r) {
 }  // namespace
 
 struct GraphicsContext::Impl {
+    // A clip as it was set: its path in user space and the transform of the time. Its
+    // QPainterPaths are made anew for each use: a QPainterPath keeps what painting converts
+    // it to in data that its copies share, which painters on several threads must not share.
+    struct Clip {
+        Path path;
+        FillRule rule;
+        QTransform transform;
+
+        QPainterPath user() const { return path.toQPainterPath(rule); }
+        QPainterPath device() const { return transform.map(user()); }
+    };
+
     struct State {
         Color fill{0, 0, 0, 1};
         Color stroke{0, 0, 0, 1};
@@ -72,9 +89,10 @@ struct GraphicsContext::Impl {
         BlendMode blend = BlendMode::normal;
         std::optional<Shadow> shadow;
         InterpolationQuality quality = InterpolationQuality::medium;
-        // Every clip in device pixels, in the order it was set, for drawing that works out
-        // its own coverage: what QPainter gives back as its clip path is an approximation.
-        std::vector<QPainterPath> deviceClips;
+        // Every clip in the order it was set, for drawing that works out its own coverage or
+        // paints with painters of its own: what QPainter gives back as its clip path is an
+        // approximation.
+        std::vector<Clip> clips;
     };
 
     explicit Impl(ImageBuffer b) : buffer(std::move(b)), painter(&buffer.qImage()) {
@@ -109,15 +127,16 @@ struct GraphicsContext::Impl {
     }
 
     // Runs `paint` with the painter's state saved and restored, as a drawing over the device
-    // rectangle `area`. Over a large area (the grain or a shadow on an exported canvas) it
-    // runs on every core, each time on a painter of its own over the whole bitmap with the
-    // same state, clipped to a band of the area's rows: each pixel comes out as the one
-    // painter gives it (moving the transform by a band's first row instead shifts Qt's
-    // tiling by a row at places). Not under a clip, which only the one painter holds.
+    // rectangle `area`. Over a large area (the grain, a shadow or a surface on an exported
+    // canvas) it runs on every core, each time on a painter of its own over the whole bitmap
+    // with the same state and clips, clipped to a band of the area's rows besides: each pixel
+    // comes out as the one painter gives it (moving the transform by a band's first row
+    // instead shifts Qt's tiling by a row at places).
+    // `underClip` false keeps a clipped drawing on the one painter.
     template <typename Paint>
-    void paintInBands(const QRectF& area, const Paint& paint) {
-        const QRect rows = outwardRect(area.intersected(deviceRect()));
-        if (painter.hasClipping() || std::int64_t(rows.width()) * rows.height() < bandedPaintPixels) {
+    void paintInBands(const QRectF& area, const Paint& paint, bool underClip = true) {
+        const QRect rows = outwardRect(area.intersected(drawableDeviceRect()));
+        if ((!underClip && !state.clips.empty()) || std::int64_t(rows.width()) * rows.height() < bandedPaintPixels) {
             painter.save();
             paint(painter);
             painter.restore();
@@ -135,8 +154,13 @@ struct GraphicsContext::Impl {
         RenderPool::shared().parallelFor(rows.height(), 64, [&](int begin, int end) {
             QImage whole(bits, width, height, qsizetype(stride), format);
             QPainter band(&whole);
-            band.setClipRect(QRect(0, rows.y() + begin, width, end - begin));
+            // The hints first, as the one painter had them when its clips were set.
             band.setRenderHints(hints);
+            band.setClipRect(QRect(0, rows.y() + begin, width, end - begin));
+            for (const Clip& clip : state.clips) {
+                band.setWorldTransform(clip.transform);
+                band.setClipPath(clip.user(), Qt::IntersectClip);
+            }
             band.setCompositionMode(mode);
             band.setOpacity(opacity);
             band.setWorldTransform(world);
@@ -144,14 +168,18 @@ struct GraphicsContext::Impl {
         });
     }
 
-    void paint(const QPainterPath& path, const QBrush& brush) {
+    // Each band fills a QPainterPath of its own, for the reason a clip's are made anew.
+    void fill(const Path& path, FillRule rule, const Color& color) {
+        const QPainterPath whole = path.toQPainterPath(rule);
+        if (state.shadow) castShadow(whole, *state.shadow);
         applyCompositing();
-        painter.fillPath(path, brush);
-    }
-
-    void fill(const QPainterPath& path, const Color& color) {
-        if (state.shadow) castShadow(path, *state.shadow);
-        paint(path, qtColor(color));
+        const QRectF area = painter.worldTransform().mapRect(whole.controlPointRect());
+        const QBrush brush(qtColor(color));
+        if (whole.elementCount() > bandedFillElements) {
+            painter.fillPath(whole, brush);
+            return;
+        }
+        paintInBands(area, [&](QPainter& p) { p.fillPath(path.toQPainterPath(rule), brush); });
     }
 
     // The coverage of `path` (user space), moved by the shadow's device offset and blurred,
@@ -213,16 +241,19 @@ struct GraphicsContext::Impl {
     // straight into the bitmap. Composited source-over, it is blended band by band at the
     // coverage of the area and the clip, which Qt rasterises into a mask. Other blend modes
     // leave the compositing to Qt, with the shaded band as a texture.
-    void paintGradient(const QPainterPath& area, const GradientShading& shading, bool coversDevice) {
+    // `area` makes the area anew for each band, for the reason a clip's paths are.
+    void paintGradient(const std::function<QPainterPath()>& area, const GradientShading& shading,
+                       bool coversDevice) {
         const QTransform ctm = painter.worldTransform();
-        const QRect target = outwardRect(ctm.map(area).boundingRect().intersected(drawableDeviceRect()));
+        const QPainterPath deviceArea = ctm.map(area());
+        const QRect target = outwardRect(deviceArea.boundingRect().intersected(drawableDeviceRect()));
         if (target.isEmpty()) return;
         const float opacity = float(clampedFinite(state.alpha, 0, 1));
         const bool over = state.blend == BlendMode::normal;
         // Rows are found on this thread: asking the bitmap for one may detach it.
         std::uint8_t* bits = buffer.row(0);
         const std::int64_t stride = buffer.bytesPerLine();
-        if (coversDevice && over && opacity == 1 && shading.isOpaque() && state.deviceClips.empty()) {
+        if (coversDevice && over && opacity == 1 && shading.isOpaque() && state.clips.empty()) {
             RenderPool::shared().parallelFor(target.height(), 16, [&](int begin, int end) {
                 for (int y = target.y() + begin; y < target.y() + end; ++y)
                     shading.shadeRow(y, target.x(), target.width(), bits + y * stride + 4 * target.x(), true);
@@ -230,42 +261,56 @@ struct GraphicsContext::Impl {
             return;
         }
         const int bandRows = std::clamp(gradientBandPixels / target.width(), 1, target.height());
-        QImage band(target.width(), bandRows, over ? QImage::Format_Alpha8 : QImage::Format_RGBA8888_Premultiplied);
-        if (band.isNull()) return;
-        const QPainterPath deviceArea = ctm.map(area);
-        for (int top = target.y(); top <= target.bottom(); top += bandRows) {
-            const int rows = std::min(bandRows, target.bottom() + 1 - top);
-            if (over) {
-                band.fill(0);
-                QPainter mask(&band);
-                mask.setRenderHint(QPainter::Antialiasing, true);
-                mask.translate(-target.x(), -top);
-                for (const QPainterPath& clip : state.deviceClips) mask.setClipPath(clip, Qt::IntersectClip);
-                mask.fillPath(deviceArea, Qt::white);
+        if (!over) {
+            QImage band(target.width(), bandRows, QImage::Format_RGBA8888_Premultiplied);
+            if (band.isNull()) return;
+            for (int top = target.y(); top <= target.bottom(); top += bandRows) {
+                const int rows = std::min(bandRows, target.bottom() + 1 - top);
+                std::uint8_t* bandBits = band.bits();
+                const qsizetype bandStride = band.bytesPerLine();
+                RenderPool::shared().parallelFor(rows, 16, [&](int begin, int end) {
+                    for (int r = begin; r < end; ++r)
+                        shading.shadeRow(top + r, target.x(), target.width(), bandBits + r * bandStride, false);
+                });
+                QBrush texture(band);
+                texture.setTransform(QTransform::fromTranslate(target.x(), top));
+                painter.save();
+                painter.resetTransform();
+                painter.setClipRect(QRect(target.x(), top, target.width(), rows), Qt::IntersectClip);
+                applyCompositing();
+                painter.fillPath(deviceArea, texture);
+                painter.restore();
             }
-            std::uint8_t* bandBits = band.bits();
-            const qsizetype bandStride = band.bytesPerLine();
-            RenderPool::shared().parallelFor(rows, 16, [&](int begin, int end) {
-                for (int r = begin; r < end; ++r) {
-                    const int y = top + r;
-                    if (over) {
-                        shading.blendRow(y, target.x(), target.width(), bandBits + r * bandStride, opacity,
-                                         bits + y * stride + 4 * target.x());
-                    } else {
-                        shading.shadeRow(y, target.x(), target.width(), bandBits + r * bandStride, false);
-                    }
-                }
-            });
-            if (over) continue;
-            QBrush texture(band);
-            texture.setTransform(QTransform::fromTranslate(target.x(), top));
-            painter.save();
-            painter.resetTransform();
-            painter.setClipRect(QRect(target.x(), top, target.width(), rows), Qt::IntersectClip);
-            applyCompositing();
-            painter.fillPath(deviceArea, texture);
-            painter.restore();
+            return;
         }
+        // Each band's coverage is rasterised on a core of its own; its rows are blended on
+        // every core.
+        const int bands = (target.height() + bandRows - 1) / bandRows;
+        RenderPool::shared().parallelFor(bands, 1, [&](int first, int last) {
+            QImage mask(target.width(), bandRows, QImage::Format_Alpha8);
+            if (mask.isNull()) return;
+            for (int b = first; b < last; ++b) {
+                const int top = target.y() + b * bandRows;
+                const int rows = std::min(bandRows, target.bottom() + 1 - top);
+                mask.fill(0);
+                {
+                    QPainter coverage(&mask);
+                    coverage.setRenderHint(QPainter::Antialiasing, true);
+                    coverage.translate(-target.x(), -top);
+                    for (const Clip& clip : state.clips) coverage.setClipPath(clip.device(), Qt::IntersectClip);
+                    coverage.fillPath(ctm.map(area()), Qt::white);
+                }
+                const std::uint8_t* maskBits = mask.constBits();
+                const qsizetype maskStride = mask.bytesPerLine();
+                RenderPool::shared().parallelFor(rows, 16, [&](int begin, int end) {
+                    for (int r = begin; r < end; ++r) {
+                        const int y = top + r;
+                        shading.blendRow(y, target.x(), target.width(), maskBits + r * maskStride, opacity,
+                                         bits + y * stride + 4 * target.x());
+                    }
+                });
+            }
+        });
     }
 
     // The user-space area a gradient paints: everything the device shows, less what lies
@@ -343,7 +388,7 @@ void GraphicsContext::setInterpolationQuality(InterpolationQuality quality) { im
 InterpolationQuality GraphicsContext::interpolationQuality() const { return impl_->state.quality; }
 
 void GraphicsContext::fillPath(const Path& path, FillRule rule) {
-    impl_->fill(path.toQPainterPath(rule), impl_->state.fill);
+    impl_->fill(path, rule, impl_->state.fill);
 }
 
 void GraphicsContext::fillRect(const Rect& rect) { fillPath(Path::rect(rect)); }
@@ -351,7 +396,7 @@ void GraphicsContext::fillRect(const Rect& rect) { fillPath(Path::rect(rect)); }
 void GraphicsContext::strokePath(const Path& path) {
     const auto& s = impl_->state;
     if (!(s.lineWidth > 0) || !std::isfinite(s.lineWidth)) return;
-    impl_->fill(path.stroked(s.lineWidth, s.cap, s.join, s.miterLimit).toQPainterPath(), s.stroke);
+    impl_->fill(path.stroked(s.lineWidth, s.cap, s.join, s.miterLimit), FillRule::winding, s.stroke);
 }
 
 void GraphicsContext::clearRect(const Rect& rect) {
@@ -364,9 +409,8 @@ void GraphicsContext::clearRect(const Rect& rect) {
 }
 
 void GraphicsContext::clip(const Path& path, FillRule rule) {
-    const QPainterPath clipPath = path.toQPainterPath(rule);
-    impl_->state.deviceClips.push_back(impl_->painter.worldTransform().map(clipPath));
-    impl_->painter.setClipPath(clipPath, Qt::IntersectClip);
+    impl_->state.clips.push_back({path, rule, impl_->painter.worldTransform()});
+    impl_->painter.setClipPath(path.toQPainterPath(rule), Qt::IntersectClip);
 }
 
 void GraphicsContext::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
@@ -378,7 +422,7 @@ void GraphicsContext::drawLinearGradient(const Gradient& gradient, Point start, 
     const QTransform toUser = impl_->painter.worldTransform().inverted(&invertible);
     if (!invertible) return;
     const QPointF from(start.x, start.y), to(end.x, end.y);
-    impl_->paintGradient(impl_->linearGradientArea(from, to, extension),
+    impl_->paintGradient([&] { return impl_->linearGradientArea(from, to, extension); },
                          GradientShading::linear(gradient, from, to, toUser),
                          extension.beforeStart && extension.afterEnd);
 }
@@ -392,13 +436,17 @@ void GraphicsContext::drawRadialGradient(const Gradient& gradient, Point startCe
     bool invertible = false;
     const QTransform toUser = impl_->painter.worldTransform().inverted(&invertible);
     if (!invertible) return;
-    QPainterPath area;
-    area.setFillRule(Qt::OddEvenFill);
-    if (extension.afterEnd) area.addRect(impl_->userRectCoveringDevice());
-    else area.addEllipse(c1, r1, r1);
+    const QRectF cover = impl_->userRectCoveringDevice();
     // Inside the start circle nothing is reached unless the gradient extends before it.
     const bool holeInside = !extension.beforeStart && r0 > 0;
-    if (holeInside) area.addEllipse(c0, r0, r0);
+    auto area = [&] {
+        QPainterPath made;
+        made.setFillRule(Qt::OddEvenFill);
+        if (extension.afterEnd) made.addRect(cover);
+        else made.addEllipse(c1, r1, r1);
+        if (holeInside) made.addEllipse(c0, r0, r0);
+        return made;
+    };
     impl_->paintGradient(area, GradientShading::radial(gradient, c0, r0, c1, r1, toUser),
                          extension.afterEnd && !holeInside);
 }
@@ -437,10 +485,15 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& tile) {
     impl_->applyCompositing();
     const bool smooth = quality != InterpolationQuality::none;
     const QRectF user = impl_->userRectCoveringDevice();
-    impl_->paintInBands(impl_->deviceRect(), [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-        painter.fillRect(user, QBrush(brush));
-    });
+    // Under a clip, smoothly sampled tiles painted band by band came out a level apart from
+    // one painter's at places.
+    impl_->paintInBands(
+        impl_->deviceRect(),
+        [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            painter.fillRect(user, QBrush(brush));
+        },
+        false);
 }
 
 std::optional<Image> GraphicsContext::makeImage() const {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include <QPainter>
@@ -134,47 +135,118 @@ TEST(GraphicsImage, TilesRepeatUprightFromTheTileRect) {
             EXPECT_EQ(at(doubled, x, y), quadrantAt((x + 7) % 8, (y + 6) % 8, 8)) << x << "," << y;
 }
 
-// From a million pixels on, tiles and images are painted a band of rows at a time on every
-// core; each pixel must come out as one painter over the whole bitmap gives it (a clip keeps
-// that one painter), under a transform, a blend mode, an alpha, with or without interpolation.
+// One QPainter over the whole bitmap, set up as a context sets up its own: rows top first
+// under a user space with y up, antialiased.
+Image onePainter(int width, int height, const std::function<void(QPainter&)>& draw) {
+    auto buffer = ImageBuffer::make(width, height);
+    {
+        QPainter p(&buffer->qImage());
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setWorldTransform(QTransform(1, 0, 0, -1, 0, height));
+        draw(p);
+    }
+    return std::move(*buffer).freeze();
+}
+
+int differingPixels(const Image& a, const Image& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// From a million pixels on, fills, tiles and images are painted a band of rows at a time on
+// every core, each band by a painter of its own with the clips replayed; each pixel must come
+// out as one painter over the whole bitmap gives it: under a transform, clips with soft edges,
+// a blend mode, an alpha, with or without interpolation.
 TEST(GraphicsImage, LargeDrawingsSharedBetweenCoresGiveThePixelsOfOnePainter) {
+    constexpr int width = 1300, height = 1100;
     const Image fixture = quadrants();
-    const Pixel8 under = premultiplied(0.2, 0.4, 0.6, 1);
-    for (const bool tiled : {true, false})
-        for (const InterpolationQuality quality : {InterpolationQuality::none, InterpolationQuality::high}) {
-            SCOPED_TRACE(std::string(tiled ? "tiles" : "image") + (quality == InterpolationQuality::none ? "" : ", smooth"));
-            auto paint = [&](bool clipped) {
-                GraphicsContext ctx = context(1210, 1003);
-                if (clipped) ctx.clipToRect({0, 0, 1210, 1003});
-                ctx.setFillColor({0.2, 0.4, 0.6, 1});
-                ctx.fillRect({0, 0, 700, 1003});
-                ctx.translate(3, 5);
-                ctx.scale(1.5, 1.5);
-                ctx.setInterpolationQuality(quality);
-                ctx.setBlendMode(BlendMode::sourceAtop);
-                ctx.setAlpha(0.6);
-                if (tiled) ctx.drawTiledImage(fixture, {1, 2, 6, 6});
-                else ctx.drawImage(fixture, {-1.3, 0.7, 760, 700});  // 1,140 x 1,050 pixels
-                return image(ctx);
-            };
-            const Image banded = paint(false), whole = paint(true);
-            int differing = 0;
-            for (int y = 0; y < whole.height(); ++y)
-                for (int x = 0; x < whole.width(); ++x) differing += banded.pixel(x, y) != whole.pixel(x, y);
-            EXPECT_EQ(differing, 0);
-            if (!tiled || quality != InterpolationQuality::none) continue;
-            // Where the tiles fall, in the first and last bands: a tile is 9 pixels wide and
-            // high from 3 + 1.5 = 4.5 across and 5 + 3 = 8 up (pixels chosen clear of the
-            // quadrants' edges); beyond the painted part nothing is drawn.
-            for (const int x : {7, 12})
-                for (const int yUp : {0, 4, 998, 1001}) {
-                    const Pixel8 over = quadrantAt(std::fmod(x + 0.5 - 4.5 + 900, 9.0), std::fmod(yUp + 0.5 - 8 + 900, 9.0), 9);
-                    auto mix = [](int a, int b) { return std::uint8_t(std::lround(a * 0.6 + b * 0.4)); };
-                    const Pixel8 expected{mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
-                    EXPECT_TRUE(near(at(banded, x, yUp), expected, 1)) << x << "," << yUp;
-                    EXPECT_EQ(at(banded, 900, yUp), Pixel8{}) << yUp;
-                }
+    const QImage source = fixture.qImage();
+    const Path rounded = Path::roundedRect({20.5, 10.25, 1250, 1060}, 140, 140);
+    const Path ellipse = Path::ellipse({-50, 30.3, 1200, 900});
+    const Rect picture{-1.3, 0.7, 760, 700}, tile{1, 2, 6, 6};  // the picture: 1,140 x 1,050 pixels
+    enum class Drawing { image, tiles, fill };
+    struct Case {
+        Drawing drawing;
+        InterpolationQuality quality;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {Drawing::image, InterpolationQuality::none, false}, {Drawing::image, InterpolationQuality::high, false},
+        {Drawing::image, InterpolationQuality::none, true},  {Drawing::image, InterpolationQuality::high, true},
+        {Drawing::tiles, InterpolationQuality::none, false}, {Drawing::tiles, InterpolationQuality::high, true},
+        {Drawing::fill, InterpolationQuality::none, false},  {Drawing::fill, InterpolationQuality::none, true},
+    };
+    const char* names[] = {"image", "tiles", "fill"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(names[int(c.drawing)]) + (c.quality == InterpolationQuality::none ? "" : ", smooth") +
+                     (c.clipped ? ", clipped" : ""));
+        const bool smooth = c.quality != InterpolationQuality::none;
+        GraphicsContext ctx = context(width, height);
+        ctx.setFillColor({0.2, 0.4, 0.6, 1});
+        ctx.fillRect({0, 0, 700, height});
+        if (c.clipped) ctx.clip(rounded);
+        ctx.translate(3, 5);
+        ctx.scale(1.5, 1.5);
+        if (c.clipped) ctx.clipToRect({0, 0, 800.5, 720});
+        ctx.setInterpolationQuality(c.quality);
+        ctx.setBlendMode(BlendMode::sourceAtop);
+        ctx.setAlpha(0.6);
+        ctx.setFillColor({0.9, 0.1, 0.3, 0.8});
+        switch (c.drawing) {
+            case Drawing::image: ctx.drawImage(fixture, picture); break;
+            case Drawing::tiles: ctx.drawTiledImage(fixture, tile); break;
+            case Drawing::fill: ctx.fillPath(ellipse); break;
         }
+        const Image banded = image(ctx);
+
+        const Image whole = onePainter(width, height, [&](QPainter& p) {
+            p.fillRect(QRectF(0, 0, 700, height), QColor::fromRgbF(0.2f, 0.4f, 0.6f));
+            if (c.clipped) p.setClipPath(rounded.toQPainterPath());
+            p.translate(3, 5);
+            p.scale(1.5, 1.5);
+            if (c.clipped) p.setClipPath(Path::rect({0, 0, 800.5, 720}).toQPainterPath(), Qt::IntersectClip);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.setOpacity(0.6);
+            p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+            switch (c.drawing) {
+                case Drawing::image:
+                    p.translate(picture.minX(), picture.maxY());
+                    p.scale(1, -1);
+                    p.drawImage(QRectF(0, 0, picture.width(), picture.height()), source, QRectF(source.rect()));
+                    break;
+                case Drawing::tiles: {
+                    QBrush brush(source);
+                    brush.setTransform(QTransform(tile.width() / source.width(), 0, 0, -tile.height() / source.height(),
+                                                  tile.minX(), tile.maxY()));
+                    // Over what the clip leaves of the bitmap, as a context fills tiles.
+                    QRectF drawable(0, 0, width, height);
+                    if (c.clipped) drawable &= p.worldTransform().mapRect(p.clipBoundingRect());
+                    p.fillRect(p.worldTransform().inverted().mapRect(drawable), brush);
+                    break;
+                }
+                case Drawing::fill:
+                    p.fillPath(ellipse.toQPainterPath(), QColor::fromRgbF(0.9f, 0.1f, 0.3f, 0.8f));
+                    break;
+            }
+        });
+        EXPECT_EQ(differingPixels(banded, whole), 0);
+        if (c.drawing != Drawing::tiles || smooth) continue;
+        // Where the tiles fall, in the first and last bands: a tile is 9 pixels wide and
+        // high from 3 + 1.5 = 4.5 across and 5 + 3 = 8 up (pixels chosen clear of the
+        // quadrants' edges); beyond the painted part nothing is drawn.
+        const Pixel8 under = premultiplied(0.2, 0.4, 0.6, 1);
+        for (const int x : {7, 12})
+            for (const int yUp : {0, 4, height - 5, height - 2}) {
+                const Pixel8 over = quadrantAt(std::fmod(x + 0.5 - 4.5 + 900, 9.0), std::fmod(yUp + 0.5 - 8 + 900, 9.0), 9);
+                auto mix = [](int a, int b) { return std::uint8_t(std::lround(a * 0.6 + b * 0.4)); };
+                const Pixel8 expected{mix(over.r, under.r), mix(over.g, under.g), mix(over.b, under.b), 255};
+                EXPECT_TRUE(near(at(banded, x, yUp), expected, 1)) << x << "," << yUp;
+                EXPECT_EQ(at(banded, 900, yUp), Pixel8{}) << yUp;
+            }
+    }
 }
 
 TEST(GraphicsImage, ImagesTakeAlphaAndBlendMode) {
