@@ -11,6 +11,7 @@
 #include "BenchScreenshot.h"
 
 using namespace pelmora;
+using pelmora::bench::largeScreenshot;
 using pelmora::bench::screenshot;
 using platform::Image;
 
@@ -18,8 +19,8 @@ namespace {
 
 const ExportPreset autoAtTwo = ExportPreset::ratio(ExportRatio::automatic, 2);
 
-OutputRequest request(ExportPreset preset, ExportFormat format) {
-    return {screenshot(), BeautifySettings::standard(), preset, format};
+OutputRequest request(ExportPreset preset, ExportFormat format, const Image& source = screenshot()) {
+    return {source, BeautifySettings::standard(), preset, format};
 }
 
 // The standard look's export at twice the size, rendered only.
@@ -53,8 +54,9 @@ void BM_OutputEncodePNG(benchmark::State& state) { encodeOnly(state, ExportForma
 void BM_OutputEncodeJPEG(benchmark::State& state) { encodeOnly(state, ExportFormat::jpeg); }
 
 // A whole output job's work, render and encode, as OutputRequest::encode runs it.
-void renderAndEncode(benchmark::State& state, ExportPreset preset, ExportFormat format) {
-    const OutputRequest job = request(preset, format);
+void renderAndEncode(benchmark::State& state, ExportPreset preset, ExportFormat format,
+                     const Image& source = screenshot()) {
+    const OutputRequest job = request(preset, format, source);
     EncodedOutput output;
     for (auto _ : state) {
         state.PauseTiming();
@@ -70,6 +72,10 @@ void renderAndEncode(benchmark::State& state, ExportPreset preset, ExportFormat 
 
 void BM_OutputPNG(benchmark::State& state) { renderAndEncode(state, autoAtTwo, ExportFormat::png); }
 void BM_OutputJPEG(benchmark::State& state) { renderAndEncode(state, autoAtTwo, ExportFormat::jpeg); }
+// A 5K capture (5120 x 2880) exported at twice the size.
+void BM_OutputPNGLarge(benchmark::State& state) {
+    renderAndEncode(state, autoAtTwo, ExportFormat::png, largeScreenshot());
+}
 void BM_OutputFixedSize(benchmark::State& state) {
     renderAndEncode(state, ExportPreset::platform(ExportPlatform::twitter), ExportFormat::png);
 }
@@ -84,6 +90,8 @@ BENCHMARK(BM_OutputEncodeJPEG)->Unit(benchmark::kMillisecond)->UseRealTime()->Re
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_OutputPNG)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OutputPNGLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
+    ->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OutputJPEG)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)
     ->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OutputFixedSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)
