@@ -63,6 +63,17 @@ void EditorModel::scheduleRender(bool settleLater, bool quick) {
     }
 }
 
+void EditorModel::prepareQuickRenders() {
+    if (!source_) return;
+    const RenderRequest quick{*source_, settings_, {quickWidth, unbounded}, renderGeneration_, false};
+    // A fresh page costs more than the arithmetic done on it; the blocks this render hands
+    // back to the pixel store serve the renders of the moves that follow. It is no lane's:
+    // nothing is shown, and a render for the hand that starts meanwhile goes first.
+    services_.runner->detached(platform::TaskPriority::userInitiated,
+                               [render = services_.render, source = quick.source, settings = quick.settings,
+                                scale = quick.scale()] { render(source, settings, scale); });
+}
+
 void EditorModel::launchRender(const RenderRequest& request, Lane which) {
     if (which == Lane::settled && request.generation != renderGeneration_) return;
     RenderLane& target = lane(which);

@@ -30,6 +30,7 @@ void EditorModel::engageTilt() {
     setTiltBeforeEngaging(settings_.tilt);
     setRawTilt(settings_.tilt);
     setIsEngaged(true);
+    prepareQuickRenders();
 }
 
 void EditorModel::moveTilt(double dx, double dy, bool fine, bool roll) {

@@ -243,6 +243,9 @@ public:
     // Renders the current composition at once on the fast lane and, at once or after the
     // settle delay, at a larger size on the settled lane.
     void scheduleRender(bool settleLater, bool quick);
+    // Renders the current composition once at the quick size and drops it, so that the
+    // first move of a tilt by hand finds the memory of its render ready.
+    void prepareQuickRenders();
     // The stage's size in device pixels; a real change re-renders.
     void stageSizeChanged(platform::Size size);
     void launchRender(const RenderRequest& request, Lane lane);

@@ -40,6 +40,30 @@ TEST_F(Tilt, EngagingNeedsTheAngleToolAndCopiesTheShownAngle) {
     EXPECT_EQ(model->rawTilt(), model->settings().tilt);
 }
 
+TEST_F(Tilt, EngagingRendersOnceAtTheQuickSizeAndShowsNothingOfIt) {
+    const auto generation = model->renderGeneration();
+    const platform::Image shown = *model->preview();
+    renderer.calls.clear();
+    model->engageTilt();
+    EXPECT_FALSE(model->isRendering());
+    runner.runAll();
+    ASSERT_EQ(renderer.calls.size(), 1u);
+    const auto inf = std::numeric_limits<double>::infinity();
+    EXPECT_DOUBLE_EQ(renderer.calls[0].scale,
+                     (RenderRequest{*model->source(), model->settings(), {800, inf}, 0, false}.scale()));
+    EXPECT_EQ(renderer.calls[0].settings, model->settings());
+    EXPECT_EQ(model->renderGeneration(), generation);
+    EXPECT_TRUE(model->preview()->isSameObject(shown));
+
+    // Engaged already, or without the angle tool: nothing more.
+    model->engageTilt();
+    model->disengageTilt(true);
+    model->selectTool(std::nullopt);
+    model->engageTilt();
+    runner.runAll();
+    EXPECT_EQ(renderer.calls.size(), 1u);
+}
+
 struct MoveCase {
     const char* name;
     AngleMode mode;
