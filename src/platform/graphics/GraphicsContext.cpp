@@ -132,11 +132,11 @@ struct GraphicsContext::Impl {
     // with the same state and clips, clipped to a band of the area's rows besides: each pixel
     // comes out as the one painter gives it (moving the transform by a band's first row
     // instead shifts Qt's tiling by a row at places).
-    // `underClip` false keeps a clipped drawing on the one painter.
+    // `bandable` false keeps the drawing on the one painter.
     template <typename Paint>
-    void paintInBands(const QRectF& area, const Paint& paint, bool underClip = true) {
+    void paintInBands(const QRectF& area, const Paint& paint, bool bandable = true) {
         const QRect rows = outwardRect(area.intersected(drawableDeviceRect()));
-        if ((!underClip && !state.clips.empty()) || std::int64_t(rows.width()) * rows.height() < bandedPaintPixels) {
+        if (!bandable || std::int64_t(rows.width()) * rows.height() < bandedPaintPixels) {
             painter.save();
             paint(painter);
             painter.restore();
@@ -168,18 +168,17 @@ struct GraphicsContext::Impl {
         });
     }
 
-    // Each band fills a QPainterPath of its own, for the reason a clip's are made anew.
+    // Each band's painter fills a QPainterPath of its own, for the reason a clip's are made
+    // anew; the one painter fills the path already made.
     void fill(const Path& path, FillRule rule, const Color& color) {
         const QPainterPath whole = path.toQPainterPath(rule);
         if (state.shadow) castShadow(whole, *state.shadow);
         applyCompositing();
         const QRectF area = painter.worldTransform().mapRect(whole.controlPointRect());
         const QBrush brush(qtColor(color));
-        if (whole.elementCount() > bandedFillElements) {
-            painter.fillPath(whole, brush);
-            return;
-        }
-        paintInBands(area, [&](QPainter& p) { p.fillPath(path.toQPainterPath(rule), brush); });
+        paintInBands(
+            area, [&](QPainter& p) { p.fillPath(&p == &painter ? whole : path.toQPainterPath(rule), brush); },
+            whole.elementCount() <= bandedFillElements);
     }
 
     // The coverage of `path` (user space), moved by the shadow's device offset and blurred,
@@ -493,7 +492,7 @@ void GraphicsContext::drawTiledImage(const Image& image, const Rect& tile) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
             painter.fillRect(user, QBrush(brush));
         },
-        false);
+        impl_->state.clips.empty());
 }
 
 std::optional<Image> GraphicsContext::makeImage() const {
