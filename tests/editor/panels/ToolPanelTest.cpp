@@ -1,6 +1,7 @@
 // The tool panel host: one card whatever the tool, and the first density whose ideal width
 // fits the width the bar offers.
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 #include "editor/model/EditorModelTestSupport.h"
 #include "editor/panels/AdjustPanel.h"

@@ -1,5 +1,6 @@
 // The editor window's stage, its size on the screen and pictures of it.
 #include "editor/window/EditorWindowTestSupport.h"
+#include "kit/ProminentButton.h"
 
 namespace pelmora::testing {
 namespace {
