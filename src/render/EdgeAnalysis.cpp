@@ -71,28 +71,8 @@ bool leavesTooLittle(const EdgeCounts& lines, int sourceWidth, int sourceHeight)
 std::optional<Image> croppedImage(const Image& image, const platform::Rect& rect) {
     const auto x = wholeInt(rect.minX()), y = wholeInt(rect.minY());
     const auto width = wholeInt(rect.width()), height = wholeInt(rect.height());
-    if (image.isNull() || !x || !y || !width || !height) return std::nullopt;
-    if (*x < 0 || *y < 0 || *width < 1 || *height < 1 || *width > image.width() - *x ||
-        *height > image.height() - *y) {
-        return std::nullopt;
-    }
-    if (*x == 0 && *y == 0 && *width == image.width() && *height == image.height()) {
-        return image;
-    }
-    // A view into the source's rows that keeps the source alive until the view goes.
-    const QImage& source = image.qImage();
-    const int bytesPerPixel = image.depth() == PixelDepth::eight ? 4 : 8;
-    const uchar* start = source.constBits() + std::int64_t(*y) * source.bytesPerLine() +
-                         std::int64_t(*x) * bytesPerPixel;
-    auto* keeper = new Image(image);
-    QImage view(start, *width, *height, source.bytesPerLine(), source.format(),
-                [](void* info) { delete static_cast<Image*>(info); }, keeper);
-    if (view.isNull()) {
-        delete keeper;
-        return std::nullopt;
-    }
-    view.setColorSpace(source.colorSpace());
-    return Image::fromQImage(view, image.depth());
+    if (!x || !y || !width || !height) return std::nullopt;
+    return image.region(*x, *y, *width, *height);
 }
 
 }  // namespace pelmora

@@ -57,6 +57,27 @@ std::optional<Image> Image::toEightBit() const {
     return fromQImage(*storage_, PixelDepth::eight);
 }
 
+std::optional<Image> Image::region(int x, int y, int width, int height) const {
+    if (!storage_ || x < 0 || y < 0 || width < 1 || height < 1 || width > this->width() - x ||
+        height > this->height() - y) {
+        return std::nullopt;
+    }
+    if (x == 0 && y == 0 && width == this->width() && height == this->height()) return *this;
+    const int bytesPerPixel = depth() == PixelDepth::eight ? 4 : 8;
+    const uchar* start = storage_->constBits() + std::int64_t(y) * storage_->bytesPerLine() +
+                         std::int64_t(x) * bytesPerPixel;
+    auto* keeper = new std::shared_ptr<const QImage>(storage_);
+    QImage view(start, width, height, storage_->bytesPerLine(), storage_->format(),
+                [](void* info) { delete static_cast<std::shared_ptr<const QImage>*>(info); },
+                keeper);
+    if (view.isNull()) {
+        delete keeper;
+        return std::nullopt;
+    }
+    view.setColorSpace(storage_->colorSpace());
+    return Image(std::make_shared<const QImage>(std::move(view)));
+}
+
 const QImage& Image::qImage() const {
     static const QImage null;
     return storage_ ? *storage_ : null;

@@ -45,6 +45,11 @@ public:
     // The pixel at column x of row y (from the top), reduced to 8 bits when deeper.
     Pixel8 pixel(int x, int y) const;
 
+    // The whole-pixel rectangle at (x, y) from the top-left, sharing these pixels rather
+    // than copying them; the pixels live while the region or any copy of this Image does.
+    // Nothing when the rectangle is empty or not inside the image.
+    std::optional<Image> region(int x, int y, int width, int height) const;
+
     // This image with 8 bits per component (itself when it already has them).
     std::optional<Image> toEightBit() const;
 

@@ -1,6 +1,7 @@
 #include "platform/image/Image.h"
 
 #include <cstring>
+#include <optional>
 
 #include <QColorSpace>
 #include <gtest/gtest.h>
@@ -43,6 +44,40 @@ TEST(Image, IdentityFollowsCopiesNotContents) {
     EXPECT_FALSE(a.isSameObject(lookalike));
     EXPECT_EQ(a.pixel(1, 1), lookalike.pixel(1, 1));
     EXPECT_FALSE(Image().isSameObject(a));
+}
+
+TEST(Image, RegionSharesThePixelsAndOutlivesItsSource) {
+    for (const PixelDepth depth : {PixelDepth::eight, PixelDepth::sixteen}) {
+        QImage source(5, 4, QImage::Format_ARGB32);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) source.setPixelColor(x, y, QColor(40 * x, 50 * y, 7, 255));
+        std::optional<Image> region;
+        const std::uint8_t* sourceRow = nullptr;
+        {
+            const Image image = *Image::fromQImage(source, depth);
+            region = image.region(1, 2, 3, 2);
+            ASSERT_TRUE(region);
+            sourceRow = image.row(2);
+            EXPECT_TRUE(image.region(0, 0, 5, 4)->isSameObject(image));
+        }
+        const int bytesPerPixel = depth == PixelDepth::eight ? 4 : 8;
+        EXPECT_EQ(region->row(0), sourceRow + bytesPerPixel);
+        EXPECT_EQ(region->width(), 3);
+        EXPECT_EQ(region->height(), 2);
+        EXPECT_EQ(region->depth(), depth);
+        EXPECT_EQ(region->pixel(0, 0), (Pixel8{40, 100, 7, 255}));
+        EXPECT_EQ(region->pixel(2, 1), (Pixel8{120, 150, 7, 255}));
+    }
+}
+
+TEST(Image, RegionOutsideTheImageIsNothing) {
+    const Image image = (*ImageBuffer::make(4, 3)).freeze();
+    struct Case { int x, y, w, h; };
+    for (auto c : {Case{-1, 0, 2, 2}, Case{0, -1, 2, 2}, Case{3, 0, 2, 1}, Case{0, 2, 1, 2},
+                   Case{0, 0, 0, 1}, Case{0, 0, 1, 0}, Case{1, 1, 4, 1}}) {
+        EXPECT_FALSE(image.region(c.x, c.y, c.w, c.h)) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+    }
+    EXPECT_FALSE(Image().region(0, 0, 1, 1));
 }
 
 TEST(Image, ConvertsToPremultipliedRGBA) {
