@@ -1,25 +1,63 @@
 #include "platform/desktop/ScreenCaptureMark.h"
 
+#include <algorithm>
+#include <array>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include <sys/xattr.h>
 
 namespace pelmora::platform {
 namespace {
 
-// The time stamp must end where the tool's own would: the rest, if any, does not go on
-// with a digit, and an extension follows.
-const std::regex& screenshotName() {
-    static const std::regex pattern(
-        R"(^Screenshot(?:)"
-        R"( from \d{4}-\d{2}-\d{2} \d{2}-\d{2}-\d{2})"
-        R"(|_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2})"
-        R"(|_\d{8}_\d{6})"
-        R"(| \d{4}-\d{2}-\d{2} at \d{1,2}\.\d{2}\.\d{2})"
-        R"()(?:[^0-9/][^/]*)?\.[A-Za-z0-9]+$)",
-        std::regex::ECMAScript | std::regex::optimize);
+// The default names' time stamps, one for each tool: GNOME's two, KDE's, the "at" form,
+// then scrot (with the picture's width and height), grim, ksnip and Flameshot (with
+// seconds or without). Each field keeps to its range, so that a date-like name with a 13th
+// month or a 25th hour is not taken for a tool's.
+std::vector<std::string> toolStamps() {
+    const std::string year = R"(\d{4})";
+    const std::string month = "(?:0[1-9]|1[0-2])";
+    const std::string day = R"((?:0[1-9]|[12]\d|3[01]))";
+    const std::string hour = R"((?:[01]\d|2[0-3]))";
+    const std::string shortHour = R"((?:[01]?\d|2[0-3]))";
+    const std::string sixty = R"([0-5]\d)";
+    const std::string date = year + "-" + month + "-" + day;
+    const std::string compactDate = year + month + day;
+    const std::string compactTime = hour + sixty + sixty;
+    return {
+        "Screenshot from " + date + " " + hour + "-" + sixty + "-" + sixty,
+        "Screenshot_" + date + "_" + hour + "-" + sixty + "-" + sixty,
+        "Screenshot_" + compactDate + "_" + compactTime,
+        "Screenshot " + date + " at " + shortHour + R"(\.)" + sixty + R"(\.)" + sixty,
+        date + "-" + compactTime + R"(_[1-9]\d*x[1-9]\d*_scrot)",
+        compactDate + "_" + hour + "h" + sixty + "m" + sixty + "s_grim",
+        "ksnip_" + compactDate + "-" + compactTime,
+        date + "_" + hour + "-" + sixty + "(?:-" + sixty + ")?",
+    };
+}
+
+// The name without its extension begins with a tool's time stamp; the rest, if any
+// (" PM", " (2)", "_000"), does not go on with a digit, so the stamp ends where the tool's
+// own would.
+const std::regex& screenshotStem() {
+    static const std::regex pattern = [] {
+        std::string alternatives;
+        for (const std::string& stamp : toolStamps()) {
+            if (!alternatives.empty()) alternatives += '|';
+            alternatives += stamp;
+        }
+        return std::regex("^(?:" + alternatives + ")(?:[^0-9][^/]*)?$", std::regex::ECMAScript | std::regex::optimize);
+    }();
     return pattern;
+}
+
+bool isPictureExtension(std::string_view extension) {
+    std::string lower(extension);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    static constexpr std::array<std::string_view, 5> pictures{"png", "jpg", "jpeg", "heic", "tiff"};
+    return std::find(pictures.begin(), pictures.end(), lower) != pictures.end();
 }
 
 }  // namespace
@@ -34,8 +72,11 @@ bool ScreenCaptureMark::hasAttribute(const std::filesystem::path& file) {
 }
 
 bool ScreenCaptureMark::hasScreenshotName(std::string_view fileName) {
-    if (fileName.find('\0') != std::string_view::npos) return false;
-    return std::regex_search(fileName.begin(), fileName.end(), screenshotName());
+    if (fileName.find('\0') != std::string_view::npos || fileName.find('/') != std::string_view::npos) return false;
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || !isPictureExtension(fileName.substr(dot + 1))) return false;
+    const std::string_view stem = fileName.substr(0, dot);
+    return std::regex_search(stem.begin(), stem.end(), screenshotStem());
 }
 
 }  // namespace pelmora::platform

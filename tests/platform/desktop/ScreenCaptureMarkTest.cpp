@@ -35,6 +35,59 @@ TEST(ScreenCaptureMarkTest, TheScreenshotToolsDefaultNamesAreMarkedAndOthersAreN
     for (const Case& c : cases) EXPECT_EQ(ScreenCaptureMark::hasScreenshotName(c.name), c.marked) << c.name;
 }
 
+TEST(ScreenCaptureMarkTest, TheDefaultNamesOfScrotGrimKsnipAndFlameshotAreMarkedAndNearMissesAreNot) {
+    struct Case {
+        const char* name;
+        bool marked;
+    };
+    const Case cases[] = {
+        // scrot
+        {"2026-12-15-171001_1920x1200_scrot.png", true},
+        {"2026-12-15-171001_800x600_scrot_000.png", true},
+        {"2026-12-15-171001_1920x1200_scrot.txt", false},
+        {"2026-12-15-171001_scrot.png", false},
+        {"2026-13-15-171001_1920x1200_scrot.png", false},
+        {"2026-12-15-251001_1920x1200_scrot.png", false},
+        {"2026-12-15-171001_1920x1200_scrot2.png", false},
+        {"my 2026-12-15-171001_1920x1200_scrot.png", false},
+        // grim
+        {"20261215_17h10m01s_grim.png", true},
+        {"20261215_17h10m01s_grim.JPG", true},
+        {"20261215_17h10m01s.png", false},
+        {"20261315_17h10m01s_grim.png", false},
+        {"20261215_17h60m01s_grim.png", false},
+        {"20261215_17h10m01s_grim.png.part", false},
+        {"grim_20261215_17h10m01s.png", false},
+        // ksnip
+        {"ksnip_20261215-171001.png", true},
+        {"ksnip_20261215-171001 (1).png", true},
+        {"ksnip_20261215.png", false},
+        {"ksnip_20261215-1710011.png", false},
+        {"ksnip_20261315-171001.png", false},
+        {"Ksnip_20261215-171001.png", false},
+        {"ksnip_20261215-171001.webp", false},
+        // Flameshot, with seconds or without
+        {"2026-12-15_17-10.png", true},
+        {"2026-12-15_17-10-01.png", true},
+        {"2026-12-15_17-10_1.png", true},
+        {"2026-12-15_17.png", false},
+        {"2026-12-15.png", false},
+        {"2026-13-15_17-10.png", false},
+        {"2026-12-32_17-10.png", false},
+        {"2026-12-15_24-10.png", false},
+        {"2026-12-15_17-100.png", false},
+        {"photo 2026-12-15_17-10.png", false},
+        {"2026-12-15_17-10", false},
+        {"2026-12-15_17-10.gif", false},
+        // The desktops' own names keep to the same ranges.
+        {"Screenshot from 2026-13-15 17-10-01.png", false},
+        {"Screenshot_20261215_246001.png", false},
+        {"Screenshot 2026-12-15 at 24.10.01.png", false},
+        {"Screenshot from 2026-12-15 17-10-01.txt", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScreenCaptureMark::hasScreenshotName(c.name), c.marked) << c.name;
+}
+
 class ScreenCaptureAttributeTest : public ::testing::Test {
 protected:
     void SetUp() override {
