@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "intake/SeenNames.h"
 #include "platform/desktop/FolderEvents.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
 #include "platform/desktop/ScreenCaptureMark.h"
@@ -73,10 +74,10 @@ struct FolderListing {
 class ScreenshotWatcher::Queue : public QObject {
 public:
     Queue(std::filesystem::path directory, ScreenshotHandler onScreenshot, FailureHandler onFailure,
-          ReadyHandler onReady, bool catchingUp, Timing timing)
+          ReadyHandler onReady, bool catchingUp, Timing timing, std::shared_ptr<SeenNames> seen)
         : directory_(std::move(directory)), onScreenshot_(std::move(onScreenshot)),
           onFailure_(std::move(onFailure)), onReady_(std::move(onReady)), catchingUp_(catchingUp),
-          timing_(std::move(timing)) {}
+          timing_(std::move(timing)), seen_(seen ? std::move(seen) : std::make_shared<SeenNames>()) {}
 
     void attach();
     void detach() { source_.reset(); }
@@ -97,9 +98,9 @@ private:
     const ReadyHandler onReady_;
     const bool catchingUp_;
     const Timing timing_;
+    const std::shared_ptr<SeenNames> seen_;
 
     std::unique_ptr<FolderEvents> source_;
-    std::unordered_set<std::string> seen_;
 
     std::atomic<bool> released_ = false;
     std::mutex releaseMutex_;  // held by a release and by every report; with `woken_`, cuts a pause short
@@ -118,10 +119,11 @@ void ScreenshotWatcher::Queue::attach() {
 
     const auto now = timing_.now();
     for (const Candidate& candidate : candidates(directory_).value_or(std::vector<Candidate>{})) {
-        // Catching up, what was saved while the folder could not be read is looked at below.
+        // Catching up, what was saved while the folder was not watched is looked at below.
         if (catchingUp_ && candidate.modified && isWithinRecency(now, *candidate.modified)) continue;
-        seen_.insert(candidate.name);
+        seen_->insert(candidate.name);
     }
+    seen_->markSeeded();
     source_ = std::move(events);
     report([this] {
         if (onReady_) onReady_();
@@ -173,7 +175,7 @@ void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
     std::vector<const Candidate*> fresh;
     std::vector<std::filesystem::path> files;
     for (const Candidate& candidate : *listed) {
-        if (seen_.contains(candidate.name)) continue;
+        if (seen_->contains(candidate.name)) continue;
         if (!everyNewName && !arrived.contains(candidate.name)) continue;
         fresh.push_back(&candidate);
         files.push_back(candidate.file);
@@ -187,7 +189,7 @@ void ScreenshotWatcher::Queue::rescan(const FolderEvents::Batch* batch) {
         // Not judged while unfinished: the close that finishes it brings it back.
         if (!settled[i]) continue;
         // Judged once: a file that fails a test now is never looked at again.
-        seen_.insert(fresh[i]->name);
+        seen_->insert(fresh[i]->name);
         const auto& file = files[i];
         if (!isRecent(file, timing_.now())) continue;
         // What this application saved is never a new screenshot, whatever the folder.
@@ -212,11 +214,11 @@ ScreenshotWatcher::Timing ScreenshotWatcher::Timing::system() {
 
 ScreenshotWatcher::ScreenshotWatcher(std::filesystem::path directory, ScreenshotHandler onScreenshot,
                                      FailureHandler onFailure, ReadyHandler onReady, bool catchingUp,
-                                     Timing timing)
+                                     Timing timing, std::shared_ptr<SeenNames> seen)
     : directory_(std::move(directory)), catchingUp_(catchingUp), thread_(std::make_unique<QThread>()) {
     if (!timing.now) timing.now = Timing::system().now;
     queue_ = std::make_unique<Queue>(directory_, std::move(onScreenshot), std::move(onFailure), std::move(onReady),
-                                     catchingUp, std::move(timing));
+                                     catchingUp, std::move(timing), std::move(seen));
     thread_->setObjectName(QString::fromUtf8(queueLabel.data(), qsizetype(queueLabel.size())));
     queue_->moveToThread(thread_.get());
     thread_->start(QThread::LowPriority);

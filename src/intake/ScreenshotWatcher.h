@@ -16,6 +16,7 @@ namespace pelmora {
 namespace platform {
 struct ScreenCaptureDomain;
 }
+class SeenNames;
 
 // Watches the folder the screenshot tool saves into and reports each new screenshot file
 // once. A watcher watches one folder for its whole life; a different folder, or another
@@ -36,6 +37,8 @@ struct ScreenCaptureDomain;
 // so it is never judged again. The tests: modified less than 15 seconds ago, not a file
 // this process wrote (platform::WrittenFiles), marked as a screen capture; the files that
 // pass are reported in listing order. Files already there at attach are never reported.
+// The judged names can be shared with the earlier and later watchers of the same folder
+// (SeenNames), so that one attaching to the folder again never judges a file again.
 // Hidden files, subfolders and anything but regular files (a FIFO, a device) are never
 // considered. When the folder is deleted or moved away while watched, `onFailure` is
 // called with the unreadable text and the watcher goes quiet.
@@ -69,8 +72,11 @@ public:
     static constexpr int settlingReads = 12;
     static constexpr std::chrono::milliseconds settlingInterval{50};
 
+    // `seen`: the names already judged in this folder by earlier watchers, which this one
+    // adds to; none gives the watcher a set of its own.
     ScreenshotWatcher(std::filesystem::path directory, ScreenshotHandler onScreenshot, FailureHandler onFailure,
-                      ReadyHandler onReady, bool catchingUp, Timing timing = Timing::system());
+                      ReadyHandler onReady, bool catchingUp, Timing timing = Timing::system(),
+                      std::shared_ptr<SeenNames> seen = nullptr);
     ~ScreenshotWatcher();
     ScreenshotWatcher(const ScreenshotWatcher&) = delete;
     ScreenshotWatcher& operator=(const ScreenshotWatcher&) = delete;
@@ -80,8 +86,8 @@ public:
 
     // Schedules attaching on the queue and returns at once. Attaching reads the folder
     // (`onFailure` when it cannot), remembers what is in it, starts its events and calls
-    // `onReady`; catching up, files modified in the last 15 seconds are left out of what
-    // is remembered and looked at at once.
+    // `onReady`; catching up, files modified in the last 15 seconds that no watcher of the
+    // folder judged yet are left out of what is remembered and looked at at once.
     void start();
     // Schedules the end of the folder's events on the queue and returns at once; a rescan
     // already running completes.

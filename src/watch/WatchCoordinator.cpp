@@ -5,6 +5,7 @@
 #include "editor/model/EditorModel.h"
 #include "export/ExportPreset.h"
 #include "intake/ScreenshotImage.h"
+#include "intake/SeenNames.h"
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Tasks.h"
 
@@ -90,12 +91,21 @@ void WatchCoordinator::checkLocation() {
 
 void WatchCoordinator::configure() {
     watcher_.reset();
-    if (!isEnabled()) return;
+    if (!isEnabled()) {
+        // What was saved while watching was off is not for the editor.
+        seenByFolder_.clear();
+        return;
+    }
 
     const auto folder = services_.screenshotFolder();
     // While the same folder stays unreadable its message stays up through every retry.
     if (!(folder.string() == watchedPath_ && folderUnreadable_)) setLastError(std::nullopt);
     const std::int64_t generation = ++generation_;
+    auto& seen = seenByFolder_[folder.string()];
+    if (!seen) seen = std::make_shared<SeenNames>();
+    // A folder watched before may have had a screenshot saved into it while it was not:
+    // its recent files are looked at, those judged before are not.
+    const bool catchingUp = folderUnreadable_ || seen->wasSeeded();
 
     // The reports arrive on the watcher's thread and only hand work to the main thread;
     // the guard is read there, where the coordinator lives and dies.
@@ -117,8 +127,8 @@ void WatchCoordinator::configure() {
         });
     };
     auto watcher = std::make_unique<ScreenshotWatcher>(folder, std::move(onScreenshot), std::move(onFailure),
-                                                       std::move(onReady), folderUnreadable_,
-                                                       services_.watcherTiming);
+                                                       std::move(onReady), catchingUp, services_.watcherTiming,
+                                                       seen);
     setWatchedPath(folder.string());
     setNonFileDestination(services_.captureDestination());
     watcher->start();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +36,12 @@ class EditorModel;
 // watcher reported is still handled. The watcher's callbacks, on its own thread, only hand
 // work to the main thread. Every 5 seconds the folder is looked up again, so a moved
 // folder is followed and an unreadable one tried again.
+//
+// While watching stays on, the watchers of one folder share the names already judged
+// there, and a new watcher catches up on the files of the last 15 seconds whenever its
+// folder could not be read before or was watched before: a screenshot saved while the
+// watcher was elsewhere (the folder gone for a moment, a fallback folder watched
+// meanwhile) still opens, and none opens twice.
 //
 // Only the newest screenshot of a burst reaches the stage: each arrival takes the editor's
 // next arrival number, so older preparations end superseded, and those not yet decoding
@@ -124,6 +131,8 @@ private:
     std::optional<std::string> lastError_;
     std::optional<std::string> nonFileDestination_;
     std::unique_ptr<ScreenshotWatcher> watcher_;
+    // The names judged in each folder watched since watching was switched on, by path.
+    std::map<std::string, std::shared_ptr<SeenNames>> seenByFolder_;
     platform::ScheduledCall locationCheck_;
     bool folderUnreadable_ = false;
     std::int64_t generation_ = 0;

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "intake/IntakeFixtures.h"
+#include "intake/SeenNames.h"
 #include "platform/desktop/ScreenCaptureMark.h"
 #include "platform/desktop/UserFiles.h"
 
@@ -128,8 +129,8 @@ protected:
         std::filesystem::create_directories(staging);
     }
 
-    std::unique_ptr<ScreenshotWatcher> makeWatcher(bool catchingUp = false,
-                                                   const std::filesystem::path& directory = {}) {
+    std::unique_ptr<ScreenshotWatcher> makeWatcher(bool catchingUp = false, const std::filesystem::path& directory = {},
+                                                   std::shared_ptr<SeenNames> seen = nullptr) {
         ScreenshotWatcher::Timing timing{[now = now] { return now; }, [this](std::chrono::milliseconds) {
                                              ++pauses;
                                              return true;
@@ -138,11 +139,11 @@ protected:
             directory.empty() ? folder : directory,
             [this](const std::filesystem::path& file) { recorder.screenshot(file, pauses.load()); },
             [this](const std::string& text) { recorder.failure(text); }, [this] { recorder.ready(); }, catchingUp,
-            timing);
+            timing, std::move(seen));
     }
 
-    std::unique_ptr<ScreenshotWatcher> startWatching(bool catchingUp = false) {
-        auto watcher = makeWatcher(catchingUp);
+    std::unique_ptr<ScreenshotWatcher> startWatching(bool catchingUp = false, std::shared_ptr<SeenNames> seen = nullptr) {
+        auto watcher = makeWatcher(catchingUp, {}, std::move(seen));
         watcher->start();
         EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.readies() == 1; }, eventTimeoutMs));
         return watcher;
@@ -364,6 +365,32 @@ TEST_F(ScreenshotWatcherWatchingTest, WithoutCatchingUpNothingAlreadyThereIsRepo
     auto watcher = startWatching(false);
     settle();
     EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(ScreenshotWatcherWatchingTest, AWatcherAttachingAgainCatchesUpOnlyOnRecentFilesNoEarlierWatcherJudged) {
+    const std::string there = "Screenshot from 2024-01-01 12-00-00.png";
+    const std::string reportedBefore = "Screenshot from 2024-01-01 12-00-01.png";
+    const std::string savedMeanwhile = "Screenshot from 2024-01-01 12-00-02.png";
+    const std::string oldCopy = "Screenshot from 2024-01-01 12-00-03.png";
+    auto seen = std::make_shared<SeenNames>();
+
+    // A first watcher finds one recent file there and reports another, then goes.
+    write(folder / there);
+    auto first = startWatching(false, seen);
+    write(folder / reportedBefore);
+    ASSERT_TRUE(waitForReport(reportedBefore));
+    first.reset();
+    EXPECT_TRUE(seen->wasSeeded());
+
+    // While no watcher is there, a screenshot is saved and an old one copied in.
+    write(folder / savedMeanwhile);
+    write(folder / oldCopy);
+    setModified(folder / oldCopy, now - 20s);
+    recorder.clear();
+    auto again = startWatching(true, seen);
+    ASSERT_TRUE(waitForReport(savedMeanwhile));
+    settle();
+    EXPECT_EQ(reported(), std::vector<std::string>{savedMeanwhile});
 }
 
 TEST_F(ScreenshotWatcherWatchingTest, CatchingUpReportsInListingOrder) {

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "editor/model/OutputServicesTestSupport.h"
@@ -269,6 +270,71 @@ TEST_F(WatchCoordinatorTest, AWatchedFolderThatIsDeletedBecomesUnreadableAndIsFo
     ASSERT_TRUE(deliverUntil([&] { return !coordinator->folderUnreadable(); }));
     const auto shot = screenshot(folder, "06-00-00");
     ASSERT_TRUE(onStage(shot.stem().string()));
+}
+
+TEST_F(WatchCoordinatorTest, AScreenshotSavedInAFolderThatCameBackOpensOnceWhenTheWatcherMovesBackToIt) {
+    const std::filesystem::path desktop = folder / "Desktop";
+    const std::filesystem::path fallback = folder / "Pictures";
+    std::filesystem::create_directory(desktop);
+    std::filesystem::create_directory(fallback);
+    folder = desktop;
+    startWatching();
+    const std::int64_t arrivalsBefore = model->nextArrival();
+
+    // The folder goes; the next check moves to the fallback.
+    std::filesystem::remove_all(desktop);
+    ASSERT_TRUE(deliverUntil([&] { return coordinator->folderUnreadable(); }));
+    folder = fallback;
+    scheduler.advance(5s);
+    ASSERT_EQ(coordinator->watchedPath(), fallback.string());
+    ASSERT_TRUE(deliverUntil([&] { return !coordinator->folderUnreadable(); }));
+
+    // It is made again and a screenshot saved into it before the next check, beside an old
+    // one copied in with its date kept.
+    std::filesystem::create_directory(desktop);
+    const auto old = screenshot(desktop, "05-00-00");
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           (std::chrono::system_clock::now() - 20s).time_since_epoch())
+                           .count();
+    const timespec times[2] = {{0, UTIME_OMIT}, {since / 1'000'000'000, since % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.c_str(), times, 0), 0);
+    const auto shot = screenshot(desktop, "05-00-01");
+    folder = desktop;
+    scheduler.advance(5s);
+    ASSERT_EQ(coordinator->watchedPath(), desktop.string());
+    ASSERT_TRUE(onStage(shot.stem().string()));
+
+    // Away and back once more while it is still recent: it does not open again.
+    folder = fallback;
+    scheduler.advance(5s);
+    waitForReady();
+    folder = desktop;
+    scheduler.advance(5s);
+    waitForReady();
+    const auto later = screenshot(desktop, "05-00-02");
+    ASSERT_TRUE(onStage(later.stem().string()));
+    // Taken by the new screenshot and the later one only.
+    EXPECT_EQ(model->nextArrival(), arrivalsBefore + 3);
+    EXPECT_EQ(editorShown, 2);
+}
+
+TEST_F(WatchCoordinatorTest, AScreenshotAlreadyOpenedDoesNotOpenAgainWhenItsFolderIsMovedAwayAndBack) {
+    const std::filesystem::path away = folder.string() + "-away";
+    startWatching();
+    const std::int64_t arrivalsBefore = model->nextArrival();
+    const auto shot = screenshot(folder, "04-00-00");
+    ASSERT_TRUE(onStage(shot.stem().string()));
+
+    std::filesystem::rename(folder, away);
+    ASSERT_TRUE(deliverUntil([&] { return coordinator->folderUnreadable(); }));
+    std::filesystem::rename(away, folder);
+    // Tried again, catching up: the screenshot is still recent, and was seen.
+    scheduler.advance(5s);
+    ASSERT_TRUE(deliverUntil([&] { return !coordinator->folderUnreadable(); }));
+    const auto later = screenshot(folder, "04-00-01");
+    ASSERT_TRUE(onStage(later.stem().string()));
+    EXPECT_EQ(model->nextArrival(), arrivalsBefore + 3);
+    EXPECT_EQ(editorShown, 2);
 }
 
 TEST_F(WatchCoordinatorTest, TurningWatchingOffDropsTheWatcherAndOnAgainClearsTheError) {
