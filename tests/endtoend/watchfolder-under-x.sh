@@ -1,0 +1,44 @@
+#!/bin/sh
+# Runs the built application on an X display (started by xvfb-run around this script) and
+# takes its watched folder away while it runs: the Desktop, watched, is deleted; once the
+# watcher has moved to the fallback folder the Desktop is made again and a screenshot saved
+# into it at once, before the next look at the folder. That screenshot must still open in
+# the editor when the watcher moves back.
+#   watchfolder-under-x.sh PELMORA PROBE WORK_FOLDER
+set -u
+pelmora=$1
+probe=$2
+work=$3
+
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
+# A fresh home with a Desktop and no Screenshots folder: the Desktop is watched.
+prepare_run
+
+"$probe" fixture "$work/shot.png" || fail "could not write the test shot"
+
+"$pelmora" >"$work/pelmora.log" 2>&1 &
+pid=$!
+timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+
+# Any of the application's windows showing the shot.
+some_window_shows_shot() {
+    for wid in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png" && return 0
+    done
+    return 1
+}
+
+# The watcher attaches right after start-up; then the folder goes. The folder is looked up
+# every 5 seconds, so within 7 the watcher has moved to the fallback.
+sleep 2
+rm -rf "$work/home/Desktop"
+sleep 7
+mkdir "$work/home/Desktop"
+cp "$work/shot.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
+within 30 some_window_shows_shot || fail "the screenshot saved into the folder that came back never opened"
+
+kill -TERM "$pid"
+gone() { ! kill -0 "$pid" 2>/dev/null; }
+within 10 gone || fail "the application did not end within 10 seconds of SIGTERM"
+echo "end-to-end watched folder: a screenshot saved into the Desktop made again opens"
