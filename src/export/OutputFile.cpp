@@ -47,9 +47,9 @@ mode_t modeFor(const std::filesystem::path& file) {
 }
 
 // Closes on every way out.
-struct FolderDescriptor {
+struct Descriptor {
     int fd;
-    ~FolderDescriptor() {
+    ~Descriptor() {
         if (fd >= 0) ::close(fd);
     }
 };
@@ -91,14 +91,17 @@ OutputFileError OutputFileError::fromErrno(int error, const std::filesystem::pat
 
 void writeOutputFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    const FolderDescriptor folderFd{openOutputFolder(folder)};
+    const Descriptor folderFd{openOutputFolder(folder)};
     if (folderFd.fd < 0) throw OutputFileError::fromErrno(errno, file);
-    // Leftovers of writes killed before their rename go first, so their space is free.
-    platform::removeLeftTemporaries(folderFd.fd);
     // A hidden name beside the target keeps the rename within one file system; it is made
-    // exclusively, so nothing planted there is followed.
+    // exclusively, so nothing planted there is followed. It stays open, and so locked
+    // against the sweeps of other writes, until after its rename.
     const platform::OwnTemporary temporary = platform::createOwnTemporary(folderFd.fd, newFileMode);
     if (temporary.fd < 0) throw OutputFileError::fromErrno(temporary.error, file);
+    const Descriptor held{temporary.fd};
+    // Leftovers of writes killed before their rename go next, so their space is free; their
+    // age is judged against this temporary's own time stamp, the volume's clock.
+    platform::removeLeftTemporaries(folderFd.fd, temporary.fd);
 
     const int fd = temporary.fd;
     int error = 0;
@@ -107,8 +110,8 @@ void writeOutputFile(const std::filesystem::path& file, std::span<const std::uin
     // for someone else's new file.
     struct stat status {};
     if (error == 0 && ::fstat(fd, &status) == 0) platform::WrittenFiles::shared().record(status);
-    if (::close(fd) != 0 && error == 0) error = errno;
     const char* name = temporary.name.c_str();
+    // Synced, so closing it after the rename has nothing left to report.
     if (error == 0 && ::renameat(folderFd.fd, name, folderFd.fd, file.filename().c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlinkat(folderFd.fd, name, 0);

@@ -40,7 +40,7 @@ private:
 // contents or all of the new bytes. A missing folder is not made. A new file gets mode
 // 0644; a replaced file keeps its mode. Throws OutputFileError; on failure no temporary
 // file is left behind and any file at the target is untouched. Temporaries that killed
-// writes left in the folder are removed first (see platform/desktop/OwnTemporaries.h).
+// writes left in the folder are removed on the way (see platform/desktop/OwnTemporaries.h).
 // Any thread.
 void writeOutputFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes);
 

@@ -1,10 +1,14 @@
 #include "export/OutputRequest.h"
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,10 +17,13 @@
 #include "export/OutputFile.h"
 #include "export/OutputRender.h"
 #include "platform/codecs/ImageIO.h"
+#include "platform/desktop/FileError.h"
+#include "platform/desktop/UserFiles.h"
 #include "platform/desktop/WrittenFiles.h"
 #include "platform/tasks/Tasks.h"
 #include "render/SyntheticImages.h"
 #include "support/LeftTemporaries.h"
+#include "support/TemporarySteps.h"
 
 namespace pelmora {
 namespace {
@@ -203,6 +210,50 @@ TEST_F(OutputRequestTest, WritingAnOutputRemovesOnlyOurOwnLeftTemporaries) {
     writeOutputFile(folder_ / "out.png", bytes);
     EXPECT_EQ(left.names(), left.kept({"out.png"}));
     EXPECT_EQ(contents(folder_ / "out.png"), "png");
+}
+
+// The temporary stays open, and so locked against the sweeps of other writes, until it has
+// taken the file's name.
+TEST_F(OutputRequestTest, AnOutputHoldsItsTemporaryUntilAfterItsRename) {
+    platform::testing_support::TemporarySteps steps(folder_);
+    ASSERT_TRUE(steps.isWatching());
+    writeOutputFile(folder_ / "out.png", std::vector<std::uint8_t>{'p', 'n', 'g'});
+    EXPECT_EQ(steps.steps(), (std::vector<std::string>{"moved from <temporary>", "moved to out.png", "closed out.png"}));
+}
+
+// Exports and quick saves of several writers into one folder on a volume whose clock runs
+// an hour behind this machine's, so that every temporary looks long left behind: no write
+// takes another's, and each save lands.
+TEST_F(OutputRequestTest, WritersIntoOneFolderOnASkewedVolumeLoseNoSave) {
+    constexpr int writers = 4;
+    constexpr int savesEach = 100;
+    std::atomic<int> failures{0};
+    {
+        const platform::testing_support::SkewedStamps skewed(folder_, std::chrono::hours(1));
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < writers; ++writer) {
+            threads.emplace_back([&, writer] {
+                for (int save = 0; save < savesEach; ++save) {
+                    const std::string name = std::to_string(writer) + "-" + std::to_string(save) + ".png";
+                    const std::vector<std::uint8_t> bytes(name.begin(), name.end());
+                    try {
+                        if (writer % 2 == 0) writeOutputFile(folder_ / name, bytes);
+                        else platform::createNewFile(folder_ / name, bytes);
+                    } catch (const OutputFileError&) {
+                        ++failures;
+                    } catch (const platform::FileError&) {
+                        ++failures;
+                    }
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+    }
+    EXPECT_EQ(failures, 0);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names.size(), std::size_t(writers * savesEach));
+    for (const auto& name : names) EXPECT_EQ(contents(folder_ / name), name);
 }
 
 TEST(OutputFileErrorTest, SystemErrorsBecomeSentencesAndKeepTheirKind) {

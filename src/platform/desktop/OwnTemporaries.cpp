@@ -50,14 +50,34 @@ std::vector<std::string> ownTemporariesIn(int folder) {
     return names;
 }
 
-bool isLeftBehind(int fd) {
+std::chrono::nanoseconds modifiedAt(const struct stat& info) {
+    return std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+}
+
+// Whether `name` in the folder still names the file open as `fd`, so that what is removed
+// or kept under that name is the file that was judged.
+bool isStillNamed(int folder, const char* name, int fd) {
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+// `volumeNow` is the volume's own time; a stamp later than it gives no age to go by.
+bool isLeftBehind(int fd, std::chrono::nanoseconds volumeNow) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return false;
-    const auto changed = std::chrono::system_clock::time_point(
-        std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec));
-    if (std::chrono::system_clock::now() - changed < leftAfter) return false;
+    if (volumeNow - modifiedAt(info) < leftAfter) return false;
     // A volume without locks has only the age to go by.
     return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+}
+
+// Locks a temporary just made and checks that it still has its name: a sweep may have
+// judged it in the moment before the lock, and then removes it.
+bool isHeldUnderName(int folder, const char* name, int fd) {
+    // A volume without locks still has the age rule.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
+    return isStillNamed(folder, name, fd);
 }
 
 }  // namespace
@@ -69,13 +89,13 @@ OwnTemporary createOwnTemporary(int folder, mode_t mode) {
         char name[40];
         std::snprintf(name, sizeof name, ".pelmora-%016llx.tmp", static_cast<unsigned long long>(random()));
         const int fd = ::openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            // Held until the descriptor closes, so that no other write sweeps it meanwhile;
-            // a volume without locks still has the age rule.
-            ::flock(fd, LOCK_EX | LOCK_NB);
-            return {fd, name, 0};
+        if (fd < 0) {
+            if (errno != EEXIST) return {-1, {}, errno};
+            continue;
         }
-        if (errno != EEXIST) return {-1, {}, errno};
+        // Held until the descriptor closes, so that no other write sweeps it meanwhile.
+        if (isHeldUnderName(folder, name, fd)) return {fd, name, 0};
+        ::close(fd);
     }
     return {-1, {}, EEXIST};
 }
@@ -90,11 +110,16 @@ bool isOwnTemporaryName(std::string_view name) {
     return true;
 }
 
-void removeLeftTemporaries(int folder) {
+void removeLeftTemporaries(int folder, int fresh) {
+    struct stat made {};
+    // Without the volume's time there is no age to judge by.
+    if (::fstat(fresh, &made) != 0) return;
+    const std::chrono::nanoseconds volumeNow = modifiedAt(made);
     for (const std::string& name : ownTemporariesIn(folder)) {
         const OpenCandidate opened{
             ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-        if (opened.fd >= 0 && isLeftBehind(opened.fd)) ::unlinkat(folder, name.c_str(), 0);
+        if (opened.fd >= 0 && isLeftBehind(opened.fd, volumeNow) && isStillNamed(folder, name.c_str(), opened.fd))
+            ::unlinkat(folder, name.c_str(), 0);
     }
 }
 

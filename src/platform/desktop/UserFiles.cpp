@@ -64,23 +64,38 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-// The written and synced bytes under a new hidden name in the folder; the name is
-// returned. Leftovers of earlier writes killed before their rename go first, so the space
-// they held is free for this one.
-std::string writeTemporary(int folder, const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
-    removeLeftTemporaries(folder);
-    const OwnTemporary made = createOwnTemporary(folder, 0666);
-    if (made.fd < 0) fail(file, made.error);
-    Descriptor temporary(made.fd);
-    int error = writeAll(made.fd, bytes);
-    if (error == 0 && ::fsync(made.fd) != 0) error = errno;
-    if (error == 0) noteWritten(made.fd);
-    if (temporary.release() != 0 && error == 0) error = errno;
+// A new hidden temporary of ours in the folder, held open, and so locked against every
+// sweep, until it is destroyed: the writes keep it until after its rename.
+class HeldTemporary {
+public:
+    HeldTemporary(int folder, const std::filesystem::path& file) : made_(createOwnTemporary(folder, 0666)) {
+        if (made_.fd < 0) fail(file, made_.error);
+    }
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+    // Its bytes are synced by then, so closing has nothing left to report.
+    ~HeldTemporary() { ::close(made_.fd); }
+
+    int fd() const { return made_.fd; }
+    const char* name() const { return made_.name.c_str(); }
+
+private:
+    OwnTemporary made_;
+};
+
+// The bytes written and synced into the temporary. Leftovers of earlier writes killed
+// before their rename go first, so the space they held is free for this one; their age is
+// judged against the new temporary's own time stamp.
+void fillTemporary(int folder, const HeldTemporary& temporary, const std::filesystem::path& file,
+                   std::span<const std::uint8_t> bytes) {
+    removeLeftTemporaries(folder, temporary.fd());
+    int error = writeAll(temporary.fd(), bytes);
+    if (error == 0 && ::fsync(temporary.fd()) != 0) error = errno;
     if (error != 0) {
-        ::unlinkat(folder, made.name.c_str(), 0);
+        ::unlinkat(folder, temporary.name(), 0);
         fail(file, error);
     }
-    return made.name;
+    noteWritten(temporary.fd());
 }
 
 // Makes the new name durable; a folder that cannot be synced does not undo the write.
@@ -140,10 +155,11 @@ bool isControl(std::string_view character) {
 
 void replaceFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     Descriptor folder = openFolder(file);
-    const std::string temporary = writeTemporary(folder.fd, file, bytes);
-    if (::renameat(folder.fd, temporary.c_str(), folder.fd, file.filename().c_str()) != 0) {
+    const HeldTemporary temporary(folder.fd, file);
+    fillTemporary(folder.fd, temporary, file, bytes);
+    if (::renameat(folder.fd, temporary.name(), folder.fd, file.filename().c_str()) != 0) {
         const int error = errno;
-        ::unlinkat(folder.fd, temporary.c_str(), 0);
+        ::unlinkat(folder.fd, temporary.name(), 0);
         fail(file, error);
     }
     syncFolder(folder.fd);
@@ -151,31 +167,32 @@ void replaceFile(const std::filesystem::path& file, std::span<const std::uint8_t
 
 void createNewFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     Descriptor folder = openFolder(file);
-    const std::string temporary = writeTemporary(folder.fd, file, bytes);
+    const HeldTemporary temporary(folder.fd, file);
+    fillTemporary(folder.fd, temporary, file, bytes);
     const std::string target = file.filename().string();
     const char* name = target.c_str();
     // Renaming without replacing is atomic and never follows a link at the target.
-    if (::renameat2(folder.fd, temporary.c_str(), folder.fd, name, RENAME_NOREPLACE) == 0) {
+    if (::renameat2(folder.fd, temporary.name(), folder.fd, name, RENAME_NOREPLACE) == 0) {
         syncFolder(folder.fd);
         return;
     }
     int error = errno;
     if (isUnsupported(error)) {
         // A hard link refuses an existing name just as well.
-        if (::linkat(folder.fd, temporary.c_str(), folder.fd, name, 0) == 0) {
-            ::unlinkat(folder.fd, temporary.c_str(), 0);
+        if (::linkat(folder.fd, temporary.name(), folder.fd, name, 0) == 0) {
+            ::unlinkat(folder.fd, temporary.name(), 0);
             syncFolder(folder.fd);
             return;
         }
         error = errno;
         if (isUnsupported(error)) {
-            ::unlinkat(folder.fd, temporary.c_str(), 0);
+            ::unlinkat(folder.fd, temporary.name(), 0);
             writeExclusively(folder.fd, file, bytes);
             syncFolder(folder.fd);
             return;
         }
     }
-    ::unlinkat(folder.fd, temporary.c_str(), 0);
+    ::unlinkat(folder.fd, temporary.name(), 0);
     fail(file, error);
 }
 

@@ -12,7 +12,7 @@ namespace pelmora::platform {
 // temporary file in the target's folder, synced before it takes the target's name, so the
 // target path never holds a half-written file: a failure (a full disk, a vanished or
 // read-only folder) leaves whatever was there before and no temporary file. Temporaries
-// that killed writes left in the folder are removed first (see OwnTemporaries.h). Missing
+// that killed writes left in the folder are removed on the way (see OwnTemporaries.h). Missing
 // folders are never created. Failures throw FileError. Synchronous; any thread.
 
 // Puts `bytes` at `file`, replacing what is there. A symbolic link at that name is

@@ -1,7 +1,11 @@
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <functional>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,6 +19,7 @@
 #include "platform/desktop/OwnTemporaries.h"
 #include "platform/desktop/UserFiles.h"
 #include "support/LeftTemporaries.h"
+#include "support/TemporarySteps.h"
 
 namespace pelmora::platform {
 namespace {
@@ -171,6 +176,54 @@ TEST_F(UserFilesTest, TheTemporaryOfAKilledWriteIsRemovedByTheNextWrite) {
     fs::last_write_time(path(killed.name), fs::file_time_type::clock::now() - std::chrono::hours(1));
     replaceFile(path("a.png"), bytesOf("new"));
     EXPECT_EQ(namesIn(root()), std::set<std::string>{"a.png"});
+}
+
+// A write keeps its temporary open, and so locked against the sweeps of other writes, until
+// the temporary has taken the file's name.
+TEST_F(UserFilesTest, AWriteHoldsItsTemporaryUntilAfterItsRename) {
+    const std::pair<const char*, std::function<void(const fs::path&)>> writes[] = {
+        {"replace", [](const fs::path& file) { replaceFile(file, bytesOf("new")); }},
+        {"create", [](const fs::path& file) { createNewFile(file, bytesOf("new")); }},
+    };
+    for (const auto& [name, write] : writes) {
+        testing_support::TemporarySteps steps(root());
+        ASSERT_TRUE(steps.isWatching());
+        const std::string file = std::string(name) + ".png";
+        write(path(file));
+        EXPECT_EQ(steps.steps(), (std::vector<std::string>{"moved from <temporary>", "moved to " + file,
+                                                           "closed " + file}))
+            << name;
+    }
+}
+
+// Writers saving into one folder on a volume whose clock runs an hour behind this
+// machine's, so that every temporary looks long left behind: no write takes another's.
+TEST_F(UserFilesTest, WritersIntoOneFolderOnASkewedVolumeLoseNoSave) {
+    constexpr int writers = 4;
+    constexpr int savesEach = 100;
+    std::atomic<int> failures{0};
+    {
+        const testing_support::SkewedStamps skewed(root(), std::chrono::hours(1));
+        std::vector<std::thread> threads;
+        for (int writer = 0; writer < writers; ++writer) {
+            threads.emplace_back([&, writer] {
+                for (int save = 0; save < savesEach; ++save) {
+                    const fs::path file = path(std::to_string(writer) + "-" + std::to_string(save) + ".png");
+                    try {
+                        if (writer % 2 == 0) createNewFile(file, bytesOf(file.filename().string()));
+                        else replaceFile(file, bytesOf(file.filename().string()));
+                    } catch (const FileError&) {
+                        ++failures;
+                    }
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+    }
+    EXPECT_EQ(failures, 0);
+    const std::set<std::string> names = namesIn(root());
+    EXPECT_EQ(names.size(), std::size_t(writers * savesEach));
+    for (const auto& name : names) EXPECT_EQ(contentsOf(path(name)), name);
 }
 
 // Runs one case of the user-files child program (see tests/support/UserFilesChild.cpp) on
