@@ -39,17 +39,14 @@ struct QuickSaveTarget {
     bool isChosen;  // a folder the user chose is never made
 };
 
+// The chosen folder while it is a folder; else the default one, made when first needed. A
+// chosen folder that was deleted or replaced by a file is passed over, never made again,
+// and stays stored until the user picks another: it is used again once it is back.
 QuickSaveTarget quickSaveTarget(const EditorServices& services) {
     const platform::Defaults& defaults = *services.standardDefaults;
     if (const auto stored = defaults.string("quickSaveFolder"); stored && !stored->empty()) {
         std::error_code error;
-        // A chosen folder that is gone stays the target, so the save says it is gone rather
-        // than landing somewhere the user never chose; one replaced by a file gives way.
-        const auto type = std::filesystem::status(*stored, error).type();
-        if (type == std::filesystem::file_type::directory || type == std::filesystem::file_type::not_found ||
-            type == std::filesystem::file_type::none) {
-            return {*stored, true};
-        }
+        if (std::filesystem::is_directory(*stored, error)) return {*stored, true};
     }
     return {services.screenshotFolder(), false};
 }

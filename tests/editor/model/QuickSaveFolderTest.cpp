@@ -9,7 +9,6 @@
 #include "export/ExportFileName.h"
 #include "intake/ScreenshotWatcher.h"
 #include "platform/desktop/DesktopTestSupport.h"
-#include "platform/desktop/FileError.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
 
 namespace pelmora::testing {
@@ -47,33 +46,41 @@ TEST_F(QuickSaveFolderTest, TheDefaultFolderIsTheScreenshotFolderMadeWhenMissing
         std::optional<std::string> userDirs;   // user-dirs.dirs, "@" standing for the account
         std::optional<std::string> chosen;     // the stored quick-save folder, in the account
         std::string expected;                  // where quick save writes, in the account
-        bool saves;
+        bool chosenIsAFile = false;            // the chosen folder's path names a file
     };
     const Case cases[] = {
-        {"nothing at all", {}, std::nullopt, std::nullopt, "home/Pictures", true},
-        {"a desktop only", {"home/Desktop"}, std::nullopt, std::nullopt, "home/Desktop", true},
-        {"pictures only", {"home/Pictures"}, std::nullopt, std::nullopt, "home/Pictures", true},
+        {"nothing at all", {}, std::nullopt, std::nullopt, "home/Pictures"},
+        {"a desktop only", {"home/Desktop"}, std::nullopt, std::nullopt, "home/Desktop"},
+        {"pictures only", {"home/Pictures"}, std::nullopt, std::nullopt, "home/Pictures"},
         {"pictures named elsewhere",
          {"home/Pictures/Screenshots"},
          "XDG_PICTURES_DIR=\"@/photos/Bilder\"\n",
          std::nullopt,
-         "photos/Bilder",
-         true},
-        {"a desktop and pictures", {"home/Desktop", "home/Pictures"}, std::nullopt, std::nullopt, "home/Desktop", true},
+         "photos/Bilder"},
+        {"a desktop and pictures", {"home/Desktop", "home/Pictures"}, std::nullopt, std::nullopt, "home/Desktop"},
         {"a screenshots folder",
          {"home/Desktop", "home/Pictures/Screenshots"},
          std::nullopt,
          std::nullopt,
-         "home/Pictures/Screenshots",
-         true},
+         "home/Pictures/Screenshots"},
         {"a desktop named elsewhere",
          {"home/Schreibtisch"},
          "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
          std::nullopt,
-         "home/Schreibtisch",
+         "home/Schreibtisch"},
+        {"a chosen folder", {"home/Desktop", "home/Chosen"}, std::nullopt, "home/Chosen", "home/Chosen"},
+        {"a chosen folder that vanished", {"home/Desktop"}, std::nullopt, "home/Chosen", "home/Desktop"},
+        {"a chosen folder that vanished, and no default folder yet",
+         {},
+         std::nullopt,
+         "home/Chosen",
+         "home/Pictures"},
+        {"a chosen folder replaced by a file",
+         {"home/Pictures/Screenshots"},
+         std::nullopt,
+         "home/Chosen",
+         "home/Pictures/Screenshots",
          true},
-        {"a chosen folder", {"home/Desktop", "home/Chosen"}, std::nullopt, "home/Chosen", "home/Chosen", true},
-        {"a chosen folder that vanished", {"home/Desktop"}, std::nullopt, "home/Chosen", "home/Chosen", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.account);
@@ -86,6 +93,7 @@ TEST_F(QuickSaveFolderTest, TheDefaultFolderIsTheScreenshotFolderMadeWhenMissing
             if (const auto at = text.find('@'); at != std::string::npos) text.replace(at, 1, root.string());
             std::ofstream(root / "config" / "user-dirs.dirs") << text;
         }
+        if (c.chosenIsAFile) std::ofstream(root / *c.chosen) << "a file";
         if (c.chosen) standardDefaults->set("quickSaveFolder", (root / *c.chosen).string());
         else standardDefaults->remove("quickSaveFolder");
         ScopedEnvironment home("HOME", (root / "home").string());
@@ -106,17 +114,41 @@ TEST_F(QuickSaveFolderTest, TheDefaultFolderIsTheScreenshotFolderMadeWhenMissing
         model->quickSave();
         runner.runAll();
         const std::string name = exportFileName(std::nullopt, clock.wallNow()) + ".png";
-        if (c.saves) {
-            EXPECT_EQ(toastText(), "Saved " + name);
-            EXPECT_EQ(visibleFiles(expected), std::vector<std::string>{name});
-        } else {
-            EXPECT_EQ(toastText(), platform::FileError(platform::FileError::Kind::folderMissing, expected / name,
-                                                       ENOENT).what());
-            EXPECT_EQ(toastText(), "The folder \u201CChosen\u201D no longer exists.");
-            EXPECT_FALSE(fs::exists(expected));
-            EXPECT_TRUE(visibleFiles(root / "home" / "Desktop").empty());
+        EXPECT_EQ(toastText(), "Saved " + name);
+        EXPECT_EQ(visibleFiles(expected), std::vector<std::string>{name});
+        if (c.chosen) {
+            // Passed over, never made or repaired, and kept until another is picked.
+            EXPECT_EQ(fs::is_directory(root / *c.chosen), c.chosen == c.expected);
+            EXPECT_EQ(fs::is_regular_file(root / *c.chosen), c.chosenIsAFile);
+            EXPECT_EQ(standardDefaults->string("quickSaveFolder"), (root / *c.chosen).string());
         }
     }
+}
+
+// The stored choice outlives its folder's absence: once the folder is back, quick save and
+// the sheet's line use it again.
+TEST_F(QuickSaveFolderTest, AChosenFolderThatIsBackIsUsedAgain) {
+    fs::create_directories(root / "home" / "Desktop");
+    const fs::path chosen = root / "home" / "Chosen";
+    standardDefaults->set("quickSaveFolder", chosen.string());
+    ScopedEnvironment home("HOME", (root / "home").string());
+    ScopedEnvironment config("XDG_CONFIG_HOME", (root / "config").string());
+    loadShot(40, 30);
+    const std::string name = exportFileName(std::nullopt, clock.wallNow()) + ".png";
+
+    model->quickSave();
+    runner.runAll();
+    EXPECT_EQ(visibleFiles(root / "home" / "Desktop"), std::vector<std::string>{name});
+
+    fs::create_directories(chosen);
+    model->exportImage();
+    ASSERT_FALSE(exportSheet.shown.empty());
+    EXPECT_EQ(exportSheet.shown.back().quickSaveFolder, chosen);
+    exportSheet.end({std::nullopt, ExportFormat::png, std::nullopt});
+    model->quickSave();
+    runner.runAll();
+    EXPECT_EQ(toastText(), "Saved " + name);
+    EXPECT_EQ(visibleFiles(chosen), std::vector<std::string>{name});
 }
 
 }  // namespace
