@@ -42,6 +42,7 @@ ExportPanel::ExportPanel(QWidget* window, const ExportSheetSetup& setup, Service
       services_(services),
       model_(new ExportSheetModel(setup, {services.scheduler, services.dialogs}, this)),
       saveName_(setup.fileName),
+      saveFolder_(setup.saveFolder),
       done_(std::move(done)) {
     QPointer<ExportPanel> panel(this);
     model_->setOnFormatChange([panel] {
@@ -137,6 +138,7 @@ void ExportPanel::sheetDidEnd(int code) {
     platform::SaveFileRequest request;
     request.name = saveName_;
     request.type = saveType(model_->format());
+    if (!saveFolder_.empty()) request.folder = saveFolder_;
     // On the editor's window: by now the closed sheet may still count as the active one.
     request.window = qobject_cast<QWidget*>(parent());
     QPointer<ExportPanel> panel(this);

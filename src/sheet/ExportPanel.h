@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -75,6 +76,7 @@ private:
     ExportSheet* sheet_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     std::string saveName_;
+    std::filesystem::path saveFolder_;
     std::function<void(ExportSheetEnd)> done_;
     bool ended_ = false;
 };

@@ -8,6 +8,7 @@
 #include "kit/PillGroup.h"
 #include "kit/ProminentButton.h"
 #include "export/ExportFileName.h"
+#include "platform/desktop/DesktopTestSupport.h"
 #include "sheet/ExportPanel.h"
 #include "sheet/ExportSizePicker.h"
 #include "platform/ui/Motion.h"
@@ -128,6 +129,29 @@ TEST_F(ExportPanelTest, TheSaveDialogFollowsTheFormatWithoutCuttingTheName) {
     EXPECT_EQ(saveRequests()[0].name, stem + ".jpg");
     EXPECT_EQ(saveRequests()[0].type.extension, "jpg");
     EXPECT_EQ(saveRequests()[0].window, &window);   // attached to the editor's window
+}
+
+// Like the open dialog, the save dialog starts in Pictures, and then where the last
+// export went.
+TEST_F(ExportPanelTest, TheSaveDialogStartsInPicturesThenInTheFolderOfTheLastExport) {
+    const fs::path home = path("home");
+    fs::create_directories(home / "Pictures");
+    const platform::testing::ScopedEnvironment homeVariable("HOME", home.string());
+    const platform::testing::ScopedEnvironment config("XDG_CONFIG_HOME", path("config").string());
+    const fs::path shots = path("shots");
+    fs::create_directories(shots);
+    loadShot(160, 100);
+
+    fileDialogs.answerSave(shots / "out.png");
+    openSheet().sheet()->saveButton()->click();
+    runner.runAll();
+    ASSERT_TRUE(fs::exists(shots / "out.png"));
+    openSheet().sheet()->saveButton()->click();
+    runner.runAll();
+
+    ASSERT_EQ(saveRequests().size(), 2u);
+    EXPECT_EQ(saveRequests()[0].folder, home / "Pictures");
+    EXPECT_EQ(saveRequests()[1].folder, shots);
 }
 
 TEST_F(ExportPanelTest, CancellingTheSaveDialogWritesNothing) {

@@ -12,6 +12,7 @@
 #include "export/OutputRender.h"
 #include "look/Background.h"
 #include "platform/codecs/ImageIO.h"
+#include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/store/Defaults.h"
@@ -129,6 +130,7 @@ void EditorModel::exportImage() {
     setup.format = format_;
     setup.isTransparent = settings_.background.kind() == Background::Kind::transparent;
     setup.quickSaveFolder = quickSaveFolder();
+    setup.saveFolder = platform::dialogStartFolder(lastExportFolder_);
     const auto shotSize = outputPixelSize(ExportPreset());
     setup.shotAspect = shotSize ? shotSize->width / std::max(1.0, shotSize->height) : 16.0 / 10.0;
     setup.sizeFor = [model](const ExportPreset& preset) -> std::optional<Size> {
@@ -193,7 +195,9 @@ void EditorModel::saveFromSheet(const ExportSheetEnd& end) {
     // Every end of the sheet keeps its choices, so quick save follows the last one made.
     setPreset(end.preset.value_or(ExportPreset()));
     setFormat(end.format);
-    if (end.file) startExport(*end.file);
+    if (!end.file) return;
+    if (end.file->parent_path().is_absolute()) lastExportFolder_ = end.file->parent_path();
+    startExport(*end.file);
 }
 
 void EditorModel::startExport(const std::filesystem::path& file) {

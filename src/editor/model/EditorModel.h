@@ -643,6 +643,9 @@ private:
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
     void showRevealToast(const std::string& text, const std::filesystem::path& file);
     void showUndoToast(const std::string& text, StageSnapshot snapshot);
+    // The folder of the file last chosen in the export's save dialog, where the next one
+    // starts; kept for the session only.
+    std::optional<std::filesystem::path> lastExportFolder_;
     // Arrivals, copies and outputs in progress, with the pins each output will make the baseline.
     BackgroundBooks books_;
 

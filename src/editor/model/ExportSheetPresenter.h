@@ -28,6 +28,7 @@ struct ExportSheetSetup {
     ExportFormat format = ExportFormat::png;
     bool isTransparent = false;
     std::filesystem::path quickSaveFolder;
+    std::filesystem::path saveFolder;   // where the save dialog starts
     double shotAspect = 1.6;
     std::function<std::optional<platform::Size>(const ExportPreset&)> sizeFor;
     // Renders one preview in the background and hands it over on the main thread.

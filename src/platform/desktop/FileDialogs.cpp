@@ -87,10 +87,15 @@ bool isDialogFolder(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::filesystem::path rememberedDialogFolder(const Defaults& defaults, std::string_view key) {
-    if (const auto stored = defaults.string(key); stored && isDialogFolder(*stored)) return *stored;
+std::filesystem::path dialogStartFolder(const std::optional<std::filesystem::path>& remembered) {
+    if (remembered && isDialogFolder(*remembered)) return *remembered;
     if (const auto pictures = picturesFolder(); isDialogFolder(pictures)) return pictures;
     return homeFolder();
+}
+
+std::filesystem::path rememberedDialogFolder(const Defaults& defaults, std::string_view key) {
+    const auto stored = defaults.string(key);
+    return dialogStartFolder(stored ? std::optional<std::filesystem::path>(*stored) : std::nullopt);
 }
 
 void rememberDialogFolder(Defaults& defaults, std::string_view key, const std::filesystem::path& chosen) {

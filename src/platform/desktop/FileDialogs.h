@@ -65,9 +65,10 @@ public:
     static FileDialogs& shared();
 };
 
-// Where a dialog that keeps its place starts: the folder last chosen from in it, stored
-// under `key` so it outlives the process, while that is still a folder; else the Pictures
-// folder, else the home folder.
+// Where a dialog that keeps its place starts: `remembered`, the folder last chosen from in
+// it, while that is still a folder; else the Pictures folder, else the home folder.
+std::filesystem::path dialogStartFolder(const std::optional<std::filesystem::path>& remembered);
+// The same for a dialog whose folder is stored under `key`, so that it outlives the process.
 std::filesystem::path rememberedDialogFolder(const Defaults& defaults, std::string_view key);
 // Keeps the folder of the chosen file `chosen` under `key` for the dialog's next opening.
 void rememberDialogFolder(Defaults& defaults, std::string_view key, const std::filesystem::path& chosen);

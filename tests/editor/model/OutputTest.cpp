@@ -2,6 +2,7 @@
 
 #include "editor/model/OutputServicesTestSupport.h"
 #include "export/ExportFileName.h"
+#include "platform/desktop/DesktopTestSupport.h"
 #include "platform/desktop/FileError.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
 #include "render/RenderError.h"
@@ -281,6 +282,34 @@ TEST_F(OutputTest, AQuickSaveFinishingAfterTheShotWasReplacedShowsNothing) {
     runner.runAll();
     EXPECT_FALSE(model->toast());
     EXPECT_EQ(coreActions(), std::vector<std::string>{"exported"});
+}
+
+// The export's save dialog starts in the folder of the last export while that is still a
+// folder, else in Pictures, else at home; a cancelled save changes nothing.
+TEST_F(OutputTest, TheSaveDialogStartsInTheLastExportsFolderElsePictures) {
+    const fs::path home = path("home");
+    fs::create_directories(home / "Pictures");
+    const platform::testing::ScopedEnvironment homeVariable("HOME", home.string());
+    const platform::testing::ScopedEnvironment config("XDG_CONFIG_HOME", path("config").string());
+    const fs::path shots = path("shots");
+    fs::create_directories(shots);
+    loadShot(160, 100);
+    const auto nextSheetStartsIn = [&](std::optional<fs::path> saveTo) {
+        model->exportImage();
+        const fs::path folder = exportSheet.shown.back().saveFolder;
+        exportSheet.end({ExportPreset(), ExportFormat::png, std::move(saveTo)});
+        runner.runAll();
+        return folder;
+    };
+
+    EXPECT_EQ(nextSheetStartsIn(shots / "out.png"), home / "Pictures");
+    ASSERT_TRUE(fs::exists(shots / "out.png"));
+    EXPECT_EQ(nextSheetStartsIn(std::nullopt), shots);
+    EXPECT_EQ(nextSheetStartsIn(std::nullopt), shots);
+    fs::remove_all(shots);
+    EXPECT_EQ(nextSheetStartsIn(std::nullopt), home / "Pictures");
+    fs::remove_all(home / "Pictures");
+    EXPECT_EQ(nextSheetStartsIn(std::nullopt), home);
 }
 
 TEST_F(OutputTest, TheFeedbackShotIsThePNGOfTheFinishedImage) {
