@@ -51,6 +51,37 @@ bool isTemporaryName(const std::string& name, const std::string& prefix) {
     return true;
 }
 
+// Whether `path` still names the file open as `fd`.
+bool isStillNamed(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat held {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+constexpr int temporaryTries = 100;
+
+// A new temporary beside `file`, locked until it is closed, so that no clean-up takes it
+// for a stale one. A clean-up that locked it in the moment before has removed it by the
+// time the lock is ours; then another is made. -1 when none could be made.
+int lockedTemporary(const std::filesystem::path& folder, const std::filesystem::path& file,
+                    std::string& temporary) {
+    for (int attempt = 0; attempt < temporaryTries; ++attempt) {
+        // A hidden name beside the target: the rename stays within one file system.
+        temporary = (folder / (temporaryPrefix(file) + std::string(temporarySuffixLength, 'X'))).string();
+        const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+        if (fd < 0) return -1;
+        if (::flock(fd, LOCK_EX) != 0) {
+            ::unlink(temporary.c_str());
+            ::close(fd);
+            return -1;
+        }
+        if (isStillNamed(temporary, fd)) return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
 }  // namespace
 
 void removeStaleTemporaries(const std::filesystem::path& file) {
@@ -66,7 +97,8 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
         if (fd < 0) continue;
         struct stat info {};
         // A write holds its temporary locked until it is renamed into place.
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            isStillNamed(candidate.string(), fd))
             ::unlink(candidate.c_str());
         ::close(fd);
     }
@@ -78,14 +110,12 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     std::filesystem::create_directories(folder, error);
     if (error) return false;
 
-    // A hidden name beside the target: the rename stays within one file system.
-    std::string temporary = (folder / (temporaryPrefix(file) + std::string(temporarySuffixLength, 'X'))).string();
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    const int fd = lockedTemporary(folder, file, temporary);
     if (fd < 0) return false;
 
-    // Locked until it is renamed, so that no start-up clean-up takes it for a stale one.
-    // Should one have removed it before the lock, the rename fails and the write says so.
-    const bool written = ::flock(fd, LOCK_EX) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // Held until after the rename.
+    const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     const bool renamed = written && ::rename(temporary.c_str(), file.c_str()) == 0;
     ::close(fd);  // the data is synced: closing cannot lose it any more
     if (!renamed) {

@@ -1,10 +1,13 @@
 #include "platform/store/AtomicFile.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,6 +77,32 @@ TEST_F(AtomicFileTest, FailureLeavesWhatWasThereAndNoTemporaryFile) {
     std::ofstream(folder / "plain") << "file";
     EXPECT_FALSE(writeFileAtomically(folder / "plain" / "doc.json", "new"));
     EXPECT_EQ(contents(folder / "plain"), "file");
+}
+
+// Writers of one document while another process's start-up keeps clearing its stale
+// temporaries: a temporary being written is never taken, so every write lands.
+TEST_F(AtomicFileTest, AClearingOfStaleTemporariesNeverTakesALiveOne) {
+    const fs::path file = folder / "doc.json";
+    constexpr int writers = 4;
+    constexpr int writesEach = 150;
+    std::atomic<int> failures{0};
+    std::atomic<bool> writing{true};
+    std::thread clearing([&] {
+        while (writing) removeStaleTemporaries(file);
+    });
+    std::vector<std::thread> threads;
+    for (int writer = 0; writer < writers; ++writer) {
+        threads.emplace_back([&] {
+            for (int write = 0; write < writesEach; ++write) {
+                if (!writeFileAtomically(file, "{}")) ++failures;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    writing = false;
+    clearing.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(names(folder), std::set<std::string>{"doc.json"});
 }
 
 }  // namespace
