@@ -11,6 +11,7 @@
 #include "platform/desktop/DesktopTestSupport.h"
 #include "sheet/ExportPanel.h"
 #include "sheet/ExportSizePicker.h"
+#include "sheet/SheetText.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -199,6 +200,15 @@ TEST_F(ExportPanelTest, AChosenQuickSaveFolderIsRememberedForTheNextSheet) {
 
     ExportPanel& next = openSheet();
     EXPECT_EQ(next.model().quickSaveFolder(), folderPath());
+}
+
+// A chosen folder that is gone is not where Ctrl+S saves, so the sheet does not name it.
+TEST_F(ExportPanelTest, TheSheetNamesTheFolderQuickSaveUsesWhenTheChosenOneIsGone) {
+    loadShot(160, 100);
+    standardDefaults->set("quickSaveFolder", path("gone").string());
+    ExportPanel& panel = openSheet();
+    EXPECT_EQ(panel.model().quickSaveFolder(), path("Screenshots"));
+    EXPECT_EQ(panel.sheet()->folderLine()->text(), "Ctrl+S saves to Screenshots \u00B7");
 }
 
 TEST_F(ExportPanelTest, AnInvalidSizeCannotBeSavedAndIsForgottenOnCancel) {
