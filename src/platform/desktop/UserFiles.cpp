@@ -73,7 +73,7 @@ public:
     }
     HeldTemporary(const HeldTemporary&) = delete;
     HeldTemporary& operator=(const HeldTemporary&) = delete;
-    // Its bytes are synced by then, so closing has nothing left to report.
+    // Closing reports nothing that matters: the bytes were synced before any rename.
     ~HeldTemporary() { ::close(made_.fd); }
 
     int fd() const { return made_.fd; }
