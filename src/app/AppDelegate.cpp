@@ -97,6 +97,8 @@ TerminateReply AppDelegate::shouldTerminate() {
 
 void AppDelegate::requestQuit() {
     if (terminationPending_ || terminated_) return;
+    // The question already up (of a quit, a close or an opened file) decides.
+    if (services_.model().isAskingToDiscard()) return;
     switch (shouldTerminate()) {
     case TerminateReply::cancel: return;
     case TerminateReply::now: replyTerminateNow(); return;
@@ -143,6 +145,13 @@ void AppDelegate::handleTerminationSignals() {
 
 void AppDelegate::commitData(QSessionManager& manager) {
     if (!manager.allowsInteraction()) return;
+    // The session waits while the question already up decides; leaving now would lose the
+    // work that question guards.
+    if (services_.model().isAskingToDiscard()) {
+        manager.release();
+        manager.cancel();
+        return;
+    }
     const TerminateReply reply = shouldTerminate();
     manager.release();
     if (reply == TerminateReply::cancel) {

@@ -55,8 +55,9 @@ public:
     // replyTerminateNow to run when the last output ends.
     TerminateReply shouldTerminate();
     // Runs the quit guard and ends the application at once when it answers now. A request
-    // while an earlier one waits for outputs changes nothing. May show a modal question, so
-    // it is called from a main-thread task, never inside an event's delivery.
+    // while an earlier one waits for outputs, or while an unsaved-work question is up (of a
+    // quit, a close or an opened file), changes nothing. May show a modal question, so it
+    // is called from a main-thread task, never inside an event's delivery.
     void requestQuit();
     // Goes on with a quit that was answered "later".
     void replyTerminateNow();
@@ -69,7 +70,7 @@ public:
     // writes to a pipe, whose notifier acts on the main thread. Once per process.
     void handleTerminationSignals();
     // The session is ending: the guard runs while the session manager allows questions;
-    // a cancel asks the session to stay.
+    // a cancel asks the session to stay, and so does an unsaved-work question already up.
     void commitData(QSessionManager& manager);
 
 private:

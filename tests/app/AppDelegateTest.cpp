@@ -104,6 +104,36 @@ TEST_F(AppDelegateTest, AnOutputInFlightDefersTheQuitUntilItEndsEvenWhenItFails)
     EXPECT_TRUE(model->background().outputs.empty());
 }
 
+// Ctrl+Q pressed over the question of a quit, a close or an opened file: the question up
+// decides, and no other comes on top of it.
+TEST_F(AppDelegateTest, QuitRequestsWhileAnUnsavedWorkQuestionIsUpAskNothingMore) {
+    struct Case {
+        const char* reason;
+        std::size_t answer;
+        int terminations;
+    };
+    // The quit that ends it all comes last; each question before it is a fresh one.
+    const Case cases[] = {
+        {EditorModel::openReason, 2, 0},    // Discard Changes: the file opens, nothing quits
+        {EditorModel::closeReason, 3, 0},   // Cancel
+        {EditorModel::quitReason, 3, 0},
+        {EditorModel::quitReason, 2, 1},    // the quit that asked goes on
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.reason) + " answered " + std::to_string(c.answer));
+        editedShot(160, 100);
+        const auto asked = alerts.shown().size();
+        alerts.answer(c.answer);
+        alerts.whileShowing([this] {
+            for (int press = 0; press < 3; ++press) delegate->requestQuit();
+        });
+        if (c.reason == std::string(EditorModel::quitReason)) delegate->requestQuit();
+        else model->confirmDiscard(c.reason);
+        EXPECT_EQ(alerts.shown().size(), asked + 1);
+        EXPECT_EQ(terminations, c.terminations);
+    }
+}
+
 TEST_F(AppDelegateTest, SigtermActsOnTheMainThreadNotInsideTheHandler) {
     delegate->handleTerminationSignals();
     loadShot();

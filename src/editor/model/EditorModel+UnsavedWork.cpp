@@ -3,6 +3,7 @@
 #include "editor/model/EditorModel.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 #include "platform/desktop/Alerts.h"
 #include "platform/desktop/Pasteboard.h"
@@ -23,7 +24,11 @@ bool EditorModel::confirmDiscard(const std::string& reason) {
                      {"Copy", false, false, false},
                      {"Discard Changes", false, false, true},
                      {"Cancel", false, true, false}};
-    const auto answer = services_.alerts->run(alert);
+    platform::AlertAnswer answer;
+    {
+        const QScopedValueRollback<bool> asking(askingToDiscard_, true);
+        answer = services_.alerts->run(alert);
+    }
     if (!answer.button || *answer.button >= alert.buttons.size()) return false;
 
     switch (DiscardChoice(*answer.button)) {

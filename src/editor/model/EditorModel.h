@@ -466,6 +466,9 @@ public:
 
     // Unsaved-work safety (EditorModel+UnsavedWork.cpp).
     bool confirmDiscard(const std::string& reason);
+    // Whether the unsaved-work question is up, waiting for its answer: a quit request then
+    // asks nothing more, since that question decides.
+    bool isAskingToDiscard() const { return askingToDiscard_; }
     bool isWorkAtRisk() const;
     void loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
                        const std::string& text);
@@ -598,6 +601,7 @@ private:
     std::optional<BeautifySettings> savedSettings_;
     EditorPins savedPins_;
     bool hasUnsavedWork_ = false;
+    bool askingToDiscard_ = false;
     std::optional<EditorTool> tool_;
     bool isFocusArmed_ = false;
     AngleMode mode_ = AngleMode::automatic;
