@@ -1,5 +1,7 @@
 #include "app/LaunchRequest.h"
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 
 namespace pelmora {
@@ -51,7 +53,50 @@ std::vector<std::uint8_t> framed(const std::vector<std::string_view>& fields) {
     return message;
 }
 
+// What the application object and its X11 platform read off the command line: with a value
+// after them, and on their own. Some also take "=value" joined on.
+constexpr std::array<std::string_view, 17> windowingOptionsWithValue{
+    "platformpluginpath", "platform", "platformtheme", "qwindowgeometry", "geometry", "qwindowtitle",
+    "title",              "qwindowicon", "icon",       "plugin",          "session",  "style",
+    "stylesheet",         "qmljsdebugger", "display",  "name",            "visual"};
+constexpr std::array<std::string_view, 7> windowingFlags{"reverse", "testability", "qdevel", "qdebug",
+                                                         "widgetcount", "nograb", "dograb"};
+constexpr std::array<std::string_view, 3> windowingOptionsJoined{"style=", "stylesheet=", "qmljsdebugger="};
+
+template <std::size_t count>
+bool isOneOf(std::string_view name, const std::array<std::string_view, count>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool isJoinedWindowingOption(std::string_view name) {
+    return std::any_of(windowingOptionsJoined.begin(), windowingOptionsJoined.end(),
+                       [name](std::string_view prefix) { return name.starts_with(prefix); });
+}
+
 }  // namespace
+
+std::vector<std::string> withoutWindowingOptions(std::span<const std::string> arguments) {
+    std::vector<std::string> left;
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (argument == "--") {
+            left.insert(left.end(), arguments.begin() + std::ptrdiff_t(at), arguments.end());
+            break;
+        }
+        std::string_view name = argument;
+        if (!name.starts_with('-')) {
+            left.push_back(argument);
+            continue;
+        }
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        if (isOneOf(name, windowingOptionsWithValue) && at + 1 < arguments.size()) {
+            ++at;
+        } else if (!isOneOf(name, windowingFlags) && !isJoinedWindowingOption(name)) {
+            left.push_back(argument);
+        }
+    }
+    return left;
+}
 
 std::variant<LaunchRequest, LaunchInfo, std::string> LaunchRequest::parse(std::span<const std::string> arguments,
                                                                           const std::filesystem::path& workingFolder) {

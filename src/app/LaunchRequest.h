@@ -37,6 +37,12 @@ struct LaunchRequest {
 // What `--help` prints: the forms of a launch, one a line.
 std::string launchUsage();
 
+// `arguments` without the options that Qt's application object takes off them itself (and
+// the value each of those takes), so that what is left can be parsed before anything opens
+// a display. Qt reads a "--" prefix as "-" too; "--" on its own ends the options, and all
+// that follows it stays.
+std::vector<std::string> withoutWindowingOptions(std::span<const std::string> arguments);
+
 // The answer the running application gives to a forwarded request: none when it was taken,
 // else the text to show the user.
 struct LaunchReply {

@@ -128,16 +128,23 @@ void connectFeedback(EditorWindowController& editor) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Usage and version print without a display; Qt's own options are read by the application.
-    const auto early = LaunchRequest::parse(argumentsAfterProgram(argc, argv), {});
+    // Usage, version and mistakes are told without a display; Qt's own options are read by
+    // the application.
+    const auto arguments = argumentsAfterProgram(argc, argv);
+    const auto ours = withoutWindowingOptions(arguments);
+    const auto early = LaunchRequest::parse(ours, {});
     if (const auto* info = std::get_if<LaunchInfo>(&early)) return printInfo(*info);
+    if (const auto* error = std::get_if<std::string>(&early)) {
+        printError(*error);
+        return 2;
+    }
 
     SingleInstance instance;
     // A later launch only forwards: the plain application object its socket needs starts in
     // a fraction of the time of one with windows, and the running editor shows the shot
-    // that much sooner. Arguments that are not all ours (options for Qt's windowing, which
-    // only the full one takes off them, or a mistake it will report) take the full path.
-    const bool ownArgumentsOnly = std::holds_alternative<LaunchRequest>(early);
+    // that much sooner. With options for Qt's windowing, which only the full one takes off
+    // the arguments, it takes the full path.
+    const bool ownArgumentsOnly = ours.size() == arguments.size();
     if (ownArgumentsOnly && !instance.tryHoldLock()) {
         QCoreApplication app(argc, argv);
         const auto request = requestOf(argc, argv);

@@ -40,6 +40,31 @@ TEST(LaunchRequestTest, AnUnknownOptionGivesItsErrorTextNamingHelp) {
     EXPECT_EQ(std::get<std::string>(parse({"-x"})), "Unknown option: -x (pelmora --help lists the options)");
 }
 
+// What Qt's application object would take goes before the parse that runs without a
+// display; what is left is the launch's own, mistakes included.
+TEST(LaunchRequestTest, OptionsForQtsWindowingAreSetAsideBeforeTheParse) {
+    using Arguments = std::vector<std::string>;
+    struct Case {
+        Arguments arguments;
+        Arguments left;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, {"--bogus"}},
+        {{"-platform", "offscreen", "a.png"}, {"a.png"}},
+        {{"--platform", "xcb", "--beautify"}, {"--beautify"}},
+        {{"-display", ":1", "-reverse", "-style=fusion", "-name", "pm", "a.png"}, {"a.png"}},
+        {{"-qwindowgeometry", "300x200", "-geometry", "10x10", "--help"}, {"--help"}},
+        {{"a.png", "-platform"}, {"a.png", "-platform"}},   // no value: Qt leaves it too
+        {{"--", "-platform", "xcb"}, {"--", "-platform", "xcb"}},
+        {{"-reverse", "-x"}, {"-x"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withoutWindowingOptions(c.arguments), c.left) << c.arguments.front();
+    }
+    EXPECT_EQ(std::get<std::string>(parse(withoutWindowingOptions(Arguments{"-platform", "xcb", "--bogus"}))),
+              "Unknown option: --bogus (pelmora --help lists the options)");
+}
+
 TEST(LaunchRequestTest, HelpAndVersionOnlyPrintUnlessTheOptionsHaveEnded) {
     EXPECT_EQ(std::get<LaunchInfo>(parse({"--help"})), LaunchInfo::usage);
     EXPECT_EQ(std::get<LaunchInfo>(parse({"a.png", "-h"})), LaunchInfo::usage);
