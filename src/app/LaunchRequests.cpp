@@ -1,5 +1,9 @@
 #include "app/LaunchRequests.h"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "app/FileListPasteboard.h"
 #include "watch/ImageService.h"
 
@@ -9,31 +13,17 @@ LaunchRequests::LaunchRequests(ImageService& service, Hooks hooks, QObject* pare
     : QObject(parent), service_(service), hooks_(std::move(hooks)) {}
 
 void LaunchRequests::handle(const LaunchRequest& request, Answer answer) {
-    switch (request.verb) {
-    case LaunchRequest::Verb::activate:
+    if (request.verb == LaunchRequest::Verb::activate) {
         if (hooks_.raise) hooks_.raise();
         answer({});
         return;
-    case LaunchRequest::Verb::open:
-        // The launch that asked says why nothing opened; the running application shows nothing.
-        answer(openFiles(request.files) ? LaunchReply{} : LaunchReply{ImageService::couldNotReadText});
-        return;
-    case LaunchRequest::Verb::beautify: {
-        auto reply = [answer = std::move(answer)](std::optional<std::string> error) { answer({std::move(error)}); };
-        if (request.files.empty()) service_.beautifyImage(hooks_.clipboard(), std::move(reply));
-        else service_.beautifyImage(FileListPasteboard(request.files), std::move(reply));
-        return;
     }
-    }
-    answer({});
-}
-
-bool LaunchRequests::openFiles(const std::vector<std::filesystem::path>& files) {
-    const auto found = FileListPasteboard(files).readImage();
-    const auto* file = found ? std::get_if<platform::PasteboardFile>(&*found) : nullptr;
-    if (!file) return false;
-    service_.openInEditor(ScreenshotImage::Pasted::file(file->path));
-    return true;
+    // Opening decodes before it answers, as beautifying does: the launch that asked says why
+    // nothing opened, and the running application neither asks nor shows anything for it.
+    auto reply = [answer = std::move(answer)](std::optional<std::string> error) { answer({std::move(error)}); };
+    const bool fromClipboard = request.verb == LaunchRequest::Verb::beautify && request.files.empty();
+    if (fromClipboard) service_.beautifyImage(hooks_.clipboard(), std::move(reply));
+    else service_.beautifyImage(FileListPasteboard(request.files), std::move(reply));
 }
 
 }  // namespace pelmora

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <filesystem>
 #include <functional>
-#include <vector>
 
 #include <QObject>
 
@@ -16,9 +14,10 @@ class Pasteboard;
 class ImageService;
 
 // Carries out what a launch asked for, this launch's own or one forwarded by a later
-// launch: come forward, open the first image among files, or beautify. Coming forward and
-// opening answer at once; beautifying answers once an image has been found and decoded in
-// the background. Whatever may ask the user a question runs in a later main-thread task,
+// launch: come forward, open the first image among files, or beautify. Coming forward
+// answers at once; opening and beautifying answer once an image has been found and decoded
+// in the background, so a launch whose files hold none says why and nothing in the running
+// application stirs. Whatever may ask the user a question runs in a later main-thread task,
 // never inside the socket's callback. Main thread.
 class LaunchRequests : public QObject {
     Q_OBJECT
@@ -33,12 +32,9 @@ public:
     LaunchRequests(ImageService& service, Hooks hooks, QObject* parent = nullptr);
 
     // Starts what `request` asks for and passes the reply to `answer` (at once, or later
-    // on the main thread).
+    // on the main thread). Files open as files opened from the desktop: the first that
+    // decodes, once it has, brings the editor forward, asks about unsaved work and loads.
     void handle(const LaunchRequest& request, Answer answer);
-    // Opens the first file that is an image, as a file opened from the desktop: the editor
-    // comes forward, unsaved work is asked about, then the image loads. Files that are not
-    // regular image files are passed over; without any image nothing happens. False then.
-    bool openFiles(const std::vector<std::filesystem::path>& files);
 
 private:
     ImageService& service_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -191,12 +192,16 @@ int main(int argc, char** argv) {
         if (extra) extra->show();
     };
     LaunchRequests requests(imageService, {.raise = comeForward, .clipboard = &platform::Pasteboard::general});
-    instance.setHandler([&requests](const LaunchRequest& forwarded, SingleInstance::Reply reply) {
-        requests.handle(forwarded, std::move(reply));
+    // Requests forwarded before this launch has started wait for it: should its own request
+    // find no image, it ends without having done anything for them either.
+    bool started = false;
+    std::vector<std::pair<LaunchRequest, SingleInstance::Reply>> forwardedBeforeStart;
+    instance.setHandler([&](const LaunchRequest& forwarded, SingleInstance::Reply reply) {
+        if (started) requests.handle(forwarded, std::move(reply));
+        else forwardedBeforeStart.emplace_back(forwarded, std::move(reply));
     });
 
-    // Start-up runs once the event loop turns, so any question it asks has a loop to run in.
-    QTimer::singleShot(0, &app, [&] {
+    const auto startUp = [&] {
         delegate.launch();
         extra = std::make_unique<MenuBarExtra>(
             WatchCoordinator::shared(),
@@ -211,15 +216,27 @@ int main(int argc, char** argv) {
             MenuBarExtra::trayAvailable());
         // Without a tray the menu-bar window is the way in, unless the launch opens the editor.
         if (!extra->hasTray() && request.verb == LaunchRequest::Verb::activate) extra->show();
-        // A launch whose files hold no image it can open says why and ends, as a forwarded
-        // one does, instead of staying on unseen.
-        if (request.verb != LaunchRequest::Verb::activate) {
-            requests.handle(request, [](const LaunchReply& reply) {
-                if (!reply.error) return;
-                printError(*reply.error);
-                QCoreApplication::exit(1);
-            });
+        started = true;
+        for (auto& [forwarded, reply] : std::exchange(forwardedBeforeStart, {})) {
+            requests.handle(forwarded, std::move(reply));
         }
+    };
+    // Start-up runs once the event loop turns, so any question it asks has a loop to run in.
+    QTimer::singleShot(0, &app, [&] {
+        if (request.verb == LaunchRequest::Verb::activate) {
+            startUp();
+            return;
+        }
+        // A launch with files, or one that beautifies, first finds an image that decodes;
+        // without one it says why and ends, having started nothing.
+        requests.handle(request, [&startUp](const LaunchReply& reply) {
+            if (!reply.error) {
+                startUp();
+                return;
+            }
+            printError(*reply.error);
+            QCoreApplication::exit(1);
+        });
     });
     WidgetReport::startIfAsked(&app);
     const int status = app.exec();

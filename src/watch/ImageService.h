@@ -16,8 +16,8 @@ class TaskRunner;
 }  // namespace platform
 class EditorModel;
 
-// Beautifies an image handed over from outside the editor: the files of a
-// `pelmora --beautify FILE…` or, without files, the clipboard. It looks for the first image
+// Beautifies an image handed over from outside the editor: the files of a `pelmora FILE…`
+// or `pelmora --beautify FILE…` or, without files, the clipboard. It looks for the first image
 // that decodes in the background and then answers: with an error text when there is none,
 // else with nothing, having started a main-thread task that brings the editor forward, asks
 // about unsaved work and opens the image there. The caller is never kept waiting for that

@@ -1,11 +1,17 @@
 #include "app/LaunchRequests.h"
 
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "editor/model/OutputServicesTestSupport.h"
+#include "support/ImageHeaders.h"
 #include "watch/ImageService.h"
 
 namespace pelmora {
+
+void PrintTo(const LaunchReply& reply, std::ostream* out) { *out << (reply.error ? *reply.error : "ok"); }
+
 namespace {
 
 using testing::pngOf;
@@ -56,12 +62,55 @@ TEST_F(LaunchRequestsTest, OpenedFilesOpenTheFirstImageAndPassOverTheRest) {
 }
 
 TEST_F(LaunchRequestsTest, OpenedFilesWithoutAnImageDoNothingButTheReplySaysWhy) {
-    EXPECT_FALSE(requests->openFiles({path("missing.png"), "/dev/null"}));
     EXPECT_EQ(handle({Verb::open, {path("missing.png"), "/dev/null", folderPath()}}),
               LaunchReply{"Pelmora couldn't read an image from that."});
     runner.runAll();
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(model->source().has_value());
+}
+
+// Over unsaved work, files that hold no image that decodes neither ask the question nor
+// show a toast: only the launch that asked hears why.
+TEST_F(LaunchRequestsTest, OpenedFilesThatDoNotDecodeAnswerWhyWithoutAQuestionOrAToast) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* reply;
+    };
+    auto truncated = pngOf(30, 20);
+    truncated.resize(truncated.size() / 2);
+    const Case cases[] = {
+        {"text-not-an-image.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '\n'},
+         "Pelmora couldn't read an image from that."},
+        {"truncated.png", truncated, "Pelmora couldn't read an image from that."},
+        {"huge.png", testing::pngHeader(20000, 100),
+         "This image is too large for Pelmora (up to 16,384 px on a side)."},
+    };
+    const auto shot = editedShot(160, 100);
+    alerts.answer(2);   // Discard Changes, should anything ask
+    const auto toastBefore = toastText();
+    for (const auto& c : cases) {
+        const auto file = writeFile(path(c.name), c.bytes);
+        EXPECT_EQ(handle({Verb::open, {file}}), LaunchReply{c.reply}) << c.name;
+        runner.runAll();
+    }
+    EXPECT_TRUE(alerts.shown().empty());
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(toastText(), toastBefore);
+    EXPECT_TRUE(model->source()->isSameObject(shot));
+}
+
+TEST_F(LaunchRequestsTest, OverUnsavedWorkTheQuestionComesOnlyOnceAFileHasDecodedAndThatFileOpens) {
+    editedShot(160, 100);
+    const auto textNamedPNG = writeFile(path("text.png"), {'t', 'e', 'x', 't'});
+    const auto image = pngFile("image.png", 30, 20);
+    alerts.answer(2);   // Discard Changes
+    EXPECT_EQ(handle({Verb::open, {textNamedPNG, image}}), LaunchReply{});
+    runner.runAll();
+    EXPECT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(model->sourceName(), "image");
+    EXPECT_EQ(model->original()->width(), 30);
 }
 
 TEST_F(LaunchRequestsTest, BeautifyTakesItsFilesOrElseTheClipboardAndAnswersWithTheErrorText) {
