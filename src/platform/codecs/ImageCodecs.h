@@ -61,6 +61,15 @@ DecodedPixels decodeTIFF(Bytes data, const DecodeRequest& request);
 ImageProperties heifProperties(Bytes data);
 DecodedPixels decodeHEIF(Bytes data, const DecodeRequest& request);
 
+ImageProperties gifProperties(Bytes data);
+DecodedPixels decodeGIF(Bytes data);
+
+ImageProperties bmpProperties(Bytes data);
+DecodedPixels decodeBMP(Bytes data);
+
+ImageProperties webpProperties(Bytes data);
+DecodedPixels decodeWebP(Bytes data);
+
 std::vector<std::uint8_t> encodePNG(const Image& image);
 std::vector<std::uint8_t> encodeJPEG(const Image& image, double quality);
 

@@ -35,6 +35,9 @@ std::optional<ImageFormat> sniff(Bytes data) {
         starts({'M', 'M', 0, 43}))
         return ImageFormat::tiff;
     if (starts({'f', 't', 'y', 'p'}, 4)) return ImageFormat::heif;
+    if (starts({'G', 'I', 'F', '8', '7', 'a'}) || starts({'G', 'I', 'F', '8', '9', 'a'})) return ImageFormat::gif;
+    if (starts({'B', 'M'})) return ImageFormat::bmp;
+    if (starts({'R', 'I', 'F', 'F'}) && starts({'W', 'E', 'B', 'P'}, 8)) return ImageFormat::webp;
     return std::nullopt;
 }
 
@@ -43,7 +46,7 @@ ImageFormat requireFormat(Bytes data) {
     auto format = sniff(data);
     if (!format) {
         codec::fail(Kind::unsupported,
-                    "The data is not a PNG, JPEG, HEIF or TIFF image.");
+                    "The data is not a PNG, JPEG, TIFF, HEIF, GIF, BMP or WebP image.");
     }
     return *format;
 }
@@ -101,6 +104,9 @@ codec::DecodedPixels decodePixels(Bytes data, const codec::DecodeRequest& reques
         case ImageFormat::jpeg: return codec::decodeJPEG(data, request);
         case ImageFormat::tiff: return codec::decodeTIFF(data, request);
         case ImageFormat::heif: return codec::decodeHEIF(data, request);
+        case ImageFormat::gif: return codec::decodeGIF(data);
+        case ImageFormat::bmp: return codec::decodeBMP(data);
+        case ImageFormat::webp: return codec::decodeWebP(data);
     }
     codec::fail(Kind::unsupported, "Unknown image format.");
 }
@@ -192,6 +198,9 @@ ImageProperties ImageIO::properties(std::span<const std::uint8_t> data) {
         case ImageFormat::jpeg: return codec::jpegProperties(data);
         case ImageFormat::tiff: return codec::tiffProperties(data);
         case ImageFormat::heif: return codec::heifProperties(data);
+        case ImageFormat::gif: return codec::gifProperties(data);
+        case ImageFormat::bmp: return codec::bmpProperties(data);
+        case ImageFormat::webp: return codec::webpProperties(data);
     }
     codec::fail(Kind::unsupported, "Unknown image format.");
 }

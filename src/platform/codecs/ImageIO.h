@@ -10,7 +10,7 @@
 
 namespace pelmora::platform {
 
-enum class ImageFormat { png, jpeg, heif, tiff };
+enum class ImageFormat { png, jpeg, heif, tiff, gif, bmp, webp };
 
 // The sizes every incoming image must have: each side 1 to 16,384 pixels and at most
 // 120,000,000 pixels in all.
@@ -25,7 +25,8 @@ struct ImageSizeLimits {
 };
 
 // What a file's header says, read without decoding any pixel. The size is the stored one,
-// before any orientation is applied, and may lie outside the limits.
+// before any orientation is applied, and may lie outside the limits. For an animation it is
+// the canvas the frames are drawn on.
 struct ImageProperties {
     ImageFormat format = ImageFormat::png;
     std::int64_t width = 0;
@@ -35,11 +36,12 @@ struct ImageProperties {
     bool operator==(const ImageProperties&) const = default;
 };
 
-// Reading and writing image files: png, jpg/jpeg, heic and tiff in; PNG and JPEG out.
-// Every function is synchronous, keeps no state and may run on any thread. Failures throw
-// ImageIOError. Decoded images are premultiplied sRGB (an embedded ICC profile is
-// honoured), upright (the file's orientation applied), and never larger than the limits:
-// the size is checked before any pixel memory is taken.
+// Reading and writing image files: PNG, JPEG, TIFF, HEIF, GIF, BMP and WebP in; PNG and
+// JPEG out. Every function is synchronous, keeps no state and may run on any thread.
+// Failures throw ImageIOError. Decoded images are premultiplied sRGB (an embedded ICC
+// profile is honoured), upright (the file's orientation applied), and never larger than the
+// limits: the size is checked before any pixel memory is taken. Of an animation (GIF,
+// WebP) the first frame is decoded, drawn on a transparent canvas of the animation's size.
 class ImageIO {
 public:
     static constexpr double outputJPEGQuality = 0.92;

@@ -506,7 +506,8 @@ TEST(ImageIO, BadDataGivesTypedErrors) {
     const Case cases[] = {
         {"empty", {}, Kind::corrupt},
         {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}, Kind::unsupported},
-        {"gif", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, Kind::unsupported},
+        {"gif ending after its screen", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0}, Kind::corrupt},
+        {"an image format not read here", {'q', 'o', 'i', 'f', 0, 0, 0, 1, 0, 0, 0, 1, 4, 0}, Kind::unsupported},
         {"png cut in its data", cut(png, png.size() / 2), Kind::corrupt},
         {"png cut in its header", cut(png, 20), Kind::corrupt},
         {"png with a damaged byte", flipped, Kind::corrupt},

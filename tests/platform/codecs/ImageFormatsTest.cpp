@@ -1,0 +1,354 @@
+// GIF, BMP and WebP through ImageIO: the pixels of each kind of file, the first frame of an
+// animation, and files that are cut, lie in their headers, claim too much or are garbage.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
+#define PELMORA_TRACKS_ALLOCATIONS 1
+#endif
+
+#include "platform/codecs/ImageFormatMakers.h"
+#include "platform/codecs/ImageIO.h"
+
+namespace pelmora::platform {
+namespace {
+
+using namespace testing;
+using Kind = ImageIOError::Kind;
+using Span = std::span<const std::uint8_t>;
+using PixelAt = std::function<Pixel8(int, int)>;
+
+constexpr Pixel8 clear{0, 0, 0, 0};
+
+Pixel8 premultiplied(Pixel8 p) {
+    auto times = [&](std::uint8_t c) { return std::uint8_t(std::lround(c * p.a / 255.0)); };
+    return {times(p.r), times(p.g), times(p.b), p.a};
+}
+
+// Straight colours with every kind of alpha: opaque, clear, and levels between.
+Pixel8 translucent(int x, int y) {
+    return {std::uint8_t(30 + x * 20), std::uint8_t(200 - y * 25), std::uint8_t((x * y * 13) % 256),
+            std::uint8_t(std::min(255, (x + 2 * y) * 37))};
+}
+Pixel8 opaque(int x, int y) {
+    Pixel8 p = translucent(x, y);
+    p.a = 255;
+    return p;
+}
+
+void expectPixels(const Image& image, int width, int height, const PixelAt& straight, int tolerance,
+                  const std::string& name) {
+    ASSERT_EQ(image.width(), width) << name;
+    ASSERT_EQ(image.height(), height) << name;
+    int worst = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Pixel8 got = image.pixel(x, y), want = premultiplied(straight(x, y));
+            EXPECT_EQ(got.a, want.a) << name << " alpha at " << x << "," << y;
+            worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b)});
+        }
+    EXPECT_LE(worst, tolerance) << name;
+}
+
+const std::vector<GifColorType> fourColours{{0, 0, 0}, {255, 0, 0}, {0, 200, 0}, {20, 40, 250}};
+Pixel8 colourOf(const std::vector<GifColorType>& table, int index) {
+    const GifColorType& c = table[std::size_t(index)];
+    return {c.Red, c.Green, c.Blue, 255};
+}
+std::uint8_t checker(int x, int y) { return std::uint8_t((x + 2 * y) % 4); }
+
+FormatBytes gifOfFour(bool interlaced, bool local, int transparent) {
+    GifFrame frame{0, 0, 6, 11, interlaced, local ? fourColours : std::vector<GifColorType>{}, transparent, checker};
+    return writeGif({6, 11, local ? std::vector<GifColorType>{} : fourColours, {frame}});
+}
+PixelAt gifPixels(int transparent) {
+    return [transparent](int x, int y) {
+        const int index = checker(x, y);
+        return index == transparent ? clear : colourOf(fourColours, index);
+    };
+}
+
+const std::vector<std::array<std::uint8_t, 4>> bmpPalette{{0, 0, 0, 0}, {0, 0, 255, 0}, {0, 200, 0, 0}, {250, 40, 20, 0}};
+Pixel8 paletteColour(int index) {
+    const auto& e = bmpPalette[std::size_t(index)];
+    return {e[2], e[1], e[0], 255};
+}
+
+// A 5 x 3 picture in two run-length codings: bottom row first, each row ending in an
+// end-of-line code, the last in end-of-bitmap.
+const FormatBytes rle8Data{5, 1, 0, 0,          // bottom row: five of colour 1
+                           2, 2, 3, 3, 0, 0,    // middle: two of 2, three of 3
+                           0, 5, 0, 1, 2, 3, 1, 0,  // top: literal 0 1 2 3 1, padded
+                           0, 0, 0, 1};
+const FormatBytes rle4Data{5, 0x11, 0, 0,        // bottom: five of 1
+                           5, 0x23, 0, 0,        // middle: 2 3 2 3 2
+                           0, 5, 0x01, 0x23, 0x10, 0,  // top: literal 0 1 2 3 1, padded
+                           0, 0, 0, 1};
+int rleIndex(int x, int y, bool fourBit) {
+    if (y == 2) return 1;
+    if (y == 1) return fourBit ? (x % 2 == 0 ? 2 : 3) : (x < 2 ? 2 : 3);
+    return std::array{0, 1, 2, 3, 1}[std::size_t(x)];
+}
+
+struct Still {
+    std::string name;
+    FormatBytes file;
+    ImageFormat format;
+    int width, height;
+    PixelAt pixel;
+    int tolerance = 0;
+};
+
+std::vector<Still> stills() {
+    std::vector<Still> list;
+    list.push_back({"gif with the global colours", gifOfFour(false, false, -1), ImageFormat::gif, 6, 11, gifPixels(-1)});
+    list.push_back({"gif with a transparent index", gifOfFour(false, false, 2), ImageFormat::gif, 6, 11, gifPixels(2)});
+    list.push_back({"gif interlaced with its own colours", gifOfFour(true, true, 0), ImageFormat::gif, 6, 11, gifPixels(0)});
+
+    list.push_back({"bmp 24-bit bottom-up", writeBmp({40, 7, 5, 24, 0, {}, {}, bmpRows(7, 5, 24, false, opaque)}),
+                    ImageFormat::bmp, 7, 5, opaque});
+    list.push_back({"bmp 24-bit top-down", writeBmp({40, 7, -5, 24, 0, {}, {}, bmpRows(7, 5, 24, true, opaque)}),
+                    ImageFormat::bmp, 7, 5, opaque});
+    list.push_back({"bmp 32-bit v5 bit fields with alpha",
+                    writeBmp({124, 6, 4, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                              bmpRows(6, 4, 32, false, translucent)}),
+                    ImageFormat::bmp, 6, 4, translucent, 1});
+    list.push_back({"bmp 32-bit v4 plain with an alpha mask",
+                    writeBmp({108, 6, -4, 32, 0, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                              bmpRows(6, 4, 32, true, translucent)}),
+                    ImageFormat::bmp, 6, 4, translucent, 1});
+    list.push_back({"bmp 32-bit v3 plain, whose fourth byte is no alpha",
+                    writeBmp({40, 6, 4, 32, 0, {}, {}, bmpRows(6, 4, 32, false, translucent)}), ImageFormat::bmp, 6, 4,
+                    opaque});
+    FormatBytes indexed;
+    for (int y = 2; y >= 0; --y) {
+        for (int x = 0; x < 5; ++x) indexed.push_back(std::uint8_t(rleIndex(x, y, false)));
+        indexed.resize(indexed.size() + 3, 0);
+    }
+    auto rlePixel = [](bool fourBit) { return [fourBit](int x, int y) { return paletteColour(rleIndex(x, y, fourBit)); }; };
+    list.push_back({"bmp 8-bit palette", writeBmp({40, 5, 3, 8, 0, {}, bmpPalette, indexed}), ImageFormat::bmp, 5, 3, rlePixel(false)});
+    list.push_back({"bmp 8-bit run-length", writeBmp({40, 5, 3, 8, 1, {}, bmpPalette, rle8Data}), ImageFormat::bmp, 5, 3, rlePixel(false)});
+    list.push_back({"bmp 4-bit run-length", writeBmp({40, 5, 3, 4, 2, {}, bmpPalette, rle4Data}), ImageFormat::bmp, 5, 3, rlePixel(true)});
+
+    list.push_back({"webp lossless with alpha", writeWebp(9, 7, WebpKind::lossless, translucent), ImageFormat::webp, 9, 7, translucent, 1});
+    const auto smooth = [](int x, int y) { return Pixel8{std::uint8_t(100 + 4 * x), std::uint8_t(120 + 3 * y), 90, 255}; };
+    list.push_back({"webp lossy", writeWebp(16, 16, WebpKind::lossyOpaque, smooth), ImageFormat::webp, 16, 16, smooth, 12});
+    const auto smoothTranslucent = [&](int x, int y) { Pixel8 p = smooth(x, y); p.a = std::uint8_t(x < 8 ? 255 : 128); return p; };
+    list.push_back({"webp lossy with alpha", writeWebp(16, 16, WebpKind::lossy, smoothTranslucent), ImageFormat::webp, 16, 16,
+                    smoothTranslucent, 12});
+    return list;
+}
+
+TEST(ImageFormats, EachKindOfFileDecodesToItsPixelsWithItsAlpha) {
+    for (const Still& s : stills()) {
+        SCOPED_TRACE(s.name);
+        ASSERT_FALSE(s.file.empty());
+        EXPECT_EQ(ImageIO::properties(Span(s.file)), (ImageProperties{s.format, s.width, s.height}));
+        expectPixels(ImageIO::decode(Span(s.file)), s.width, s.height, s.pixel, s.tolerance, s.name);
+        const Image thumbnail = ImageIO::thumbnail(Span(s.file), 3);
+        EXPECT_EQ(std::max(thumbnail.width(), thumbnail.height()), 3);
+    }
+}
+
+TEST(ImageFormats, AnAnimationGivesItsFirstFrameOnATransparentCanvas) {
+    // The first GIF frame covers only part of the screen; the second would cover it all.
+    GifFrame first{2, 1, 3, 2, false, {}, -1, [](int x, int) { return std::uint8_t(1 + x); }};
+    GifFrame second{0, 0, 8, 5, false, {}, -1, [](int, int) { return std::uint8_t(0); }};
+    const FormatBytes gif = writeGif({8, 5, fourColours, {first, second}});
+    expectPixels(ImageIO::decode(Span(gif)), 8, 5, [](int x, int y) {
+        const bool inside = x >= 2 && x < 5 && y >= 1 && y < 3;
+        return inside ? colourOf(fourColours, 1 + x - 2) : clear;
+    }, 0, "gif");
+
+    const PixelAt firstFrame = translucent;
+    const PixelAt secondFrame = [](int, int) { return Pixel8{0, 0, 255, 255}; };
+    const FormatBytes webp = writeAnimatedWebp(7, 6, {firstFrame, secondFrame});
+    ASSERT_FALSE(webp.empty());
+    EXPECT_EQ(ImageIO::properties(Span(webp)), (ImageProperties{ImageFormat::webp, 7, 6}));
+    expectPixels(ImageIO::decode(Span(webp)), 7, 6, firstFrame, 1, "webp");
+}
+
+Kind kindOf(const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const ImageIOError& error) {
+        EXPECT_FALSE(error.message().empty());
+        return error.kind();
+    }
+    ADD_FAILURE() << "no error";
+    return Kind::encodingFailed;
+}
+
+FormatBytes cut(const FormatBytes& file, std::size_t keep) { return {file.begin(), file.begin() + std::ptrdiff_t(keep)}; }
+
+TEST(ImageFormats, ACutFileIsRefusedAsDamaged) {
+    const FormatBytes gif = gifOfFour(false, false, -1);
+    const FormatBytes bmp = writeBmp({40, 7, 5, 24, 0, {}, {}, bmpRows(7, 5, 24, false, opaque)});
+    const FormatBytes rle = writeBmp({40, 5, 3, 8, 1, {}, bmpPalette, rle8Data});
+    const FormatBytes webp = writeWebp(9, 7, WebpKind::lossless, translucent);
+    const FormatBytes lossy = writeWebp(16, 16, WebpKind::lossyOpaque, opaque);
+    const FormatBytes animation = writeAnimatedWebp(7, 6, {translucent, opaque});
+    struct Case { const char* name; FormatBytes file; };
+    const Case cases[] = {
+        {"gif in its screen", cut(gif, 8)},
+        {"gif in its colour table", cut(gif, 16)},
+        {"gif in its pixels", cut(gif, gif.size() - 6)},
+        {"bmp in its header", cut(bmp, 30)},
+        {"bmp one byte short", cut(bmp, bmp.size() - 1)},
+        {"bmp run-length in its last row", cut(rle, rle.size() - 6)},
+        {"webp in its header", cut(webp, 20)},
+        {"webp in its data", cut(webp, webp.size() - 8)},
+        {"lossy webp in its data", cut(lossy, lossy.size() / 2)},
+        {"webp animation in its second frame", cut(animation, animation.size() - 10)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt) << c.name;
+    }
+}
+
+// The largest single allocation while it lives, where the sanitizer lets us see them.
+class AllocationWatch {
+public:
+    AllocationWatch() {
+        largest_ = 0;
+#ifdef PELMORA_TRACKS_ALLOCATIONS
+        __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+#endif
+    }
+    ~AllocationWatch() {
+#ifdef PELMORA_TRACKS_ALLOCATIONS
+        __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
+#endif
+    }
+    std::size_t largest() const { return largest_.load(); }
+
+private:
+    static void onMalloc(const volatile void*, std::size_t size) {
+        std::size_t seen = largest_.load(std::memory_order_relaxed);
+        while (size > seen && !largest_.compare_exchange_weak(seen, size)) {}
+    }
+    static void onFree(const volatile void*) {}
+    static inline std::atomic<std::size_t> largest_{0};
+};
+
+FormatBytes gifScreen(std::uint16_t width, std::uint16_t height) {
+    FormatBytes file{'G', 'I', 'F', '8', '9', 'a'};
+    putLE(file, width, 2);
+    putLE(file, height, 2);
+    file.insert(file.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // a global table of two
+    return file;
+}
+
+// A GIF whose small screen holds a first image stating the given size, with one row of data.
+FormatBytes gifFirstImage(std::uint16_t width, std::uint16_t height) {
+    FormatBytes file = gifScreen(4, 4);
+    file.push_back(',');
+    putLE(file, 0, 4);
+    putLE(file, width, 2);
+    putLE(file, height, 2);
+    file.insert(file.end(), {0, 2, 2, 0x44, 0x01, 0, ';'});
+    return file;
+}
+
+// A still WebP whose extended header states a canvas of the given size.
+FormatBytes webpCanvas(std::uint32_t width, std::uint32_t height, bool animated) {
+    FormatBytes file{'R', 'I', 'F', 'F'};
+    putLE(file, 4 + 18, 4);
+    file.insert(file.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'});
+    putLE(file, 10, 4);
+    putLE(file, animated ? 0x02 : 0x10, 4);  // animation, or alpha
+    putLE(file, width - 1, 3);
+    putLE(file, height - 1, 3);
+    return file;
+}
+
+// A lossless WebP header stating the given size (at most 16,384 a side), without pixels.
+FormatBytes webpLosslessHeader(std::uint32_t width, std::uint32_t height) {
+    FormatBytes file{'R', 'I', 'F', 'F'};
+    putLE(file, 4 + 8 + 5, 4);
+    file.insert(file.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'L'});
+    putLE(file, 5, 4);
+    file.push_back(0x2F);
+    putLE(file, (width - 1) | (height - 1) << 14, 4);
+    return file;
+}
+
+TEST(ImageFormats, AClaimBeyondTheLimitsIsRefusedAsTooLargeWithoutTakingMemory) {
+    struct Case { const char* name; FormatBytes file; std::int64_t width, height; };
+    const Case cases[] = {
+        {"gif screen", gifScreen(32767, 32767), 32767, 32767},
+        {"gif screen of one long side", gifScreen(16385, 1), 16385, 1},
+        {"bmp", writeBmp({40, 32767, 32767, 24, 0, {}, {}, FormatBytes(40, 7)}), 32767, 32767},
+        {"bmp top-down", writeBmp({40, 16384, -7325, 32, 0, {}, {}, FormatBytes(40, 7)}), 16384, 7325},
+        {"bmp with the old header", writeBmp({12, 32767, 32767, 24, 0, {}, {}, FormatBytes(40, 7)}), 32767, 32767},
+        {"webp canvas", webpCanvas(32767, 32767, false), 32767, 32767},
+        {"webp animation canvas", webpCanvas(32767, 32767, true), 32767, 32767},
+        {"lossless webp", webpLosslessHeader(16384, 16384), 16384, 16384},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.file.size(), 100u);
+        const ImageProperties properties = ImageIO::properties(Span(c.file));
+        EXPECT_EQ(properties.width, c.width);
+        EXPECT_EQ(properties.height, c.height);
+        EXPECT_FALSE(properties.withinLimits());
+        AllocationWatch watch;
+        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::tooLarge);
+        EXPECT_EQ(kindOf([&] { ImageIO::thumbnail(Span(c.file), 64); }), Kind::tooLarge);
+        EXPECT_LT(watch.largest(), std::size_t(1) << 20);
+    }
+    // The first image of a GIF is decoded whole, wherever it lies: it keeps to the limits too.
+    AllocationWatch watch;
+    EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(gifFirstImage(20000, 20000))); }), Kind::tooLarge);
+    EXPECT_LT(watch.largest(), std::size_t(1) << 20);
+}
+
+TEST(ImageFormats, AHeaderThatLiesAboutItsDataIsRefusedWithoutTakingItsWord) {
+    FormatBytes bigCanvas = webpCanvas(9, 7, false);
+    const FormatBytes small = writeWebp(3, 3, WebpKind::lossless, opaque);
+    bigCanvas.insert(bigCanvas.end(), small.begin() + 12, small.end());  // a 3 x 3 picture on a 9 x 7 canvas
+    for (int i = 0; i < 4; ++i) bigCanvas[4 + std::size_t(i)] = std::uint8_t((bigCanvas.size() - 8) >> (8 * i));
+    struct Case { const char* name; FormatBytes file; };
+    const Case cases[] = {
+        {"bmp stating 4,000 x 3,000 with a row of data", writeBmp({40, 4000, 3000, 24, 0, {}, {}, FormatBytes(12000, 9)})},
+        {"bmp whose pixels start past its end", writeBmp({40, 2, 2, 24, 0, {}, {}, FormatBytes(16, 9), 5000})},
+        {"bmp run-length stream that never ends", writeBmp({40, 5, 3, 8, 1, {}, bmpPalette, {5, 1, 0, 0}})},
+        {"bmp palette of 300 colours", writeBmp({40, 2, 2, 8, 0, {}, std::vector<std::array<std::uint8_t, 4>>(300), FormatBytes(8, 0)})},
+        {"gif image stating more rows than it holds", gifFirstImage(4, 4)},
+        {"webp canvas larger than its picture", bigCanvas},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllocationWatch watch;
+        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
+        EXPECT_LT(watch.largest(), std::size_t(1) << 20);
+    }
+}
+
+TEST(ImageFormats, GarbageBehindASignatureIsRefused) {
+    FormatBytes noise;
+    for (int i = 0; i < 300; ++i) noise.push_back(std::uint8_t(i * 97 + 13));
+    auto after = [&](FormatBytes head) { head.insert(head.end(), noise.begin(), noise.end()); return head; };
+    struct Case { const char* name; FormatBytes file; Kind kind; };
+    const Case cases[] = {
+        {"gif", after({'G', 'I', 'F', '8', '9', 'a', 4, 0, 4, 0}), Kind::corrupt},
+        {"bmp with an unknown header", after({'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 99, 0, 0, 0}), Kind::unsupported},
+        {"bmp of 3 bits a pixel", writeBmp({40, 2, 2, 3, 0, {}, {}, FormatBytes(8, 0)}), Kind::unsupported},
+        {"bmp with JPEG data", writeBmp({40, 2, 2, 24, 4, {}, {}, FormatBytes(16, 0)}), Kind::unsupported},
+        {"webp", after({'R', 'I', 'F', 'F', 0, 1, 0, 0, 'W', 'E', 'B', 'P'}), Kind::corrupt},
+        {"webp without its chunk", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}, Kind::corrupt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), c.kind) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace pelmora::platform
