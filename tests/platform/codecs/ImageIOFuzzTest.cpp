@@ -16,6 +16,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 #endif
 
 #include "platform/codecs/ImageFileMakers.h"
+#include "platform/codecs/ImageFormatMakers.h"
 #include "platform/codecs/ImageIO.h"
 
 namespace pelmora::platform {
@@ -150,6 +151,22 @@ std::vector<Seed> seeds() {
     list.push_back({"tiff lzw rgba", writeTiff({9, 8, 4, 8, 1, false, COMPRESSION_LZW, {}, [](int y) { return Bytes(36, std::uint8_t(y * 30)); }}), 1000});
     list.push_back({"tiff 16-bit rgb", writeTiff({6, 5, 3, 16, 3, false, COMPRESSION_NONE, {}, [](int y) { return Bytes(36, std::uint8_t(y * 50)); }}), 600});
     list.push_back({"heif", writeHeif(16, 16, true, pixel, 50), 400});
+
+    auto index = [](int x, int y) { return std::uint8_t((x * 3 + y) % 8); };
+    const std::vector<GifColorType> colours{{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255},
+                                            {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {90, 90, 90}};
+    const GifFrame first{1, 2, 14, 9, true, {}, 3, index};
+    const GifFrame second{0, 0, 17, 12, false, colours, -1, index};
+    list.push_back({"gif animated, interlaced, transparent", writeGif({17, 12, colours, {first, second}}), 1000});
+    list.push_back({"bmp 32-bit with alpha",
+                    writeBmp({124, 9, -7, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                              bmpRows(9, 7, 32, true, pixel)}),
+                    800});
+    const FormatBytes runs{3, 1, 2, 2, 0, 0, 0, 4, 1, 2, 3, 0, 0, 2, 1, 1, 2, 3, 0, 0, 0, 1};
+    list.push_back({"bmp run-length", writeBmp({40, 6, 4, 8, 1, {}, {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}}, runs}), 800});
+    list.push_back({"webp lossless", writeWebp(17, 12, WebpKind::lossless, pixel), 800});
+    list.push_back({"webp lossy with alpha", writeWebp(16, 16, WebpKind::lossy, pixel), 800});
+    list.push_back({"webp animated", writeAnimatedWebp(12, 9, {pixel, [](int x, int y) { return Pixel8{std::uint8_t(x * 20), 0, std::uint8_t(y * 20), 255}; }}), 800});
     return list;
 }
 
