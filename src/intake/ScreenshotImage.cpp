@@ -69,8 +69,7 @@ ScreenshotImage::Search ScreenshotImage::firstDecodable(const platform::Pasteboa
             return search;
         }
     }
-    for (const char* type : {platform::Pasteboard::pngType, platform::Pasteboard::tiffType,
-                             platform::Pasteboard::jpegType}) {
+    for (const char* type : platform::Pasteboard::imageDataTypes) {
         const auto data = contents.data.find(type);
         if (data == contents.data.end()) continue;
         std::optional<platform::ImageProperties> size;

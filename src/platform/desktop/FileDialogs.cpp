@@ -48,7 +48,8 @@ public:
         dialog->setWindowTitle(qs(request.message));
         dialog->setLabelText(QFileDialog::Accept, qs(request.prompt));
         // Exactly what the image reader decodes: offering more would only lead to a refusal.
-        dialog->setNameFilter(QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif)"));
+        dialog->setNameFilter(
+            QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.heif *.gif *.bmp *.webp)"));
         startIn(*dialog, request.folder);
         return runModally(dialog);
     }

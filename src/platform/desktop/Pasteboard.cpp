@@ -21,9 +21,6 @@ namespace {
 // Enough of a file to recognise its type by content.
 constexpr std::size_t sniffBytes = 4096;
 
-constexpr std::array<std::string_view, 3> imageDataTypes{Pasteboard::pngType, Pasteboard::tiffType,
-                                                         Pasteboard::jpegType};
-
 struct OpenFile {
     int fd = -1;
     ~OpenFile() {
@@ -57,7 +54,7 @@ std::optional<ImageProperties> dataProperties(const std::vector<std::uint8_t>& b
 
 // The first image data whose header can be read, with its size.
 std::optional<PasteboardImageData> firstReadableData(const PasteboardContents& contents) {
-    for (std::string_view type : imageDataTypes) {
+    for (std::string_view type : Pasteboard::imageDataTypes) {
         const auto found = contents.data.find(std::string(type));
         if (found == contents.data.end()) continue;
         if (auto properties = dataProperties(found->second)) return PasteboardImageData{found->second, *properties};

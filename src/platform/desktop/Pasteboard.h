@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -14,7 +15,7 @@
 namespace pelmora::platform {
 
 // What a pasteboard holds, as far as images go: the local files it names, in order, and
-// its data under the image types read here ("image/png", "image/tiff", "image/jpeg").
+// its data under the image types read here (Pasteboard::imageDataTypes).
 struct PasteboardContents {
     std::vector<std::filesystem::path> files;
     std::map<std::string, std::vector<std::uint8_t>> data;
@@ -44,6 +45,12 @@ public:
     static constexpr const char* pngType = "image/png";
     static constexpr const char* tiffType = "image/tiff";
     static constexpr const char* jpegType = "image/jpeg";
+    static constexpr const char* gifType = "image/gif";
+    static constexpr const char* bmpType = "image/bmp";
+    static constexpr const char* webpType = "image/webp";
+    // Every type of image data the reader decodes, in the order a pasteboard's data is tried.
+    static constexpr std::array<const char*, 6> imageDataTypes{pngType, tiffType, jpegType,
+                                                               gifType, bmpType, webpType};
 
     virtual ~Pasteboard() = default;
 

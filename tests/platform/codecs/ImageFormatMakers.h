@@ -19,6 +19,11 @@ namespace pelmora::platform::testing {
 
 using FormatBytes = std::vector<std::uint8_t>;
 
+// Little-endian fields, as GIF, BMP and WebP store them.
+inline void putLE(FormatBytes& out, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
+}
+
 // ---- GIF ----------------------------------------------------------------------------------
 
 struct GifFrame {
@@ -78,6 +83,15 @@ inline FormatBytes writeGif(const GifSpec& spec) {
     return out;
 }
 
+// A GIF's header and screen stating the given size, and nothing after.
+inline FormatBytes gifScreen(std::uint16_t width, std::uint16_t height) {
+    FormatBytes file{'G', 'I', 'F', '8', '9', 'a'};
+    putLE(file, width, 2);
+    putLE(file, height, 2);
+    file.insert(file.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // a global table of two
+    return file;
+}
+
 // ---- BMP ----------------------------------------------------------------------------------
 
 struct BmpSpec {
@@ -93,9 +107,6 @@ struct BmpSpec {
     std::optional<std::uint32_t> dataOffset = std::nullopt;  // the true one when none
 };
 
-inline void putLE(FormatBytes& out, std::uint64_t value, int size) {
-    for (int i = 0; i < size; ++i) out.push_back(std::uint8_t(value >> (8 * i)));
-}
 
 inline FormatBytes writeBmp(const BmpSpec& spec) {
     FormatBytes header;
@@ -219,6 +230,18 @@ inline FormatBytes writeAnimatedWebp(int width, int height, const std::vector<st
     FormatBytes file(data.bytes, data.bytes + data.size);
     WebPDataClear(&data);
     WebPAnimEncoderDelete(encoder);
+    return file;
+}
+
+// A WebP's extended header stating a canvas of the given size, and nothing after.
+inline FormatBytes webpCanvas(std::uint32_t width, std::uint32_t height, bool animated) {
+    FormatBytes file{'R', 'I', 'F', 'F'};
+    putLE(file, 4 + 18, 4);
+    file.insert(file.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'});
+    putLE(file, 10, 4);
+    putLE(file, animated ? 0x02 : 0x10, 4);  // animation, or alpha
+    putLE(file, width - 1, 3);
+    putLE(file, height - 1, 3);
     return file;
 }
 

@@ -238,14 +238,6 @@ private:
     static inline std::atomic<std::size_t> largest_{0};
 };
 
-FormatBytes gifScreen(std::uint16_t width, std::uint16_t height) {
-    FormatBytes file{'G', 'I', 'F', '8', '9', 'a'};
-    putLE(file, width, 2);
-    putLE(file, height, 2);
-    file.insert(file.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // a global table of two
-    return file;
-}
-
 // A GIF whose small screen holds a first image stating the given size, with one row of data.
 FormatBytes gifFirstImage(std::uint16_t width, std::uint16_t height) {
     FormatBytes file = gifScreen(4, 4);
@@ -254,18 +246,6 @@ FormatBytes gifFirstImage(std::uint16_t width, std::uint16_t height) {
     putLE(file, width, 2);
     putLE(file, height, 2);
     file.insert(file.end(), {0, 2, 2, 0x44, 0x01, 0, ';'});
-    return file;
-}
-
-// A still WebP whose extended header states a canvas of the given size.
-FormatBytes webpCanvas(std::uint32_t width, std::uint32_t height, bool animated) {
-    FormatBytes file{'R', 'I', 'F', 'F'};
-    putLE(file, 4 + 18, 4);
-    file.insert(file.end(), {'W', 'E', 'B', 'P', 'V', 'P', '8', 'X'});
-    putLE(file, 10, 4);
-    putLE(file, animated ? 0x02 : 0x10, 4);  // animation, or alpha
-    putLE(file, width - 1, 3);
-    putLE(file, height - 1, 3);
     return file;
 }
 

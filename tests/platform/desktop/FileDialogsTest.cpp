@@ -145,12 +145,13 @@ TEST(SystemFileDialogs, OpenOffersImagesAndFolderChooserOffersFoldersOnly) {
     });
     EXPECT_EQ(FileDialogs::shared().openImage({"Choose a screenshot to beautify", "Open"}), std::nullopt);
     ASSERT_EQ(filters.size(), 1);
-    // What the image reader decodes, and nothing it refuses.
-    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic", "*.heif"}) {
-        EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
-    }
-    for (const char* pattern : {"*.gif", "*.bmp", "*.webp"}) {
-        EXPECT_FALSE(filters.front().contains(QLatin1String(pattern))) << pattern;
+    // What the image reader decodes: PNG, JPEG, TIFF, HEIC, GIF, BMP and WebP, in this order.
+    qsizetype previous = -1;
+    for (const char* pattern : {"*.png", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.heic", "*.heif", "*.gif", "*.bmp",
+                                "*.webp"}) {
+        const qsizetype at = filters.front().indexOf(QLatin1String(pattern));
+        EXPECT_GT(at, previous) << pattern;
+        previous = at;
     }
 
     QTimer::singleShot(0, [] {

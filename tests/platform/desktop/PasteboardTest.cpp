@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/codecs/ImageFormatMakers.h"
 #include "platform/desktop/Pasteboard.h"
 #include "support/ImageHeaders.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-using testing::pngHeader;
+using pelmora::testing::pngHeader;
 
 void writeFile(const fs::path& file, const Bytes& bytes) {
     std::ofstream out(file, std::ios::binary);
@@ -141,6 +142,37 @@ TEST_F(PasteboardTest, DataThatLiesAboutItsTypeOrSizeIsJudgedByItsOwnBytes) {
     EXPECT_FALSE(pasteboard.isTooLarge());
 }
 
+Pixel8 grey(int, int) { return {90, 90, 90, 255}; }
+
+TEST_F(PasteboardTest, GifBmpAndWebpDataAreReadUnderTheirOwnTypesAndJudgedByTheirHeaders) {
+    using namespace testing;
+    struct Case {
+        const char* type;
+        Bytes bytes;
+        ImageProperties size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {Pasteboard::gifType, writeGif({3, 2, {{0, 0, 0}, {9, 9, 9}}, {{0, 0, 3, 2, false, {}, -1, [](int, int) { return std::uint8_t(1); }}}}),
+         {ImageFormat::gif, 3, 2}, true},
+        {Pasteboard::bmpType, writeBmp({40, 4, 5, 24, 0, {}, {}, bmpRows(4, 5, 24, false, grey)}), {ImageFormat::bmp, 4, 5}, true},
+        {Pasteboard::webpType, writeWebp(6, 7, WebpKind::lossless, grey), {ImageFormat::webp, 6, 7}, true},
+        {Pasteboard::gifType, gifScreen(32767, 32767), {ImageFormat::gif, 32767, 32767}, false},
+        {Pasteboard::webpType, webpCanvas(16385, 2, true), {ImageFormat::webp, 16385, 2}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        pasteboard.setContents({});
+        holdData(c.type, c.bytes);
+        const auto image = pasteboard.readImage();
+        EXPECT_EQ(pasteboard.isTooLarge(), !c.accepted);
+        ASSERT_EQ(image.has_value(), c.accepted);
+        if (image) {
+            EXPECT_EQ(std::get<PasteboardImageData>(*image), (PasteboardImageData{c.bytes, c.size}));
+        }
+    }
+}
+
 TEST_F(PasteboardTest, AnOversizedFileIsTooLargeWhileReadStillNamesItForLoadingToRefuse) {
     const fs::path file = imageFile("huge.png", 20000, 20000);
     holdFiles({file});
@@ -195,6 +227,17 @@ TEST(SystemPasteboard, WritesPNGOnlyAndReadsItBack) {
     const auto image = general.readImage();
     ASSERT_TRUE(image);
     EXPECT_EQ(std::get<PasteboardImageData>(*image).properties, (ImageProperties{ImageFormat::png, 7, 9}));
+}
+
+TEST(SystemPasteboard, ReadsImageDataOfEveryTypeTheReaderDecodes) {
+    const Bytes webp = testing::writeWebp(5, 4, testing::WebpKind::lossless, grey);
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/webp"), QByteArray(reinterpret_cast<const char*>(webp.data()), qsizetype(webp.size())));
+    mime->setText(QStringLiteral("a picture"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    EXPECT_EQ(Pasteboard::general().contents(), (PasteboardContents{{}, {{Pasteboard::webpType, webp}}}));
+    EXPECT_EQ(Pasteboard::general().readImage(),
+              PasteboardImage(PasteboardImageData{webp, {ImageFormat::webp, 5, 4}}));
 }
 
 TEST(SystemPasteboard, ReadsFileURLsAndSkipsOtherURLs) {
