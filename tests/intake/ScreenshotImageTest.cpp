@@ -4,6 +4,7 @@
 #include "intake/IntakeFixtures.h"
 #include "intake/PreparedShot.h"
 #include "intake/ScreenshotImage.h"
+#include "platform/codecs/ImageFormatMakers.h"
 #include "platform/desktop/Pasteboard.h"
 
 namespace pelmora::testing {
@@ -31,6 +32,35 @@ TEST_F(ScreenshotImageTest, AFileOverTheLimitsIsRefusedWithTheTooLargeText) {
     const auto file = writeFile(path("huge.png"), pngHeader(16385, 1));
     EXPECT_FALSE(ScreenshotImage::load(file));
     EXPECT_EQ(Pasted::file(file).failureText(), ScreenshotImage::tooLargeText);
+}
+
+TEST_F(ScreenshotImageTest, GifBmpAndWebpFilesLoadWithinTheLimitsAndBeyondThemGetTheTooLargeText) {
+    using namespace platform::testing;
+    const auto blue = [](int, int) { return platform::Pixel8{0, 0, 255, 255}; };
+    const GifFrame frame{0, 0, 6, 4, false, {}, -1, [](int, int) { return std::uint8_t(0); }};
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool loads;
+    } cases[] = {
+        {"shot.gif", writeGif({6, 4, {{0, 0, 255}, {0, 0, 0}}, {frame}}), true},
+        {"shot.bmp", writeBmp({40, 6, 4, 24, 0, {}, {}, bmpRows(6, 4, 24, false, blue)}), true},
+        {"shot.webp", writeWebp(6, 4, WebpKind::lossyOpaque, blue), true},
+        {"huge.gif", gifScreen(32767, 32767), false},
+        {"huge.bmp", writeBmp({40, 16385, 2, 24, 0, {}, {}, {}}), false},
+        {"huge.webp", webpCanvas(32767, 32767, true), false},
+    };
+    for (const auto& c : cases) {
+        const auto file = writeFile(path(c.name), c.bytes);
+        const auto image = ScreenshotImage::load(file);
+        EXPECT_EQ(image.has_value(), c.loads) << c.name;
+        if (image) {
+            EXPECT_EQ(image->width(), 6) << c.name;
+            EXPECT_GT(image->pixel(3, 2).b, 240) << c.name;
+        } else {
+            EXPECT_EQ(Pasted::file(file).failureText(), ScreenshotImage::tooLargeText) << c.name;
+        }
+    }
 }
 
 TEST_F(ScreenshotImageTest, FilesThatAreNoImageEndUnreadable) {

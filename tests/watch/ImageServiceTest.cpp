@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/OutputServicesTestSupport.h"
+#include "platform/codecs/ImageFormatMakers.h"
 #include "support/ImageHeaders.h"
 
 namespace pelmora {
@@ -187,6 +188,39 @@ TEST_F(ImageServiceTest, ImagesHandedOverWhileTheQuestionIsUpAskNothingMoreAndTh
     runner.runAll();
     EXPECT_EQ(alerts.shown().size(), asked + 1);
     EXPECT_EQ(model->sourceName(), "first");
+}
+
+TEST_F(ImageServiceTest, GifBmpAndWebpFilesAndClipboardDataOpenInTheEditor) {
+    using namespace platform::testing;
+    const auto grey = [](int, int) { return platform::Pixel8{90, 90, 90, 255}; };
+    const GifFrame frame{0, 0, 21, 11, false, {}, -1, [](int, int) { return std::uint8_t(1); }};
+    const FormatBytes gif = writeGif({21, 11, {{0, 0, 0}, {90, 90, 90}}, {frame}});
+    const FormatBytes bmp = writeBmp({40, 21, 11, 24, 0, {}, {}, bmpRows(21, 11, 24, false, grey)});
+    const FormatBytes webp = writeAnimatedWebp(21, 11, {grey, grey});
+    struct Case {
+        const char* name;
+        platform::PasteboardContents contents;
+        std::optional<std::string> sourceName;
+    };
+    const Case cases[] = {
+        {"gif file", {{writeFile(path("moving.gif"), gif)}, {}}, "moving"},
+        {"bmp file", {{writeFile(path("old.bmp"), bmp)}, {}}, "old"},
+        {"webp file", {{writeFile(path("web.webp"), webp)}, {}}, "web"},
+        {"gif data", {{}, {{platform::Pasteboard::gifType, gif}}}, std::nullopt},
+        {"bmp data", {{}, {{platform::Pasteboard::bmpType, bmp}}}, std::nullopt},
+        {"webp data", {{}, {{platform::Pasteboard::webpType, webp}}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        model->clear();
+        ASSERT_EQ(beautify(c.contents), std::nullopt) << c.name;
+        runner.runAll();
+        ASSERT_TRUE(model->original().has_value()) << c.name;
+        EXPECT_EQ(model->original()->width(), 21) << c.name;
+        EXPECT_EQ(model->original()->pixel(20, 10).g, 90) << c.name;
+        EXPECT_EQ(model->sourceName(), c.sourceName) << c.name;
+    }
+    EXPECT_EQ(beautify({{writeFile(path("huge.gif"), gifScreen(32767, 32767))}, {}}), tooLarge);
+    EXPECT_EQ(beautify({{}, {{platform::Pasteboard::bmpType, writeBmp({40, 16385, 1, 24, 0, {}, {}, {}})}}}), tooLarge);
 }
 
 TEST_F(ImageServiceTest, ClipboardImageDataOpensWithoutAName) {

@@ -1,4 +1,5 @@
 #include "editor/model/OutputServicesTestSupport.h"
+#include "platform/codecs/ImageFormatMakers.h"
 #include "platform/desktop/DesktopTestSupport.h"
 
 namespace pelmora::testing {
@@ -165,6 +166,58 @@ TEST_F(IntakeTest, PastedImageDataLandsWithoutANameAndSendsNothing) {
     EXPECT_EQ(model->original()->width(), 24);
     EXPECT_EQ(model->sourceName(), std::nullopt);
     EXPECT_TRUE(coreActions().empty());
+}
+
+// Half-transparent red in each format; GIF has no partial alpha, so it is opaque there.
+platform::Pixel8 translucentRed(int, int) { return {255, 0, 0, 128}; }
+const std::vector<GifColorType> redAndClear{{255, 0, 0}, {0, 0, 0}};
+
+struct FormatCase {
+    const char* name;
+    const char* type;
+    Bytes bytes;
+    platform::Pixel8 pixel;  // premultiplied, as it lands
+};
+
+std::vector<FormatCase> formatCases() {
+    using namespace platform::testing;
+    const GifFrame frame{0, 0, 9, 5, false, {}, 1, [](int x, int) { return std::uint8_t(x < 6 ? 0 : 1); }};
+    return {
+        {"gif", platform::Pasteboard::gifType, writeGif({9, 5, redAndClear, {frame}}), {255, 0, 0, 255}},
+        {"bmp", platform::Pasteboard::bmpType,
+         writeBmp({124, 9, 5, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {}, bmpRows(9, 5, 32, false, translucentRed)}),
+         {128, 0, 0, 128}},
+        {"webp", platform::Pasteboard::webpType, writeWebp(9, 5, WebpKind::lossless, translucentRed), {128, 0, 0, 128}},
+    };
+}
+
+TEST_F(IntakeTest, PastedGifBmpAndWebpDataLandWithTheirPixels) {
+    for (const auto& c : formatCases()) {
+        pasteboard.setContents({{}, {{c.type, c.bytes}}});
+        EXPECT_TRUE(model->paste(pasteboard)) << c.name;
+        runner.runAll();
+        ASSERT_TRUE(model->original()) << c.name;
+        EXPECT_EQ(model->original()->width(), 9) << c.name;
+        EXPECT_EQ(model->original()->height(), 5) << c.name;
+        const platform::Pixel8 p = model->original()->pixel(1, 1);
+        EXPECT_EQ(std::vector<int>({p.r, p.g, p.b, p.a}), std::vector<int>({c.pixel.r, c.pixel.g, c.pixel.b, c.pixel.a}))
+            << c.name;
+    }
+    pasteboard.setContents({{}, {{platform::Pasteboard::webpType, platform::testing::webpCanvas(16385, 4, true)}}});
+    EXPECT_FALSE(model->paste(pasteboard));
+    EXPECT_EQ(toastText(), ScreenshotImage::tooLargeText);
+}
+
+TEST_F(IntakeTest, OpenedGifBmpAndWebpFilesLandWithTheirNames) {
+    for (const auto& c : formatCases()) {
+        fileDialogs.answerOpen(writeFile(path(std::string("Shot.") + c.name), c.bytes));
+        model->open();
+        runner.runAll();
+        ASSERT_TRUE(model->original()) << c.name;
+        EXPECT_EQ(model->original()->width(), 9) << c.name;
+        EXPECT_EQ(model->sourceName(), "Shot") << c.name;
+        EXPECT_EQ(toastText(), "Screenshot beautified") << c.name;
+    }
 }
 
 TEST_F(IntakeTest, PastedFileThatCannotBeDecodedIsUnreadable) {

@@ -1,5 +1,6 @@
 // The editor window's keys, scrolling, clicks on the stage and drops.
 #include "editor/window/EditorWindowTestSupport.h"
+#include "platform/codecs/ImageFormatMakers.h"
 
 namespace pelmora::testing {
 namespace {
@@ -349,6 +350,19 @@ TEST_F(EditorWindow, DroppingTwoFilesOpensOnlyTheFirst) {
     ASSERT_TRUE(editor->source());
     EXPECT_EQ(editor->source()->width(), 64);
     EXPECT_EQ(editor->sourceName(), "first");
+}
+
+TEST_F(EditorWindow, DroppingAnAnimatedGifOpensItsFirstFrame) {
+    using namespace platform::testing;
+    const GifFrame red{0, 0, 10, 30, false, {}, -1, [](int, int) { return std::uint8_t(1); }};
+    const GifFrame blue{0, 0, 50, 30, false, {}, -1, [](int, int) { return std::uint8_t(2); }};
+    const auto file = writeFile(path("Loop.gif"), writeGif({50, 30, {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {9, 9, 9}}, {red, blue}}));
+    drop({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    ASSERT_TRUE(editor->original());
+    EXPECT_EQ(editor->original()->width(), 50);
+    EXPECT_EQ(editor->sourceName(), "Loop");
+    EXPECT_EQ(editor->original()->pixel(5, 15).r, 255);
+    EXPECT_EQ(editor->original()->pixel(30, 15).a, 0);
 }
 
 TEST_F(EditorWindow, DroppingOverUnsavedWorkAsksAndCancelKeepsTheShot) {
