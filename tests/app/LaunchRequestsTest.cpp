@@ -6,6 +6,7 @@
 
 #include "editor/model/OutputServicesTestSupport.h"
 #include "support/ImageHeaders.h"
+#include "platform/codecs/ImageFormatMakers.h"
 #include "watch/ImageService.h"
 
 namespace pelmora {
@@ -59,6 +60,33 @@ TEST_F(LaunchRequestsTest, OpenedFilesOpenTheFirstImageAndPassOverTheRest) {
     runner.runAll();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(model->sourceName(), "first");
+}
+
+TEST_F(LaunchRequestsTest, OpenedAndBeautifiedGifBmpAndWebpFilesOpen) {
+    using namespace platform::testing;
+    const auto green = [](int, int) { return platform::Pixel8{0, 160, 0, 255}; };
+    const GifFrame frame{0, 0, 17, 9, false, {}, -1, [](int, int) { return std::uint8_t(0); }};
+    struct Case {
+        Verb verb;
+        std::filesystem::path file;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Verb::open, writeFile(path("Clip.gif"), writeGif({17, 9, {{0, 160, 0}, {0, 0, 0}}, {frame}})), "Clip"},
+        {Verb::open, writeFile(path("Old.bmp"), writeBmp({40, 17, 9, 24, 0, {}, {}, bmpRows(17, 9, 24, false, green)})), "Old"},
+        {Verb::open, writeFile(path("Web.webp"), writeWebp(17, 9, WebpKind::lossless, green)), "Web"},
+        // Known by its content alone.
+        {Verb::open, writeFile(path("Unnamed"), writeAnimatedWebp(17, 9, {green, green})), "Unnamed"},
+        {Verb::beautify, writeFile(path("Sent.webp"), writeWebp(17, 9, WebpKind::lossless, green)), "Sent"},
+    };
+    for (const auto& c : cases) {
+        model->clear();
+        EXPECT_EQ(handle({c.verb, {c.file}}), LaunchReply{}) << c.name;
+        runner.runAll();
+        ASSERT_TRUE(model->original().has_value()) << c.name;
+        EXPECT_EQ(model->original()->width(), 17) << c.name;
+        EXPECT_EQ(model->sourceName(), c.name);
+    }
 }
 
 TEST_F(LaunchRequestsTest, OpenedFilesWithoutAnImageDoNothingButTheReplySaysWhy) {
