@@ -233,6 +233,21 @@ inline FormatBytes writeAnimatedWebp(int width, int height, const std::vector<st
     return file;
 }
 
+// `webp` with an ICC profile added, by the muxer.
+inline FormatBytes withIccProfile(const FormatBytes& webp, const FormatBytes& profile) {
+    const WebPData image{webp.data(), webp.size()};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    const WebPData icc{profile.data(), profile.size()};
+    WebPMuxSetChunk(mux, "ICCP", &icc, 1);
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    WebPMuxAssemble(mux, &assembled);
+    FormatBytes file(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return file;
+}
+
 // A WebP's extended header stating a canvas of the given size, and nothing after.
 inline FormatBytes webpCanvas(std::uint32_t width, std::uint32_t height, bool animated) {
     FormatBytes file{'R', 'I', 'F', 'F'};

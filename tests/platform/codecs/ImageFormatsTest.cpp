@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+#include <QColorSpace>
+#include <QColorTransform>
+#include <QImageReader>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -16,6 +19,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 
 #include "platform/codecs/ImageFormatMakers.h"
 #include "platform/codecs/ImageIO.h"
+#include "platform/image/ColorSpace.h"
 
 namespace pelmora::platform {
 namespace {
@@ -111,6 +115,9 @@ std::vector<Still> stills() {
     list.push_back({"gif with the global colours", gifOfFour(false, false, -1), ImageFormat::gif, 6, 11, gifPixels(-1)});
     list.push_back({"gif with a transparent index", gifOfFour(false, false, 2), ImageFormat::gif, 6, 11, gifPixels(2)});
     list.push_back({"gif interlaced with its own colours", gifOfFour(true, true, 0), ImageFormat::gif, 6, 11, gifPixels(0)});
+    const GifFrame pastTheScreen{3, 2, 6, 11, false, {}, -1, checker};
+    list.push_back({"gif whose image reaches past its screen", writeGif({5, 4, fourColours, {pastTheScreen}}), ImageFormat::gif, 5, 4,
+                    [](int x, int y) { return x < 3 || y < 2 ? clear : colourOf(fourColours, checker(x - 3, y - 2)); }});
 
     list.push_back({"bmp 24-bit bottom-up", writeBmp({40, 7, 5, 24, 0, {}, {}, bmpRows(7, 5, 24, false, opaque)}),
                     ImageFormat::bmp, 7, 5, opaque});
@@ -173,6 +180,57 @@ TEST(ImageFormats, AnAnimationGivesItsFirstFrameOnATransparentCanvas) {
     ASSERT_FALSE(webp.empty());
     EXPECT_EQ(ImageIO::properties(Span(webp)), (ImageProperties{ImageFormat::webp, 7, 6}));
     expectPixels(ImageIO::decode(Span(webp)), 7, 6, firstFrame, 1, "webp");
+}
+
+TEST(ImageFormats, AWebpProfileIsConvertedToSRGBInAStillAndInAnAnimation) {
+    const QColorSpace p3(QColorSpace::DisplayP3);
+    const QByteArray icc = p3.iccProfile();
+    const FormatBytes profile(icc.begin(), icc.end());
+    const QColor expected = p3.transformationToColorSpace(sRGBColorSpace()).map(QColor(200, 60, 30));
+    const PixelAt colour = [](int, int) { return Pixel8{200, 60, 30, 255}; };
+    struct Case { const char* name; FormatBytes file; };
+    const Case cases[] = {
+        {"still", withIccProfile(writeWebp(4, 3, WebpKind::lossless, colour), profile)},
+        {"animation", withIccProfile(writeAnimatedWebp(4, 3, {colour, opaque}), profile)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        const Pixel8 p = ImageIO::decode(Span(c.file)).pixel(2, 1);
+        EXPECT_NEAR(p.r, expected.red(), 1) << c.name;
+        EXPECT_NEAR(p.g, expected.green(), 1) << c.name;
+        EXPECT_NEAR(p.b, expected.blue(), 1) << c.name;
+        EXPECT_GT(std::abs(p.r - 200) + std::abs(p.g - 60), 10) << c.name;  // really converted
+    }
+}
+
+// Qt refuses to take more than its allocation limit for a bitmap of its own; a BMP is read
+// into one of ours, so only our limits count.
+TEST(ImageFormats, ABmpIsReadIntoOurOwnBitmapWhateverQtWouldTake) {
+    struct LimitGuard {
+        int saved = QImageReader::allocationLimit();
+        LimitGuard() { QImageReader::setAllocationLimit(1); }
+        ~LimitGuard() { QImageReader::setAllocationLimit(saved); }
+    } lowLimit;
+    const int w = 700, h = 500;  // more than a megabyte in every kind of bitmap but one bit a pixel
+    FormatBytes indexed;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) indexed.push_back(std::uint8_t((x + y) % 4));
+    FormatBytes runs;
+    for (int y = 0; y < h; ++y) runs.insert(runs.end(), {255, 1, 255, 2, 190, 3, 0, 0});
+    runs.insert(runs.end(), {0, 1});
+    struct Case { const char* name; FormatBytes file; };
+    const Case cases[] = {
+        {"24-bit", writeBmp({40, w, h, 24, 0, {}, {}, bmpRows(w, h, 24, false, opaque)})},
+        {"32-bit with alpha", writeBmp({124, w, -h, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, {},
+                                        bmpRows(w, h, 32, true, translucent)})},
+        {"8-bit palette", writeBmp({40, w, h, 8, 0, {}, bmpPalette, indexed})},
+        {"8-bit run-length", writeBmp({40, w, h, 8, 1, {}, bmpPalette, runs})},
+    };
+    for (const auto& c : cases) {
+        const Image image = ImageIO::decode(Span(c.file));
+        EXPECT_EQ(image.width(), w) << c.name;
+        EXPECT_EQ(image.height(), h) << c.name;
+    }
 }
 
 Kind kindOf(const std::function<void()>& read) {
