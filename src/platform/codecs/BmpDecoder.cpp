@@ -2,11 +2,12 @@
 // data is all there, since Qt's reader leaves the rows of a cut file unwritten instead of
 // failing. Only then does Qt's reader decode, into a bitmap made here of the size and kind
 // it will ask for, so that it takes no memory of its own and none beyond the limits.
+#include <algorithm>
+#include <cstdint>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-
-#include <climits>
 
 #include "platform/codecs/ImageCodecs.h"
 
