@@ -62,6 +62,12 @@ void BarButton::setTintsLabel(bool tints) {
     update();
 }
 
+void BarButton::setLabelBackdrop(const QColor& backdrop) {
+    if (backdrop == labelBackdrop_) return;
+    labelBackdrop_ = backdrop;
+    update();
+}
+
 void BarButton::setLabel(SymbolLabel label) {
     label_ = std::move(label);
     setText(label_.showsText ? label_.text : QString());
@@ -87,7 +93,7 @@ QColor BarButton::fillColor(const ViewPalette& c) const {
 
 QColor BarButton::labelColor(const ViewPalette& c) const {
     if (!isEnabled()) return ViewPalette::withOpacity(c.primary, m::disabledLabel);
-    if (tintsLabel_) return c.accent;
+    if (tintsLabel_) return labelBackdrop_.isValid() ? c.accentTextOn(labelBackdrop_) : c.accentText;
     if (role_ == Role::destructive) {
         if (isHovering_ || isDown()) return c.named(platform::NamedColor::red);
         return ViewPalette::withOpacity(c.primary, m::destructiveLabel);

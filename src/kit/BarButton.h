@@ -30,10 +30,13 @@ public:
     void setOn(bool on);
     bool accented() const { return accented_; }
     void setAccented(bool accented);
-    // The label in the accent colour, whatever the role: how a row marks its chosen button
-    // without an on plate.
+    // The label in the accent colour for text (the raw highlight is too faint on many dark
+    // themes), whatever the role: how a row marks its chosen button without an on plate.
     bool tintsLabel() const { return tintsLabel_; }
     void setTintsLabel(bool tints);
+    // The opaque colour under the label where something other than the window lies there (a
+    // row's accent plate), so a tinted label reads on it; invalid for the window.
+    void setLabelBackdrop(const QColor& backdrop);
     void setLabel(SymbolLabel label);
     const SymbolLabel& label() const { return label_; }
     bool isHovering() const { return isHovering_; }
@@ -60,6 +63,7 @@ private:
     bool isOn_ = false;
     bool accented_ = false;
     bool tintsLabel_ = false;
+    QColor labelBackdrop_;
     bool isHovering_ = false;
     SymbolLabel label_;
     platform::HoverTracker* hover_;

@@ -74,7 +74,7 @@ QString ValueField::draft() const { return editor_->text(); }
 
 QColor ValueField::valueColor(const ViewPalette& colors) const {
     if (!isEnabled()) return ViewPalette::withOpacity(colors.primary, m::disabledOpacity);
-    if (isScrubbing()) return colors.accent;
+    if (isScrubbing()) return colors.accentText;
     return readsAsZero(value()) ? ViewPalette::withOpacity(colors.primary, m::zeroOpacity) : colors.primary;
 }
 

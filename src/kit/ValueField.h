@@ -45,6 +45,8 @@ public:
     QString draft() const;
     QLineEdit* editor() const { return editor_; }
 
+    // The number's colour: the accent for text while scrubbed, so it reads on a dark window
+    // whose highlight is deep; dimmed when it shows zero or the field is off.
     QColor valueColor(const platform::ViewPalette& colors) const;
 
     QSize sizeHint() const override;

@@ -102,7 +102,7 @@ TEST_F(ValueFieldTest, WhileScrubbingTheNumberIsInTheAccentColourWithoutHoverFil
     QTest::mousePress(field.get(), Qt::LeftButton, {}, {10, 12});
     move({30, 12});
     EXPECT_TRUE(field->isScrubbing());
-    EXPECT_EQ(field->valueColor(colors), colors.accent);
+    EXPECT_EQ(field->valueColor(colors), colors.accentText);
     QTest::mouseRelease(field.get(), Qt::LeftButton, {}, {30, 12});
     EXPECT_FALSE(field->isScrubbing());
 }

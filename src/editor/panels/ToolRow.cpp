@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -59,6 +60,7 @@ ToolRow::ToolRow(EditorModel& model, bool showsNames, QWidget* parent)
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&model_, &EditorModel::toolChanged, this, &ToolRow::follow);
+    setLabelBackdrops();
     follow();
 }
 
@@ -102,6 +104,20 @@ int ToolRow::widthFor(bool showsNames) const {
 }
 
 QSize ToolRow::sizeHint() const { return trough_->sizeHint(); }
+
+void ToolRow::setLabelBackdrops() {
+    const ViewPalette colors = ViewPalette::from(palette());
+    const QColor plate = ViewPalette::composited(ViewPalette::withOpacity(colors.accent, m::highlightOpacity),
+                                                 colors.windowBackground);
+    const QColor backdrop =
+        ViewPalette::composited(ViewPalette::withOpacity(colors.primary, metrics::trough::fill), plate);
+    for (BarButton* b : buttons_) b->setLabelBackdrop(backdrop);
+}
+
+void ToolRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) setLabelBackdrops();
+}
 
 void ToolRow::follow() {
     const auto chosen = model_.tool();

@@ -46,9 +46,13 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void follow();
+    // Tells the buttons what stands under a chosen label: the plate over the window, under
+    // the trough's own fill.
+    void setLabelBackdrops();
     // The chosen button's bounds in the row, or an empty rectangle.
     QRectF chosenBounds() const;
     void moveHighlight(bool animated);

@@ -84,6 +84,16 @@ QColor readableOn(const QColor& color, const QColor& background, const QColor& t
 
 }  // namespace
 
+QColor ViewPalette::accentTextOn(const QColor& background) const {
+    QColor text = primary;
+    text.setAlpha(255);
+    return readableOn(accent, background, text);
+}
+
+QColor ViewPalette::composited(const QColor& top, const QColor& bottom) {
+    return mixed(bottom, QColor(top.red(), top.green(), top.blue()), top.alphaF());
+}
+
 QColor ViewPalette::withOpacity(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(color.alphaF() * opacity));
     return color;

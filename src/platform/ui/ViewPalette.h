@@ -41,8 +41,13 @@ struct ViewPalette {
     static ViewPalette current();
 
     QColor named(NamedColor color) const;
+    // The accent for text standing on `background` (opaque) rather than on the window, such
+    // as an accent-tinted plate: moved towards the text colour until it reads as body text.
+    QColor accentTextOn(const QColor& background) const;
     // `color` at `opacity` times its own alpha.
     static QColor withOpacity(QColor color, double opacity);
+    // `top` laid over the opaque `bottom`: the opaque colour that shows.
+    static QColor composited(const QColor& top, const QColor& bottom);
 
     // The stand-in for a translucent material: the fill, then a hairline one device pixel wide
     // just inside `rect`, both following `radius`.

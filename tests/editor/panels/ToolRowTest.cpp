@@ -6,6 +6,7 @@
 #include "editor/panels/ToolRow.h"
 #include "kit/BarButton.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ViewPalette.h"
 
 namespace pelmora::testing {
 namespace {
@@ -84,7 +85,10 @@ TEST_F(ToolRowTest, TheChosenButtonsLabelIsDrawnInTheAccentColour) {
     model->selectTool(EditorTool::look);
     ToolRow row(*model, true);
     const auto colors = platform::ViewPalette::from(row.palette());
-    EXPECT_EQ(row.button(EditorTool::look)->labelColor(colors), colors.accent);
+    // The accent's hue, made to read on the plate it stands on.
+    const QColor chosen = row.button(EditorTool::look)->labelColor(colors);
+    EXPECT_NEAR(chosen.hsvHue(), colors.accent.hsvHue(), 8);
+    EXPECT_GE(platform::contrastRatio(chosen, colors.windowBackground), 4.5);
     EXPECT_EQ(row.button(EditorTool::angle)->labelColor(colors), colors.primary);
 }
 
