@@ -90,9 +90,9 @@ void sendMove(QWidget& widget, QPointF at) {
 const AccentView accentViews[] = {
     {"the chosen tool's name and symbol in the tool row",
      [](std::unique_ptr<QWidget>& view, EditorModel& model, const QPalette& palette) {
-         model.selectTool(EditorTool::focus);
          auto row = std::make_unique<ToolRow>(model, true);
          showOffscreen(*row, palette);
+         model.selectTool(EditorTool::focus);
          const BarButton* chosen = row->button(EditorTool::focus);
          const QRectF button(QRect(chosen->mapTo(row.get(), QPoint(0, 0)), chosen->size()));
          // The label stands inside the button's padding, on the accent plate.

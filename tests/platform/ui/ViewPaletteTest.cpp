@@ -75,6 +75,37 @@ TEST(ViewPalette, AccentTextReadsOnTheWindowWhateverTheThemesHighlight) {
     EXPECT_EQ(ViewPalette::from(readable).accentText, QColor(0x78, 0xae, 0xed));
 }
 
+TEST(ViewPalette, AccentTextOnAnotherBackdropReadsThereToo) {
+    struct Case {
+        const char* what;
+        QPalette palette;
+        QColor highlight;
+        QColor backdrop;
+    };
+    const Case cases[] = {
+        {"light, an accent-tinted plate", lightViewPalette(), QColor(0x35, 0x84, 0xe4), QColor(0xd9, 0xe6, 0xf5)},
+        {"dark, a lighter card", darkViewPalette(), QColor(0x35, 0x84, 0xe4), QColor(0x3a, 0x3a, 0x3e)},
+        {"dark, a deep blue plate", darkViewPalette(), QColor(0x1c, 0x3a, 0x8c), QColor(0x2e, 0x33, 0x42)},
+    };
+    for (Case c : cases) {
+        c.palette.setColor(QPalette::Highlight, c.highlight);
+        const ViewPalette p = ViewPalette::from(c.palette);
+        // The window's accent text alone falls short on these backdrops.
+        EXPECT_LT(contrastRatio(p.accentText, c.backdrop), 4.5) << c.what;
+        const QColor text = p.accentTextOn(c.backdrop);
+        EXPECT_GE(contrastRatio(text, c.backdrop), 4.5) << c.what;
+        EXPECT_NEAR(text.hsvHue(), c.highlight.hsvHue(), 8) << c.what;
+    }
+}
+
+TEST(ViewPalette, ACompositedColourIsTheTopAtItsOpacityOverTheBottom) {
+    EXPECT_EQ(ViewPalette::composited(QColor(255, 255, 255, 0), QColor(10, 20, 30)), QColor(10, 20, 30));
+    EXPECT_EQ(ViewPalette::composited(QColor(200, 100, 0), QColor(10, 20, 30)), QColor(200, 100, 0));
+    const QColor half = ViewPalette::composited(QColor(255, 255, 255, 128), QColor(0, 0, 0));
+    EXPECT_NEAR(half.red(), 128, 1);
+    EXPECT_EQ(half.alpha(), 255);
+}
+
 TEST(ViewPalette, ContrastRatioRunsFromOneToTwentyOne) {
     EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 0.01);
     EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 0.01);
