@@ -1,0 +1,74 @@
+// Checks, on a real X display (xvfb-run around it), that the tray panel's colours are read from
+// the tray manager: first with no tray, then with this process standing in for an XEmbed
+// tray that announces its colours, then for one that announces none. Exits non-zero and
+// says why when a reading is wrong.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include "platform/desktop/TrayPanel.h"
+
+namespace {
+
+int failures = 0;
+
+void expect(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "tray panel probe: %s\n", what);
+    ++failures;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    auto* x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) {
+        std::fprintf(stderr, "tray panel probe: not on X11\n");
+        return 2;
+    }
+    xcb_connection_t* connection = x11->connection();
+    char* host = nullptr;
+    int display = 0;
+    int screen = 0;
+    xcb_parse_display(nullptr, &host, &display, &screen);
+    std::free(host);
+
+    expect(!pelmora::platform::TrayPanel::current().foreground, "colours read where no tray runs");
+
+    // This process becomes the tray manager of its screen, as a panel's tray would.
+    QWindow tray;
+    tray.create();
+    const auto window = static_cast<xcb_window_t>(tray.winId());
+    const xcb_atom_t selection = atom(connection, "_NET_SYSTEM_TRAY_S" + std::to_string(screen));
+    xcb_set_selection_owner(connection, window, selection, XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    expect(!pelmora::platform::TrayPanel::current().foreground, "colours read from a tray that gives none");
+
+    // A light foreground on a dark panel, then error, warning and success colours.
+    const std::uint32_t colours[] = {0xd8d8, 0xdede, 0xe9e9, 0xffff, 0, 0, 0xffff, 0x8080, 0, 0, 0xffff, 0};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_SYSTEM_TRAY_COLORS"),
+                        XCB_ATOM_CARDINAL, 32, 12, colours);
+    xcb_flush(connection);
+    const auto foreground = pelmora::platform::TrayPanel::current().foreground;
+    expect(foreground.has_value(), "no colours read from a tray that gives them");
+    if (foreground) expect(foreground->rgb() == QColor(0xd8, 0xde, 0xe9).rgb(), "the tray's foreground misread");
+    return failures == 0 ? 0 : 1;
+}
