@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 #include "app/MenuBarIcon.h"
 #include "platform/desktop/BundleInfo.h"
+#include "platform/desktop/TrayPanel.h"
 #include "platform/ui/ViewPalette.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -41,7 +43,8 @@ MenuBarExtra::MenuBarExtra(WatchCoordinator& watch, MenuBarContentView::Actions 
     if (useTray) {
         tray_ = new QSystemTrayIcon(this);
         retintTrayIcon();
-        // The panel's colours follow the desktop's theme: so does the icon.
+        // The panel's colours follow the desktop's theme: so does the icon. (A tray that
+        // changes its colours alone is seen at the next theme change.)
         connect(&platform::ViewPaletteWatcher::shared(), &platform::ViewPaletteWatcher::paletteChanged, this,
                 &MenuBarExtra::retintTrayIcon);
         tray_->setToolTip(name);
@@ -82,7 +85,10 @@ bool MenuBarExtra::anyWindowShown() {
 MenuBarExtra::~MenuBarExtra() { delete window_.data(); }
 
 void MenuBarExtra::retintTrayIcon() {
-    if (tray_) tray_->setIcon(menuBarIcon(menuBarIconTint(QGuiApplication::palette())));
+    if (!tray_) return;
+    const bool themeHasSymbolicIcon = QIcon::hasThemeIcon(menuBarIconThemeName());
+    tray_->setIcon(menuBarIcon(menuBarIconLook(platform::TrayPanel::current(), QGuiApplication::palette(),
+                                               themeHasSymbolicIcon)));
 }
 
 bool MenuBarExtra::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }

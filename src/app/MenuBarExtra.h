@@ -48,8 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Paints the tray icon in the foreground of the application's palette, which is the
-    // desktop theme's.
+    // Paints the tray icon for the panel it stands on: in the tray's own foreground where it
+    // tells it, otherwise in the application's foreground ringed by an outline that reads on
+    // any panel, named after the symbolic theme icon for a host that recolours it.
     void retintTrayIcon();
     // Whether a window of the application other than popups and tool tips is on screen.
     static bool anyWindowShown();

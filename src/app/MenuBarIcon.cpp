@@ -1,10 +1,18 @@
 #include "app/MenuBarIcon.h"
 
+#include <algorithm>
+#include <utility>
+
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
 
 #include "platform/desktop/BundleInfo.h"
+#include "platform/desktop/TrayPanel.h"
+#include "platform/ui/ViewPalette.h"
 
 namespace pelmora {
 namespace {
@@ -76,17 +84,60 @@ void harden(QImage& image) {
     }
 }
 
-QPixmap tinted(const QImage& mask, QColor tint) {
-    tint.setAlpha(255);
-    QImage image = mask;
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), tint);
-    painter.end();
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(mask.devicePixelRatio());
-    return pixmap;
+// Pixels within `radius` of the drawing, the drawing itself left out: where the outline goes.
+bool nearDrawing(const QImage& mask, int x, int y, int radius) {
+    const int reach = radius * radius;   // a round pen tip
+    for (int dy = -radius; dy <= radius; ++dy) {
+        for (int dx = -radius; dx <= radius; ++dx) {
+            const int nx = x + dx;
+            const int ny = y + dy;
+            if (dx * dx + dy * dy > reach || nx < 0 || ny < 0 || nx >= mask.width() || ny >= mask.height()) continue;
+            if (qAlpha(mask.pixel(nx, ny)) != 0) return true;
+        }
+    }
+    return false;
 }
+
+QRgb opaque(const QColor& colour) { return qRgba(colour.red(), colour.green(), colour.blue(), 255); }
+
+// Draws the picture afresh at each asked size, so the mask stays crisp at any panel height.
+class MenuBarIconEngine : public QIconEngine {
+public:
+    explicit MenuBarIconEngine(MenuBarIconLook look) : look_(std::move(look)) {}
+
+    QIconEngine* clone() const override { return new MenuBarIconEngine(look_); }
+    QString key() const override { return QStringLiteral("pelmora.menubar"); }
+    QString iconName() override { return look_.themeName; }
+    bool isNull() override { return false; }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        const QSize side(qRound(iconPoints), qRound(iconPoints));
+        return {side, side * 2};
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return QPixmap::fromImage(pictureFor(size, 1));
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QImage picture = pictureFor(rect.size(), ratio);
+        const QSizeF shown = QSizeF(picture.size()) / ratio;
+        QRectF target(QPointF(), shown);
+        target.moveCenter(QRectF(rect).center());
+        painter->drawImage(target, picture);
+    }
+
+private:
+    QImage pictureFor(const QSize& size, qreal ratio) const {
+        const qreal side = std::min(size.width(), size.height()) * ratio;
+        QImage picture = menuBarIconPicture(side / iconPoints, look_);
+        picture.setDevicePixelRatio(ratio);
+        return picture;
+    }
+
+    MenuBarIconLook look_;
+};
 
 }  // namespace
 
@@ -109,11 +160,41 @@ QColor menuBarIconTint(const QPalette& palette) {
     return tint;
 }
 
-QIcon menuBarIcon(const QColor& tint) {
-    QIcon icon;
-    for (qreal scale : {1.0, 2.0}) icon.addPixmap(tinted(menuBarIconMask(scale), tint));
-    return icon;
+QString menuBarIconThemeName() { return QStringLiteral("pelmora-tray-symbolic"); }
+
+MenuBarIconLook menuBarIconLook(const platform::TrayPanel& panel, const QPalette& palette,
+                                bool themeHasSymbolicIcon) {
+    if (panel.foreground) return {*panel.foreground, std::nullopt, {}};
+    const QColor tint = menuBarIconTint(palette);
+    const bool handsName = panel.hasStatusNotifierHost && themeHasSymbolicIcon;
+    return {tint, menuBarIconOutline(tint), handsName ? menuBarIconThemeName() : QString()};
 }
+
+QColor menuBarIconOutline(const QColor& tint) {
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return platform::contrastRatio(tint, black) >= platform::contrastRatio(tint, white) ? black : white;
+}
+
+QImage menuBarIconPicture(qreal scale, const MenuBarIconLook& look) {
+    const QImage mask = menuBarIconMask(scale);
+    QImage picture(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    const QRgb tint = opaque(look.tint);
+    const QRgb outline = look.outline ? opaque(*look.outline) : 0;
+    const int radius = std::max(1, qRound(scale));
+    for (int y = 0; y < mask.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < mask.width(); ++x) {
+            if (qAlpha(mask.pixel(x, y)) != 0) row[x] = tint;
+            else if (look.outline && nearDrawing(mask, x, y, radius)) row[x] = outline;
+        }
+    }
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
+
+QIcon menuBarIcon(const MenuBarIconLook& look) { return QIcon(new MenuBarIconEngine(look)); }
 
 QString menuBarIconDescription() { return QString::fromStdString(platform::appDisplayName()); }
 

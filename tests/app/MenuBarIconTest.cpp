@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <tuple>
 
+#include <QDir>
 #include <QPainter>
 #include <QPalette>
+#include <QSvgRenderer>
 
 #include "app/MenuBarIcon.h"
+#include "platform/desktop/TrayPanel.h"
 #include "platform/ui/ViewPalette.h"
 #include "support/ViewPictures.h"
 
@@ -68,7 +72,7 @@ TEST(MenuBarIcon, IsACrispMaskInThePanelsForegroundInLightAndDarkAtBothScales) {
         EXPECT_EQ(tint, foreground) << name;
         for (qreal scale : {1.0, 2.0}) {
             const QImage image =
-                menuBarIcon(tint).pixmap(QSize(18, 18), scale).toImage().convertToFormat(QImage::Format_ARGB32);
+                menuBarIcon({tint}).pixmap(QSize(18, 18), scale).toImage().convertToFormat(QImage::Format_ARGB32);
             ASSERT_EQ(image.width(), int(18 * scale));
             int opaque = 0;
             int other = 0;
@@ -87,7 +91,7 @@ TEST(MenuBarIcon, IsACrispMaskInThePanelsForegroundInLightAndDarkAtBothScales) {
 }
 
 TEST(MenuBarIcon, IsTintedWithTheGivenColourAndDescribedByTheApplicationsName) {
-    const QIcon icon = menuBarIcon(QColor(200, 10, 10));
+    const QIcon icon = menuBarIcon({QColor(200, 10, 10)});
     const QImage image = icon.pixmap(QSize(18, 18), 2.0).toImage();
     EXPECT_EQ(image.width(), 36);
     const QColor star = image.pixelColor(int(15.65 * 2), int((18 - 15.65) * 2));
@@ -102,13 +106,185 @@ TEST(MenuBarIcon, IsTintedWithTheGivenColourAndDescribedByTheApplicationsName) {
             QImage picture(18 * scale, 18 * scale, QImage::Format_ARGB32);
             picture.fill(tray);
             QPainter painter(&picture);
-            QPixmap icon = menuBarIcon(tint).pixmap(QSize(18, 18), scale);
+            QPixmap icon = menuBarIcon({tint}).pixmap(QSize(18, 18), scale);
             icon.setDevicePixelRatio(1);   // one device pixel to one picture pixel
             painter.drawPixmap(0, 0, icon);
             painter.end();
             picture.scaled(picture.size() * 8).save(testing_support::pictureFolder() +
                                                     QString("/menu-bar-icon@%1x-%2.png").arg(scale).arg(name));
         }
+    }
+}
+
+
+// The two panels most desktops show: a dark one and a light one.
+const QColor darkPanel(0x20, 0x20, 0x20);
+const QColor lightPanel(0xf0, 0xf0, 0xf0);
+// What a glyph that is not text needs against its background to be made out.
+constexpr double legibleContrast = 3.0;
+
+QColor over(const QColor& panel, QRgb pixel) {
+    const double a = qAlpha(pixel) / 255.0;
+    const auto mix = [&](int premultiplied, int under) { return qRound(premultiplied + under * (1 - a)); };
+    return QColor(mix(qRed(pixel), panel.red()), mix(qGreen(pixel), panel.green()), mix(qBlue(pixel), panel.blue()));
+}
+
+// Edges of the drawing that nothing marks on `panel`: a drawn pixel beside an undrawn one where
+// neither stands out from the panel by the legible contrast. The shape reads when there are none.
+int unmarkedEdges(const QImage& picture, const QImage& mask, const QColor& panel) {
+    const auto stands = [&](int x, int y) {
+        return platform::contrastRatio(over(panel, picture.pixel(x, y)), panel) >= legibleContrast;
+    };
+    int unmarked = 0;
+    for (int y = 0; y < mask.height(); ++y) {
+        for (int x = 0; x < mask.width(); ++x) {
+            if (qAlpha(mask.pixel(x, y)) == 0) continue;
+            for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                const QPoint n = QPoint(x, y) + step;
+                if (!mask.rect().contains(n) || qAlpha(mask.pixel(n)) != 0) continue;
+                if (!stands(x, y) && !stands(n.x(), n.y())) ++unmarked;
+            }
+        }
+    }
+    return unmarked;
+}
+
+TEST(MenuBarIcon, ReadsOnADarkAndALightPanelUnderALightAndADarkApplicationTheme) {
+    // Nothing says what the panel looks like: neither a StatusNotifier host nor tray colours.
+    const platform::TrayPanel unknown;
+    const std::pair<const char*, QPalette> themes[] = {{"light theme", platform::lightViewPalette()},
+                                                       {"dark theme", platform::darkViewPalette()}};
+    for (const auto& [theme, palette] : themes) {
+        const MenuBarIconLook look = menuBarIconLook(unknown, palette, false);
+        for (const QColor& panel : {darkPanel, lightPanel}) {
+            for (const qreal scale : {1.0, 2.0}) {
+                const QImage picture = menuBarIconPicture(scale, look);
+                const QImage mask = menuBarIconMask(scale);
+                EXPECT_EQ(unmarkedEdges(picture, mask, panel), 0)
+                    << theme << " on " << panel.name().toStdString() << " at scale " << scale;
+            }
+        }
+    }
+}
+
+TEST(MenuBarIcon, TheOutlineHasTheOppositeLightnessOfTheDrawingAndStaysCrisp) {
+    const std::tuple<QColor, QColor> cases[] = {
+        {QColor(0x1e, 0x1e, 0x20), Qt::white},
+        {QColor(0xf4, 0xf4, 0xf5), Qt::black},
+        {QColor(0x90, 0x90, 0x90), Qt::black},
+        {QColor(0x20, 0x40, 0xa0), Qt::white},
+    };
+    for (const auto& [tint, outline] : cases) {
+        EXPECT_EQ(menuBarIconOutline(tint), outline) << tint.name().toStdString();
+        for (const qreal scale : {1.0, 2.0}) {
+            const QImage picture = menuBarIconPicture(scale, {tint, outline});
+            const QImage mask = menuBarIconMask(scale);
+            int outlined = 0;
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y);
+                    ASSERT_TRUE(qAlpha(pixel) == 0 || qAlpha(pixel) == 255);
+                    if (qAlpha(mask.pixel(x, y)) != 0) EXPECT_EQ(QColor(pixel), tint);
+                    else if (qAlpha(pixel) != 0) {
+                        ++outlined;
+                        EXPECT_EQ(QColor(pixel), outline);
+                    }
+                }
+            }
+            EXPECT_GT(outlined, 0);
+        }
+    }
+}
+
+TEST(MenuBarIcon, AnXEmbedTraysOwnForegroundPaintsItWithoutOutlineAtEveryTraySize) {
+    const QColor foreground(0xd8, 0xde, 0xe9);
+    const platform::TrayPanel tray{false, foreground};
+    const MenuBarIconLook look = menuBarIconLook(tray, platform::lightViewPalette(), true);
+    EXPECT_EQ(look, (MenuBarIconLook{foreground, std::nullopt, {}}));
+    // Trays ask for their own heights; each is drawn afresh, never scaled into partial alpha.
+    for (const int side : {16, 18, 22, 24, 36}) {
+        const QImage image = menuBarIcon(look).pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.width(), side);
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() == 0) continue;
+                EXPECT_EQ(pixel, foreground) << "at " << x << "," << y << " of " << side;
+                ++drawn;
+            }
+        }
+        EXPECT_GT(drawn, side * side / 8) << side;
+    }
+}
+
+TEST(MenuBarIcon, AStatusNotifierHostGetsTheSymbolicThemeIconWithTheOutlinedPictureBehindIt) {
+    const QPalette palette = platform::lightViewPalette();
+    const platform::TrayPanel host{true, std::nullopt};
+    const MenuBarIconLook named = menuBarIconLook(host, palette, true);
+    EXPECT_EQ(menuBarIcon(named).name(), menuBarIconThemeName());
+    EXPECT_TRUE(menuBarIconThemeName().endsWith("-symbolic"));
+    // The host may not find the name: the pixels it falls back on read on any panel.
+    EXPECT_EQ(named.outline, menuBarIconOutline(menuBarIconTint(palette)));
+    const QImage sent = menuBarIcon(named).pixmap(QSize(36, 36)).toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(sent, menuBarIconPicture(2, named).convertToFormat(QImage::Format_ARGB32));
+    // Not installed in the theme: no name, which a host would look up in vain.
+    EXPECT_TRUE(menuBarIcon(menuBarIconLook(host, palette, false)).name().isEmpty());
+    // Without a host the name goes nowhere.
+    EXPECT_TRUE(menuBarIconLook(platform::TrayPanel{}, palette, true).themeName.isEmpty());
+}
+
+TEST(MenuBarIcon, TheInstalledSymbolicIconDrawsTheSameShapeAsTheMask) {
+    const QString path = QString::fromLocal8Bit(std::getenv("PELMORA_FIXTURES")) +
+                         "/../../resources/app/" + menuBarIconThemeName() + ".svg";
+    QSvgRenderer svg(path);
+    ASSERT_TRUE(svg.isValid()) << path.toStdString();
+    for (const int scale : {2, 4}) {
+        const QImage mask = menuBarIconMask(scale);
+        QImage drawn(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        svg.render(&painter);
+        painter.end();
+        int differing = 0;
+        int covered = 0;
+        for (int y = 0; y < mask.height(); ++y) {
+            for (int x = 0; x < mask.width(); ++x) {
+                const bool inMask = qAlpha(mask.pixel(x, y)) != 0;
+                covered += inMask;
+                // Half-covered pixels may fall either way; a clear difference may not.
+                const int alpha = qAlpha(drawn.pixel(x, y));
+                if ((inMask && alpha < 64) || (!inMask && alpha > 192)) ++differing;
+            }
+        }
+        EXPECT_GT(covered, mask.width() * mask.height() / 8);
+        EXPECT_EQ(differing, 0) << "at scale " << scale;
+    }
+}
+
+TEST(MenuBarIcon, PictureOnADarkAndALightPanel) {
+    // For looking at, and for the tour: the icon as a desktop without tray colours shows it,
+    // on a dark and a light panel (columns) under a light and a dark application theme (rows).
+    constexpr int margin = 5;
+    constexpr int magnified = 4;
+    const QPalette palettes[] = {platform::lightViewPalette(), platform::darkViewPalette()};
+    QDir().mkpath(testing_support::pictureFolder());
+    for (const int scale : {1, 2}) {
+        const int cell = (18 + 2 * margin) * scale;
+        QImage picture(2 * cell, 2 * cell, QImage::Format_ARGB32);
+        QPainter painter(&picture);
+        for (int row = 0; row < 2; ++row) {
+            const QImage icon = menuBarIconPicture(scale, menuBarIconLook({}, palettes[row], false));
+            for (int column = 0; column < 2; ++column) {
+                painter.fillRect(column * cell, row * cell, cell, cell, column == 0 ? darkPanel : lightPanel);
+                QImage device = icon;
+                device.setDevicePixelRatio(1);
+                painter.drawImage(column * cell + margin * scale, row * cell + margin * scale, device);
+            }
+        }
+        painter.end();
+        EXPECT_TRUE(picture.scaled(picture.size() * magnified)
+                        .save(testing_support::pictureFolder() + QString("/menu-bar-icon-on-panels@%1x.png").arg(scale)));
     }
 }
 
