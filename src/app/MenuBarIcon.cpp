@@ -1,6 +1,7 @@
 #include "app/MenuBarIcon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <QIconEngine>
@@ -122,15 +123,19 @@ public:
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const QImage picture = pictureFor(rect.size(), ratio);
+        if (picture.isNull()) return;
         const QSizeF shown = QSizeF(picture.size()) / ratio;
         QRectF target(QPointF(), shown);
         target.moveCenter(QRectF(rect).center());
+        // Whole device pixels, so the crisp mask is not resampled.
+        target.moveTopLeft(QPointF(std::round(target.left() * ratio), std::round(target.top() * ratio)) / ratio);
         painter->drawImage(target, picture);
     }
 
 private:
     QImage pictureFor(const QSize& size, qreal ratio) const {
         const qreal side = std::min(size.width(), size.height()) * ratio;
+        if (side < 1) return {};
         QImage picture = menuBarIconPicture(side / iconPoints, look_);
         picture.setDevicePixelRatio(ratio);
         return picture;

@@ -17,7 +17,7 @@ struct TrayPanel;
 
 // The tray icon: three corner marks of a picture frame, a four-pointed star in the open
 // corner and two rings with a dot in each. It is a mask: only the coverage of the drawing
-// counts, and it is painted in one colour that must read on the panel.
+// counts. It is painted in one colour, ringed by a second where the panel's look is unknown.
 
 // The drawing at `scale` pixels per point, 18 × 18 points, as the alpha of an otherwise
 // black image. The alpha is 0 or 255 only: an XEmbed tray dithers partial alpha into a

@@ -216,6 +216,25 @@ TEST(MenuBarIcon, AnXEmbedTraysOwnForegroundPaintsItWithoutOutlineAtEveryTraySiz
         }
         EXPECT_GT(drawn, side * side / 8) << side;
     }
+    // An XEmbed tray paints the icon into its own window, of its own height and pixel density.
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage window(QSize(26, 24) * ratio, QImage::Format_ARGB32);
+        window.setDevicePixelRatio(ratio);
+        window.fill(Qt::transparent);
+        QPainter painter(&window);
+        menuBarIcon(look).paint(&painter, QRect(0, 0, 26, 24));
+        painter.end();
+        int drawn = 0;
+        for (int y = 0; y < window.height(); ++y) {
+            for (int x = 0; x < window.width(); ++x) {
+                const QColor pixel = window.pixelColor(x, y);
+                if (pixel.alpha() == 0) continue;
+                EXPECT_EQ(pixel, foreground) << "at " << x << "," << y << " at ratio " << ratio;
+                ++drawn;
+            }
+        }
+        EXPECT_GT(drawn, window.height() * window.height() / 8) << ratio;
+    }
 }
 
 TEST(MenuBarIcon, AStatusNotifierHostGetsTheSymbolicThemeIconWithTheOutlinedPictureBehindIt) {
