@@ -12,6 +12,7 @@
 #include "app/MenuBarIcon.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/TrayPanel.h"
+#include "platform/desktop/TrayPanelWatcher.h"
 #include "platform/ui/ViewPalette.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -43,9 +44,10 @@ MenuBarExtra::MenuBarExtra(WatchCoordinator& watch, MenuBarContentView::Actions 
     if (useTray) {
         tray_ = new QSystemTrayIcon(this);
         retintTrayIcon();
-        // The panel's colours follow the desktop's theme: so does the icon. (A tray that
-        // changes its colours alone is seen at the next theme change.)
+        // The panel's colours follow the desktop's theme, or the tray's own: so does the icon.
         connect(&platform::ViewPaletteWatcher::shared(), &platform::ViewPaletteWatcher::paletteChanged, this,
+                &MenuBarExtra::retintTrayIcon);
+        connect(new platform::TrayPanelWatcher(this), &platform::TrayPanelWatcher::changed, this,
                 &MenuBarExtra::retintTrayIcon);
         tray_->setToolTip(name);
         connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

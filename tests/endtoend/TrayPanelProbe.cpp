@@ -1,13 +1,15 @@
 // Checks, on a real X display (xvfb-run around it), that the tray panel's colours are read from
 // the tray manager: first with no tray, then with this process standing in for an XEmbed
-// tray that announces its colours, then for one that announces none. Exits non-zero and
-// says why when a reading is wrong.
+// tray that announces no colours, then its colours, then other colours, then for a new tray
+// manager that takes over. Exits non-zero and says why when a reading is wrong.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
@@ -15,6 +17,7 @@
 #include <xcb/xcb.h>
 
 #include "platform/desktop/TrayPanel.h"
+#include "platform/desktop/TrayPanelWatcher.h"
 
 namespace {
 
@@ -32,6 +35,23 @@ xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
+}
+
+xcb_window_t x11Root(xcb_connection_t* connection, int screen) {
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; screen > 0 && screens.rem > 0; --screen) xcb_screen_next(&screens);
+    return screens.data->root;
+}
+
+// Turns the event loop for up to two seconds until `done` holds.
+template <typename Done>
+bool waitUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 2000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return done();
 }
 
 }  // namespace
@@ -70,5 +90,37 @@ int main(int argc, char** argv) {
     const auto foreground = pelmora::platform::TrayPanel::current().foreground;
     expect(foreground.has_value(), "no colours read from a tray that gives them");
     if (foreground) expect(foreground->rgb() == QColor(0xd8, 0xde, 0xe9).rgb(), "the tray's foreground misread");
+
+    // The tray changes its colours: the watcher tells, and the new foreground is read.
+    pelmora::platform::TrayPanelWatcher watcher;
+    int told = 0;
+    QObject::connect(&watcher, &pelmora::platform::TrayPanelWatcher::changed, [&told] { ++told; });
+    const std::uint32_t dark[] = {0x2020, 0x2020, 0x2020};
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_SYSTEM_TRAY_COLORS"),
+                        XCB_ATOM_CARDINAL, 32, 3, dark);
+    xcb_flush(connection);
+    expect(waitUntil([&told] { return told > 0; }), "a change of the tray's colours went untold");
+    const auto changed = pelmora::platform::TrayPanel::current().foreground;
+    expect(changed && changed->rgb() == QColor(0x20, 0x20, 0x20).rgb(), "the tray's new foreground misread");
+
+    // Another tray manager takes over and announces itself as the manager protocol says.
+    QWindow next;
+    next.create();
+    const auto nextWindow = static_cast<xcb_window_t>(next.winId());
+    xcb_set_selection_owner(connection, nextWindow, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t announce{};
+    announce.response_type = XCB_CLIENT_MESSAGE;
+    announce.format = 32;
+    announce.window = x11Root(connection, screen);
+    announce.type = atom(connection, "MANAGER");
+    announce.data.data32[0] = XCB_CURRENT_TIME;
+    announce.data.data32[1] = selection;
+    announce.data.data32[2] = nextWindow;
+    xcb_send_event(connection, 0, announce.window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&announce));
+    xcb_flush(connection);
+    told = 0;
+    expect(waitUntil([&told] { return told > 0; }), "a new tray manager went untold");
+    expect(!pelmora::platform::TrayPanel::current().foreground, "the old tray's colours kept for the new one");
     return failures == 0 ? 0 : 1;
 }
