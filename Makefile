@@ -21,7 +21,7 @@ app: deps
 run: app
 	$(APP_DIR)/pelmora $(FILE)
 
-# Installs the program and its desktop entry; PREFIX=/usr/local for every user.
+# Installs the program, its desktop entry and its tray icon; PREFIX=/usr/local for every user.
 PREFIX ?= $(HOME)/.local
 install: app
 	cmake --install $(APP_DIR) --prefix $(PREFIX)
