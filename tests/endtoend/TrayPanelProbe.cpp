@@ -1,5 +1,6 @@
-// Checks, on a real X display (xvfb-run around it), that the tray panel's colours are read from
-// the tray manager: first with no tray, then with this process standing in for an XEmbed
+// Checks, on a real X display and session bus (dbus-run-session and xvfb-run around it), that a
+// StatusNotifier host is seen while its watcher's name is on the bus, and that the tray
+// panel's colours are read from the tray manager: first with no tray, then with this process standing in for an XEmbed
 // tray that announces no colours, then its colours, then other colours, then for a new tray
 // manager that takes over. Exits non-zero and says why when a reading is wrong.
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
@@ -70,6 +72,16 @@ int main(int argc, char** argv) {
     int screen = 0;
     xcb_parse_display(nullptr, &host, &display, &screen);
     std::free(host);
+
+    // A StatusNotifier host: its watcher's name on the session bus.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    expect(bus.isConnected(), "no session bus");
+    const QString watcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
+    expect(!pelmora::platform::TrayPanel::current().hasStatusNotifierHost, "a host seen where none runs");
+    expect(bus.registerService(watcherName), "the watcher's name could not be had");
+    expect(pelmora::platform::TrayPanel::current().hasStatusNotifierHost, "the StatusNotifier host went unseen");
+    bus.unregisterService(watcherName);
+    expect(!pelmora::platform::TrayPanel::current().hasStatusNotifierHost, "a host seen after it left");
 
     expect(!pelmora::platform::TrayPanel::current().foreground, "colours read where no tray runs");
 
