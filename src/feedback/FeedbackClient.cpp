@@ -1,6 +1,7 @@
 #include "feedback/FeedbackClient.h"
 
-#include <QCoreApplication>
+#include <vector>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -26,13 +27,17 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::ProtocolInvalidOperationError;  // 400
 }
 
-// One manager for every request, living as long as the application. Destroying a manager
-// waits for its HTTP thread, which may still be busy with a hostile answer after the
-// request gave up: a manager per request would stall this thread for seconds.
-QNetworkAccessManager& accessManager() {
-    static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+// Each request has a manager, and so a network thread, of its own. A hostile answer, such as
+// header lines pushed forever, can keep that thread reading after the request gave up: it
+// takes the abort only once the bytes stop coming. A manager shared by every request would
+// keep each later one waiting behind it, and destroying a manager waits seconds for its
+// thread. So a manager whose request gave up is set aside, never destroyed and owned by
+// nothing that quitting tears down; one whose request ended is deleted at once, its thread
+// idle.
+void setAside(QNetworkAccessManager* manager) {
+    static auto* const setAsideManagers = new std::vector<QNetworkAccessManager*>;
+    manager->setParent(nullptr);
+    setAsideManagers->push_back(manager);
 }
 
 // One request in flight: owns its reply, and reports once.
@@ -43,7 +48,8 @@ public:
 
     void start(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout,
                platform::Scheduler& scheduler) {
-        reply_ = accessManager().post(request, body);
+        manager_ = new QNetworkAccessManager;
+        reply_ = manager_->post(request, body);
         limitReading();
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { limitReading(); });
         connect(reply_, &QNetworkReply::readyRead, this, [this] { keepBody(); });
@@ -55,7 +61,10 @@ public:
         });
     }
 
-    ~PendingPost() override { deadline_.cancel(); }
+    ~PendingPost() override {
+        deadline_.cancel();
+        if (manager_) manager_->deleteLater();
+    }
 
     // Reported from the event loop, like every other outcome, so callers see one order.
     void failLater(const QString& description) {
@@ -131,8 +140,15 @@ private:
         deadline_.cancel();
         keepBody();
         const auto result = outcome();
+        // Given up by its time-out here or by Qt's transfer time-out: no answer came.
+        const bool gaveUp = timedOut_ || reply_->error() == QNetworkReply::OperationCanceledError ||
+                            reply_->error() == QNetworkReply::TimeoutError;
         reply_->deleteLater();
         reply_ = nullptr;
+        if (gaveUp && !cut_ && refusedRedirectStatus_ == 0) {
+            setAside(manager_);
+            manager_ = nullptr;
+        }
         report(result);
     }
 
@@ -141,6 +157,7 @@ private:
         deleteLater();
     }
 
+    QNetworkAccessManager* manager_ = nullptr;  // this request's alone
     QPointer<QNetworkReply> reply_;
     QPointer<QObject> context_;
     bool hasContext_;

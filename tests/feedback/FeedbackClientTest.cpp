@@ -1,6 +1,8 @@
 #include "feedback/FeedbackClient.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <gtest/gtest.h>
 
 #include "feedback/LoopbackServer.h"
@@ -90,6 +92,48 @@ TEST_F(FeedbackClientTest, HeadersThatNeverEndTimeOutOnTime) {
     // still reading header lines, and a later request would wait behind them.
     server.stopFeeding();
     EXPECT_TRUE(processUntil([&] { return server.fedConnectionClosed(); }));
+}
+
+// A request that gave up on a server pushing header lines forever holds nothing up: the next
+// one, to a server that answers at once, goes through at once, and the application owns no
+// network manager whose thread its quitting would wait for.
+TEST_F(FeedbackClientTest, ARequestAfterOneStuckInEndlessHeadersGoesThrough) {
+    LoopbackServer stuck;
+    stuck.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
+    stuck.headerLineMilliseconds = 0;  // as fast as the client takes them
+    const auto first = post(stuck, platform::Scheduler::shared(), std::chrono::milliseconds(1000));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(std::holds_alternative<FeedbackClient::ClientError>(*first));
+
+    LoopbackServer good;
+    good.answer = LoopbackServer::Answer{200, "thanks", {}};
+    QElapsedTimer waited;
+    waited.start();
+    const auto second = post(good, platform::Scheduler::shared(), std::chrono::milliseconds(3000));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(std::holds_alternative<QByteArray>(*second));
+    EXPECT_EQ(std::get<QByteArray>(*second), "thanks");
+    EXPECT_LT(waited.elapsed(), 2000);
+    EXPECT_TRUE(QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().isEmpty());
+}
+
+// A small compressed answer that inflates far past the kept limit ends at once with its
+// status, long before the time-out: a 500 reads as the server's answer, not as no answer.
+TEST_F(FeedbackClientTest, ACompressedAnswerThatInflatesPastTheLimitEndsAtOnceWithItsStatus) {
+    const QByteArray inflated(64 * 1024 * 1024, 'x');
+    const QByteArray deflated = qCompress(inflated, 9).mid(4);  // a zlib stream, without Qt's length
+    LoopbackServer server;
+    server.answer = LoopbackServer::Answer{500, deflated, "Content-Encoding: deflate\r\n"};
+    QElapsedTimer waited;
+    waited.start();
+    const auto outcome = post(server, platform::Scheduler::shared(), std::chrono::milliseconds(3000));
+    ASSERT_TRUE(outcome);
+    EXPECT_LT(waited.elapsed(), 2000);
+    const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
+    ASSERT_TRUE(error);
+    const auto* answer = std::get_if<FeedbackClient::ServerError>(error);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
 }
 
 }  // namespace

@@ -67,10 +67,12 @@ public:
     bool fedConnectionClosed() const { return fedConnectionClosed_; }
     // Fed answers get nothing more; their connections stay open until the client closes them.
     void stopFeeding() { feeding_ = false; }
+    // How often an endless header feed sends its next line; 0 sends one at every turn of the
+    // event loop, faster than the client's network thread reads them.
+    int headerLineMilliseconds = 5;
 
 private:
     static constexpr qint64 feedPiece = 64 * 1024;
-    static constexpr int headerLineMilliseconds = 5;
 
     void startFeeding(QTcpSocket* socket) {
         const Answer fed = *answer;
