@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "feedback/LoopbackServer.h"
 #include "platform/tasks/Clock.h"
@@ -88,8 +89,8 @@ TEST_F(FeedbackClientTest, HeadersThatNeverEndTimeOutOnTime) {
     ASSERT_TRUE(error);
     EXPECT_TRUE(std::holds_alternative<FeedbackClient::NetworkError>(*error));
     EXPECT_LT(server.fedBytes(), boundedTransfer);
-    // The request that gave up lets its connection go. Until then the one network thread is
-    // still reading header lines, and a later request would wait behind them.
+    // The request that gave up lets its connection go once the lines stop coming; until then
+    // its network thread is still reading them.
     server.stopFeeding();
     EXPECT_TRUE(processUntil([&] { return server.fedConnectionClosed(); }));
 }
@@ -117,23 +118,40 @@ TEST_F(FeedbackClientTest, ARequestAfterOneStuckInEndlessHeadersGoesThrough) {
     EXPECT_TRUE(QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().isEmpty());
 }
 
+// A compressed stream in the framing a Content-Encoding names: gzip's, or zlib's for deflate.
+QByteArray compressed(const QByteArray& plain, bool gzip) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+    stream.avail_in = uInt(plain.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
 // A small compressed answer that inflates far past the kept limit ends at once with its
 // status, long before the time-out: a 500 reads as the server's answer, not as no answer.
 TEST_F(FeedbackClientTest, ACompressedAnswerThatInflatesPastTheLimitEndsAtOnceWithItsStatus) {
     const QByteArray inflated(64 * 1024 * 1024, 'x');
-    const QByteArray deflated = qCompress(inflated, 9).mid(4);  // a zlib stream, without Qt's length
-    LoopbackServer server;
-    server.answer = LoopbackServer::Answer{500, deflated, "Content-Encoding: deflate\r\n"};
-    QElapsedTimer waited;
-    waited.start();
-    const auto outcome = post(server, platform::Scheduler::shared(), std::chrono::milliseconds(3000));
-    ASSERT_TRUE(outcome);
-    EXPECT_LT(waited.elapsed(), 2000);
-    const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
-    ASSERT_TRUE(error);
-    const auto* answer = std::get_if<FeedbackClient::ServerError>(error);
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 500);
+    for (const bool gzip : {true, false}) {
+        LoopbackServer server;
+        server.answer = LoopbackServer::Answer{
+            500, compressed(inflated, gzip), gzip ? "Content-Encoding: gzip\r\n" : "Content-Encoding: deflate\r\n"};
+        QElapsedTimer waited;
+        waited.start();
+        const auto outcome = post(server, platform::Scheduler::shared(), std::chrono::milliseconds(3000));
+        ASSERT_TRUE(outcome) << gzip;
+        EXPECT_LT(waited.elapsed(), 2000) << gzip;
+        const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
+        ASSERT_TRUE(error) << gzip;
+        const auto* answer = std::get_if<FeedbackClient::ServerError>(error);
+        ASSERT_TRUE(answer) << gzip;
+        EXPECT_EQ(answer->status, 500) << gzip;
+    }
 }
 
 }  // namespace
