@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -73,39 +72,6 @@ SettingRow::SettingRow(std::string symbol, platform::NamedColor tint, const QStr
 
 void SettingRow::setDetail(const QString& detail) {
     if (detail_) detail_->setText(detail);
-}
-
-namespace {
-constexpr int noticeSymbolGap = 6;
-}
-
-Notice::Notice(std::string symbol, const QString& text, platform::NamedColor tint, QWidget* parent)
-    : QWidget(parent), symbol_(std::move(symbol)), tint_(tint) {
-    const QFont font = ViewFonts::style(TextStyle::callout);
-    auto* row = new QHBoxLayout(this);
-    const int box = int(Symbols::boxSize(platform::ViewFonts::metrics(TextStyle::callout).pixelSize));
-    row->setContentsMargins(box + noticeSymbolGap, 0, 0, 0);
-    text_ = makeToneLabel(text, font, Foreground::primary, this);
-    text_->setWordWrap(true);
-    // The symbol is drawn beside the first line, so the text keeps to the top.
-    text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    row->addWidget(text_);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QString Notice::text() const { return text_->text(); }
-void Notice::setText(const QString& text) { text_->setText(text); }
-
-void Notice::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double size = platform::ViewFonts::metrics(TextStyle::callout).pixelSize;
-    const double box = Symbols::boxSize(size);
-    // The symbol sits on the first line of the text, as a label's icon does.
-    const QFontMetricsF metrics(text_->font());
-    const QRectF frame(0, text_->y() + (metrics.height() - box) / 2, box, box);
-    Symbols::draw(painter, symbol_, frame,
-                  SymbolStyle{size, FontWeight::regular, ViewPalette::from(palette()).named(tint_), std::nullopt});
 }
 
 }  // namespace pelmora

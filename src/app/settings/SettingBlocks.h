@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include "kit/Notice.h"
 #include "platform/ui/ViewPalette.h"
 
 class QLabel;
@@ -78,28 +79,6 @@ private:
     SettingIcon* icon_;
     QLabel* title_ = nullptr;
     QLabel* detail_ = nullptr;
-};
-
-// An inline sentence led by a coloured symbol, for something the user should know now. The
-// text wraps over as many lines as the width offered needs and is never cut.
-class Notice : public QWidget {
-    Q_OBJECT
-public:
-    Notice(std::string symbol, const QString& text, platform::NamedColor tint, QWidget* parent = nullptr);
-
-    QString text() const;
-    void setText(const QString& text);
-    const std::string& symbol() const { return symbol_; }
-    platform::NamedColor tint() const { return tint_; }
-    QLabel* textLabel() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    std::string symbol_;
-    platform::NamedColor tint_;
-    QLabel* text_;
 };
 
 }  // namespace pelmora
