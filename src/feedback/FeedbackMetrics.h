@@ -80,10 +80,6 @@ inline constexpr double placeholderInsetX = 10;
 inline constexpr double footerGap = 10;
 inline constexpr double buildLineGap = 1;
 inline constexpr double sendMinimumWidth = 52;
-inline constexpr double noticeGap = 8;
-inline constexpr double noticePadding = 10;
-inline constexpr double noticeRadius = 8;
-inline constexpr double noticeFill = 0.12;
 inline constexpr double sentGap = 10;
 inline constexpr double sentExtra = 20;
 inline constexpr double sentSymbolSize = 44;
@@ -92,6 +88,7 @@ inline constexpr double doneAbove = 10;
 inline constexpr platform::Spring phaseSpring{0.25, 0.85};
 inline constexpr platform::Spring errorSpring{0.22, 0.85};   // the error notice coming and going
 inline constexpr platform::Spring labelSpring{0.18, 0.85};
+inline constexpr double markAwayScale = 0.00001;   // the check's scale when away
 }  // namespace form
 
 namespace window {

@@ -12,6 +12,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "kit/Notice.h"
 #include "kit/ProminentButton.h"
 #include "feedback/FeedbackContext.h"
 #include "feedback/FeedbackDraft.h"
@@ -226,7 +227,9 @@ QWidget* FeedbackView::buildForm() {
     noticeRoom_ = new QWidget(form);
     auto* noticeLine = new QVBoxLayout(noticeRoom_);
     noticeLine->setContentsMargins(0, int(m::itemGap), 0, 0);
-    notice_ = new FeedbackNotice(noticeRoom_);
+    notice_ = new Notice("exclamationmark.triangle.fill", {}, NamedColor::orange, noticeRoom_);
+    // The error can be selected and copied, to send it on by other means.
+    notice_->textLabel()->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     noticeLine->addWidget(notice_);
     noticeRoom_->hide();
     lastSection->addWidget(noticeRoom_);

@@ -15,9 +15,9 @@ class FeedbackDraft;
 class FeedbackFieldLabel;
 class FeedbackKindPicker;
 class FeedbackMessageBox;
-class FeedbackNotice;
 class FeedbackScreenshotWell;
 class FeedbackTextField;
+class Notice;
 class ProminentButton;
 
 // The content of the feedback window: the form (kind, subject, message, reply address,
@@ -38,8 +38,9 @@ public:
     bool showsSentScreen() const;
     QWidget* formPage() const { return form_; }
     QWidget* sentScreen() const { return sent_; }
-    // The error notice's row, hidden while the draft holds no error.
+    // The error notice's row, hidden while the draft holds no error, and the notice in it.
     QWidget* errorNotice() const;
+    Notice* notice() const { return notice_; }
     FeedbackKindPicker* kindPicker() const { return kindPicker_; }
     FeedbackTextField* subjectField() const { return subject_; }
     QPlainTextEdit* messageEditor() const;
@@ -79,7 +80,7 @@ private:
     FeedbackTextField* email_;
     FeedbackScreenshotWell* well_;
     QWidget* noticeRoom_;
-    FeedbackNotice* notice_;
+    Notice* notice_;
     QWidget* divider_;
     QPushButton* cancel_;
     ProminentButton* send_;

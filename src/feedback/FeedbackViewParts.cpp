@@ -1,8 +1,10 @@
 #include "feedback/FeedbackViewParts.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 #include "feedback/FeedbackMetrics.h"
@@ -36,6 +38,7 @@ FeedbackFieldLabel::FeedbackFieldLabel(const QString& title, const QString& capt
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
+    hintChange_.setKind(platform::TextChange::Kind::roll, platform::Timing::springy(m::labelSpring));
 }
 
 QSize FeedbackFieldLabel::sizeHint() const {
@@ -45,23 +48,55 @@ QSize FeedbackFieldLabel::sizeHint() const {
 
 void FeedbackFieldLabel::setMark(const std::optional<Feedback::Hint>& hint, bool done) {
     if (hint_ == hint && done_ == done) return;
-    const bool showedCheck = !hint_ && done_;
-    const bool showedHint = hint_.has_value();
+    const Mark before = shownMark();
     hint_ = hint;
     done_ = done;
+    const Mark after = shownMark();
     setAccessibleDescription(hint ? hint->text : done ? QStringLiteral("Done") : QString());
-    const bool showsCheck = !hint_ && done_;
-    const bool showsHint = hint_.has_value();
-    // A mark that appears, or that turns from hint to check or back, comes in along the
-    // label spring; a hint whose text changes stays in place.
-    if ((showsCheck && !showedCheck) || (showsHint && !showedHint)) {
-        markShown_ = 0;
-        Motion::animate(this, 0.0, 1.0, platform::Timing::springy(m::labelSpring), [this](const QVariant& v) {
-            markShown_ = v.toDouble();
-            update();
-        });
+    if (before.hint && after.hint) {
+        // The hint stays and its text changes: the new text rolls in over the old one.
+        if (before.hint->text != after.hint->text) hintChange_.start(this, before.hint->text);
+    } else if (before != after) {
+        // One mark gives way to another, or to none: the old leaves as the new comes in. A
+        // mark that comes back while it leaves turns round from where it is.
+        const bool returns = !leaving_.isNone() && leaving_.check == after.check &&
+                             leaving_.hint.has_value() == after.hint.has_value();
+        const double returnFrom = returns ? std::clamp(leavingShown_, 0.0, 1.0) : 0;
+        if (returns) {
+            if (exit_) exit_->stop();
+            leaving_ = {};
+        }
+        if (!before.isNone()) leave(before, std::clamp(markShown_, 0.0, 1.0));
+        if (!after.isNone()) enter(returnFrom);
     }
     update();
+}
+
+void FeedbackFieldLabel::enter(double from) {
+    if (entrance_) entrance_->stop();
+    markShown_ = from;
+    entrance_ = Motion::animate(this, from, 1.0, platform::Timing::springy(m::labelSpring), [this](const QVariant& v) {
+        markShown_ = v.toDouble();
+        update();
+    });
+}
+
+void FeedbackFieldLabel::leave(const Mark& mark, double from) {
+    if (exit_) exit_->stop();
+    leaving_ = mark;
+    leavingShown_ = from;
+    exit_ = Motion::animate(this, from, 0.0, platform::Timing::springy(m::labelSpring), [this](const QVariant& v) {
+        leavingShown_ = v.toDouble();
+        update();
+    });
+    if (!exit_) {
+        leaving_ = {};
+        return;
+    }
+    connect(exit_, &QVariantAnimation::finished, this, [this] {
+        leaving_ = {};
+        update();
+    });
 }
 
 void FeedbackFieldLabel::paintEvent(QPaintEvent*) {
@@ -80,23 +115,41 @@ void FeedbackFieldLabel::paintEvent(QPaintEvent*) {
         painter.drawText(area.adjusted(titleWidth + m::labelItemGap, 0, 0, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
     }
+    if (!leaving_.isNone()) paintMark(painter, leaving_, leavingShown_);
+    paintMark(painter, shownMark(), markShown_);
+}
 
-    const double shown = std::clamp(markShown_, 0.0, 1.0);
-    if (hint_) {
-        painter.setOpacity(shown);
+// A hint fades with `shown`; the check also scales with it about its centre. The current hint
+// is drawn through its text change, so a new text rolls in.
+void FeedbackFieldLabel::paintMark(QPainter& painter, const Mark& mark, double shown) const {
+    if (mark.isNone()) return;
+    const ViewPalette colors = ViewPalette::from(palette());
+    const QRectF area(rect());
+    const double presence = std::clamp(shown, 0.0, 1.0);
+    painter.save();
+    painter.setOpacity(presence);
+    if (mark.hint) {
         painter.setFont(captionFont());
-        painter.setPen(hint_->isProblem ? colors.named(NamedColor::orange) : colors.secondary);
-        painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, hint_->text);
-    } else if (done_) {
+        painter.setPen(mark.hint->isProblem ? colors.named(NamedColor::orange) : colors.secondary);
+        const auto line = [&](const QString& text, double dy) {
+            painter.drawText(area.translated(0, dy), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        };
+        if (mark.hint == hint_) {
+            hintChange_.draw(painter, mark.hint->text, area.height(), line);
+        } else {
+            line(mark.hint->text, 0);
+        }
+    } else {
         const double side = Symbols::boxSize(captionFont().pixelSize());
         const QPointF centre(area.right() - side / 2, area.center().y());
-        painter.setOpacity(shown);
+        const double scale = std::max(shown, m::markAwayScale);
         painter.translate(centre);
-        painter.scale(std::max(shown, 0.00001), std::max(shown, 0.00001));
+        painter.scale(scale, scale);
         Symbols::draw(painter, "checkmark.circle.fill", QPointF(0, 0),
                       SymbolStyle{double(captionFont().pixelSize()), FontWeight::regular,
                                   colors.named(NamedColor::green), std::nullopt});
     }
+    painter.restore();
 }
 
 FeedbackMessageBox::FeedbackMessageBox(QWidget* parent) : QWidget(parent), editor_(new QPlainTextEdit(this)) {
@@ -169,37 +222,6 @@ void FeedbackMessageBox::paintEvent(QPaintEvent*) {
     const QRectF area = QRectF(rect()).adjusted(m::placeholderInsetX, m::messageInsetY, -m::placeholderInsetX,
                                                  -m::messageInsetY);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, placeholder_);
-}
-
-FeedbackNotice::FeedbackNotice(QWidget* parent) : QWidget(parent), text_(new QLabel(this)) {
-    text_->setWordWrap(true);
-    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text_->setFont(ViewFonts::style(TextStyle::callout));
-    auto* row = new QHBoxLayout(this);
-    const int pad = int(m::noticePadding);
-    const int symbol = int(Symbols::boxSize(ViewFonts::style(TextStyle::callout).pixelSize()));
-    row->setContentsMargins(pad + symbol + int(m::noticeGap), pad, pad, pad);
-    row->addWidget(text_);
-}
-
-void FeedbackNotice::setText(const QString& text) { text_->setText(text); }
-
-QString FeedbackNotice::text() const { return text_->text(); }
-
-void FeedbackNotice::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const ViewPalette colors = ViewPalette::from(palette());
-    const QColor tint = colors.named(NamedColor::orange);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(ViewPalette::withOpacity(tint, m::noticeFill));
-    painter.drawRoundedRect(QRectF(rect()), m::noticeRadius, m::noticeRadius);
-    const double pointSize = ViewFonts::style(TextStyle::callout).pixelSize();
-    const double side = Symbols::boxSize(pointSize);
-    const QFontMetricsF metrics(text_->font());
-    Symbols::draw(painter, "exclamationmark.triangle.fill",
-                  QPointF(m::noticePadding + side / 2, m::noticePadding + metrics.height() / 2),
-                  SymbolStyle{pointSize, FontWeight::regular, tint, std::nullopt});
 }
 
 }  // namespace pelmora

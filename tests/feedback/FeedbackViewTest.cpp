@@ -12,6 +12,7 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include "kit/Notice.h"
 #include "kit/ProminentButton.h"
 #include "feedback/FeedbackAttachment.h"
 #include "feedback/FeedbackDraft.h"
@@ -36,6 +37,8 @@ namespace {
 
 using Hint = Feedback::Hint;
 using Phase = FeedbackDraft::Phase;
+using testing_support::Appearance;
+using testing_support::drawView;
 using testing_support::writeViewPictures;
 
 enum Section { kindSection, subjectSection, messageSection, emailSection, screenshotSection };
@@ -47,6 +50,24 @@ QByteArray shotBytes(QColor color, int width = 1440, int height = 900) {
         for (int x = 0; x < width; ++x) picture.setPixelColor(x, y, Qt::white);
     }
     return *FeedbackAttachment::fromImage(*platform::Image::fromQImage(picture));
+}
+
+// Pixels of the trailing `share` of `widget`, drawn at scale 1 in light, that are not the
+// window colour under it: the ink of its mark.
+int markInk(QWidget& widget, double share = 0.45) {
+    const QImage picture = drawView(widget, 1, Appearance::light);
+    const QColor ground = picture.pixelColor(picture.width() - 1, 0);
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = int(picture.width() * (1 - share)); x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::max({std::abs(c.red() - ground.red()), std::abs(c.green() - ground.green()),
+                          std::abs(c.blue() - ground.blue())}) > 24) {
+                ++ink;
+            }
+        }
+    }
+    return ink;
 }
 
 class FeedbackViewTest : public ::testing::Test {
@@ -294,6 +315,107 @@ TEST_F(FeedbackViewTest, TheFormBelowTheNoticeMovesOnTheErrorsSpring) {
     EXPECT_EQ(sendTop(), without);
     runner.runAll();
     platform::Motion::setAnimationsOff(true);
+}
+
+// A mark that stops applying is still drawn as it leaves, fading (a hint) or shrinking into
+// its centre as it fades (the check), on the label's spring; then it is gone.
+TEST_F(FeedbackViewTest, AMarkThatStopsApplyingLeavesWithItsMotion) {
+    struct Case {
+        const char* name;
+        Section section;
+        std::function<void(FeedbackDraft&, bool before)> set;
+        FeedbackFieldLabel::Mark leaving;
+    } cases[] = {
+        {"hint to nothing", emailSection,
+         [](FeedbackDraft& d, bool before) { d.setReplyEmail(before ? "m" : ""); },
+         {Hint{"That doesn't look like an email address", true}, false}},
+        {"check to nothing", subjectSection,
+         [](FeedbackDraft& d, bool before) { d.setSubject(before ? "Crop" : ""); },
+         {std::nullopt, true}},
+        {"hint to check", subjectSection,
+         [](FeedbackDraft& d, bool before) { d.setSubject(before ? "Cro" : "Crop"); },
+         {Hint{"A few more letters", false}, false}},
+        {"check to hint", subjectSection,
+         [](FeedbackDraft& d, bool before) { d.setSubject(before ? "Crop" : "Cro"); },
+         {std::nullopt, true}},
+    };
+    const int spring = platform::Timing::springy(platform::Spring{0.18, 0.85}).milliseconds();
+    for (const auto& c : cases) {
+        FeedbackDraft fresh(services());
+        FeedbackView view(fresh);
+        view.show();
+        FeedbackFieldLabel* label = view.label(c.section);
+        c.set(fresh, true);
+        const int before = markInk(*label);
+        ASSERT_GT(before, 0) << c.name;
+        platform::Motion::setAnimationsOff(false);
+        c.set(fresh, false);
+        EXPECT_EQ(label->leavingMark(), c.leaving) << c.name;
+        QVariantAnimation* exit = label->markExit();
+        ASSERT_TRUE(exit) << c.name;
+        EXPECT_EQ(exit->duration(), spring) << c.name;
+        if (QVariantAnimation* entrance = label->markEntrance()) entrance->setCurrentTime(0);
+        // Right after the change the old mark is still there in full.
+        EXPECT_GT(markInk(*label), before / 2) << c.name;
+        exit->setCurrentTime(spring / 4);
+        if (QVariantAnimation* entrance = label->markEntrance()) entrance->setCurrentTime(spring / 4);
+        writeViewPictures(*label, QStringLiteral("feedback-label-leaving-%1").arg(int(&c - cases)));
+        exit->setCurrentTime(spring);
+        if (QVariantAnimation* entrance = label->markEntrance()) entrance->setCurrentTime(spring);
+        EXPECT_TRUE(label->leavingMark().isNone()) << c.name;
+        if (!label->hint() && !label->isDone()) {
+            EXPECT_EQ(markInk(*label), 0) << c.name;
+        }
+        platform::Motion::setAnimationsOff(true);
+    }
+}
+
+// A hint whose text changes while it stays rolls the new text in over the old one, as a
+// count going up, on the label's spring.
+TEST_F(FeedbackViewTest, AHintsNewTextRollsInOverTheOld) {
+    FeedbackView view(draft);
+    view.show();
+    FeedbackFieldLabel* label = view.label(messageSection);
+    draft.setMessage("Crop is off");
+    ASSERT_EQ(label->hint(), (Hint{"9 more characters", false}));
+    platform::Motion::setAnimationsOff(false);
+    draft.setMessage("Crop is off!");
+    EXPECT_EQ(label->hint(), (Hint{"8 more characters", false}));
+    EXPECT_EQ(label->hintChange().kind(), platform::TextChange::Kind::roll);
+    EXPECT_EQ(label->hintChange().leaving(), "9 more characters");
+    QVariantAnimation* roll = label->hintChange().animation();
+    ASSERT_TRUE(roll);
+    EXPECT_EQ(roll->duration(), platform::Timing::springy(platform::Spring{0.18, 0.85}).milliseconds());
+    // The hint itself neither leaves nor comes again: only its text changes.
+    EXPECT_TRUE(label->leavingMark().isNone());
+    roll->setCurrentTime(roll->duration() / 3);
+    writeViewPictures(*label, "feedback-label-hint-rolling");
+    roll->setCurrentTime(roll->duration());
+    EXPECT_TRUE(label->hintChange().leaving().isEmpty());
+    platform::Motion::setAnimationsOff(true);
+}
+
+// The error is the settings notice: the orange triangle beside a selectable text, on no box
+// of its own, so the form's ground shows between the symbol and the text.
+TEST_F(FeedbackViewTest, TheErrorNoticeIsThePlainSettingsNotice) {
+    FeedbackDraft unset(services(QUrl()));
+    FeedbackView view(unset);
+    view.show();
+    makeReady(unset);
+    unset.send();
+    Notice* notice = view.errorNotice()->findChild<Notice*>();
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->symbol(), "exclamationmark.triangle.fill");
+    EXPECT_EQ(notice->tint(), platform::NamedColor::orange);
+    EXPECT_EQ(notice->text(), FeedbackDraft::notSetUpText);
+    EXPECT_TRUE(notice->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+    for (const Appearance appearance : {Appearance::light, Appearance::dark}) {
+        const QImage picture = drawView(view, 1, appearance);
+        const QPoint inside = notice->mapTo(&view, QPoint(notice->textLabel()->x() - 2, 1));
+        QWidget* below = view.label(screenshotSection);
+        const QPoint ground = below->mapTo(&view, QPoint(below->width() / 2, 0)) - QPoint(0, 1);
+        EXPECT_EQ(picture.pixelColor(inside), picture.pixelColor(ground)) << int(appearance);
+    }
 }
 
 TEST_F(FeedbackViewTest, EscapeClosesTheWindowWhileWriting) {
