@@ -93,7 +93,9 @@ private:
             // has read all that arrived, which would keep it from every later request.
             auto* trickle = new QTimer(socket);
             connect(trickle, &QTimer::timeout, socket, [this, socket] {
-                if (feeding_ && socket->state() == QAbstractSocket::ConnectedState) {
+                // Never more than a piece queued here: the rest waits in the client's buffers.
+                if (feeding_ && socket->state() == QAbstractSocket::ConnectedState &&
+                    socket->bytesToWrite() < feedPiece) {
                     socket->write("X-Filler: " + QByteArray(1000, 'x') + "\r\n");
                 }
             });
