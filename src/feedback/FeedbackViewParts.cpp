@@ -54,8 +54,12 @@ void FeedbackFieldLabel::setMark(const std::optional<Feedback::Hint>& hint, bool
     const Mark after = shownMark();
     setAccessibleDescription(hint ? hint->text : done ? QStringLiteral("Done") : QString());
     if (before.hint && after.hint) {
-        // The hint stays and its text changes: the new text rolls in over the old one.
-        if (before.hint->text != after.hint->text) hintChange_.start(this, before.hint->text);
+        // The hint stays and its text changes: the new text rolls in over the old one, which
+        // keeps its own colour on the way out.
+        if (before.hint->text != after.hint->text) {
+            rolledOutProblem_ = before.hint->isProblem;
+            hintChange_.start(this, before.hint->text);
+        }
     } else if (before != after) {
         // One mark gives way to another, or to none: the old leaves as the new comes in. A
         // mark that comes back while it leaves turns round from where it is.
@@ -130,8 +134,10 @@ void FeedbackFieldLabel::paintMark(QPainter& painter, const Mark& mark, double s
     painter.setOpacity(presence);
     if (mark.hint) {
         painter.setFont(captionFont());
-        painter.setPen(mark.hint->isProblem ? colors.named(NamedColor::orange) : colors.secondary);
+        const auto tone = [&](bool problem) { return problem ? colors.named(NamedColor::orange) : colors.secondary; };
         const auto line = [&](const QString& text, double dy) {
+            const bool rollingOut = text != mark.hint->text;
+            painter.setPen(tone(rollingOut ? rolledOutProblem_ : mark.hint->isProblem));
             painter.drawText(area.translated(0, dy), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, text);
         };
         if (mark.hint == hint_) {

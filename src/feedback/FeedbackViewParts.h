@@ -59,6 +59,7 @@ private:
     QPointer<QVariantAnimation> entrance_;
     QPointer<QVariantAnimation> exit_;
     platform::TextChange hintChange_;
+    bool rolledOutProblem_ = false;  // the colour of the text rolling out
 };
 
 // The message box: a multi-line editor in the text field's chrome, with the placeholder for
