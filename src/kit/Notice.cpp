@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
@@ -41,7 +42,25 @@ Notice::Notice(std::string symbol, const QString& text, platform::NamedColor tin
 }
 
 QString Notice::text() const { return text_->text(); }
-void Notice::setText(const QString& text) { text_->setText(text); }
+void Notice::setText(const QString& text) {
+    if (text == text_->text()) return;
+    text_->setText(text);
+    updateGeometry();
+}
+
+// A wrapping text guesses its height for a narrow width of its own choosing. Once a layout has
+// given the notice its width, the height that width needs is the one asked for, so no
+// container that sizes by hints alone keeps room for lines the text does not have.
+QSize Notice::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (testAttribute(Qt::WA_Resized) && width() > 0) hint.setHeight(heightForWidth(width()));
+    return hint;
+}
+
+void Notice::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) updateGeometry();
+}
 
 void Notice::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);

@@ -26,9 +26,12 @@ public:
     platform::NamedColor tint() const { return tint_; }
     QLabel* textLabel() const { return text_; }
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyTone();

@@ -418,6 +418,31 @@ TEST_F(FeedbackViewTest, TheErrorNoticeIsThePlainSettingsNotice) {
     }
 }
 
+TEST_F(FeedbackViewTest, TheFormWithAnErrorAndHintsKeepsNoRoomBeyondItsContent) {
+    // In a window fitted to it, as the feedback window is.
+    QWidget window;
+    auto* fitted = new QVBoxLayout(&window);
+    fitted->setContentsMargins(0, 0, 0, 0);
+    fitted->setSizeConstraint(QLayout::SetFixedSize);
+    auto* view = new FeedbackView(draft, &window);
+    fitted->addWidget(view);
+    window.show();
+    draft.setKind(Feedback::Kind::idea);
+    draft.setSubject(QString(123, QLatin1Char('s')));
+    draft.setMessage("Crop is off");
+    draft.setReplyEmail("me@");
+    draft.setErrorMessage((FeedbackSender::SendError{FeedbackSender::SendError::Kind::refused, {}}.text()));
+    for (int i = 0; i < 4; ++i) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    writeViewPictures(window, "feedback-form-error-and-hints");
+    // The one-line notice takes its gap above and its line, and the form no more than its
+    // content: no room is kept for lines the text does not have.
+    Notice* notice = view->notice();
+    EXPECT_EQ(notice->height(), notice->heightForWidth(notice->width()));
+    EXPECT_LT(notice->height(), 2 * QFontMetrics(notice->textLabel()->font()).lineSpacing());
+    EXPECT_EQ(view->errorNotice()->height(), 16 + notice->height());
+    EXPECT_EQ(view->formPage()->height(), view->formPage()->heightForWidth(view->formPage()->width()));
+}
+
 TEST_F(FeedbackViewTest, EscapeClosesTheWindowWhileWriting) {
     FeedbackView view(draft);
     int closes = 0;
