@@ -18,6 +18,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const 
 #endif
 
 #include "platform/codecs/ImageFormatMakers.h"
+#include "platform/codecs/ImageIOErrorKind.h"
 #include "platform/codecs/ImageIO.h"
 #include "platform/image/ColorSpace.h"
 
@@ -233,16 +234,6 @@ TEST(ImageFormats, ABmpIsReadIntoOurOwnBitmapWhateverQtWouldTake) {
     }
 }
 
-Kind kindOf(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const ImageIOError& error) {
-        EXPECT_FALSE(error.message().empty());
-        return error.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return Kind::encodingFailed;
-}
 
 FormatBytes cut(const FormatBytes& file, std::size_t keep) { return {file.begin(), file.begin() + std::ptrdiff_t(keep)}; }
 
@@ -267,7 +258,7 @@ TEST(ImageFormats, ACutFileIsRefusedAsDamaged) {
         {"webp animation in its second frame", cut(animation, animation.size() - 10)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt) << c.name;
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt) << c.name;
     }
 }
 
@@ -338,13 +329,13 @@ TEST(ImageFormats, AClaimBeyondTheLimitsIsRefusedAsTooLargeWithoutTakingMemory) 
         EXPECT_EQ(properties.height, c.height);
         EXPECT_FALSE(properties.withinLimits());
         AllocationWatch watch;
-        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::tooLarge);
-        EXPECT_EQ(kindOf([&] { ImageIO::thumbnail(Span(c.file), 64); }), Kind::tooLarge);
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::tooLarge);
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::thumbnail(Span(c.file), 64); }), Kind::tooLarge);
         EXPECT_LT(watch.largest(), std::size_t(1) << 20);
     }
     // The first image of a GIF is decoded whole, wherever it lies: it keeps to the limits too.
     AllocationWatch watch;
-    EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(gifFirstImage(20000, 20000))); }), Kind::tooLarge);
+    EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(gifFirstImage(20000, 20000))); }), Kind::tooLarge);
     EXPECT_LT(watch.largest(), std::size_t(1) << 20);
 }
 
@@ -365,7 +356,7 @@ TEST(ImageFormats, AHeaderThatLiesAboutItsDataIsRefusedWithoutTakingItsWord) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         AllocationWatch watch;
-        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
         EXPECT_LT(watch.largest(), std::size_t(1) << 20);
     }
 }
@@ -384,7 +375,7 @@ TEST(ImageFormats, GarbageBehindASignatureIsRefused) {
         {"webp without its chunk", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'E', 'B', 'P'}, Kind::corrupt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), c.kind) << c.name;
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), c.kind) << c.name;
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/image/ColorSpace.h"
 #include "platform/codecs/ImageFileMakers.h"
+#include "platform/codecs/ImageIOErrorKind.h"
 #include "support/NamedPipe.h"
 
 namespace pelmora::platform {
@@ -444,7 +445,6 @@ TEST(ImageIO, OversizedHeifIsReportedAndRefused) {
     }
 }
 
-Kind kindOf(const std::function<void()>& f);
 
 Bytes grayHeif(int side) {
     return writeHeif(side, side, false, [](int x, int y) { return Pixel8{std::uint8_t(x), std::uint8_t(y), 90, 255}; });
@@ -478,22 +478,12 @@ TEST(ImageIO, HeifPicturesCodedLargerThanStatedAreRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_FALSE(c.file.empty());
-        EXPECT_EQ(kindOf([&] { ImageIO::properties(Span(c.file)); }), Kind::corrupt);
-        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
-        EXPECT_EQ(kindOf([&] { ImageIO::thumbnail(Span(c.file), 16); }), Kind::corrupt);
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::properties(Span(c.file)); }), Kind::corrupt);
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::thumbnail(Span(c.file), 16); }), Kind::corrupt);
     }
 }
 
-Kind kindOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const ImageIOError& e) {
-        EXPECT_FALSE(e.message().empty());
-        return e.kind();
-    }
-    ADD_FAILURE() << "no error";
-    return Kind::encodingFailed;
-}
 
 TEST(ImageIO, BadDataGivesTypedErrors) {
     const auto png = ImageIO::encodePNG(opaqueGradient(40, 40));
@@ -517,10 +507,10 @@ TEST(ImageIO, BadDataGivesTypedErrors) {
         {"heif box only", {0, 0, 0, 16, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c', 0, 0, 0, 0}, Kind::corrupt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kindOf([&] { ImageIO::decode(Span(c.data)); }), c.kind) << c.name;
+        EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.data)); }), c.kind) << c.name;
     }
-    EXPECT_EQ(kindOf([] { ImageIO::encodePNG(Image()); }), Kind::encodingFailed);
-    EXPECT_EQ(kindOf([] { ImageIO::encodeJPEG(Image(), 0.9); }), Kind::encodingFailed);
+    EXPECT_EQ(testing::errorKindOf([] { ImageIO::encodePNG(Image()); }), Kind::encodingFailed);
+    EXPECT_EQ(testing::errorKindOf([] { ImageIO::encodeJPEG(Image(), 0.9); }), Kind::encodingFailed);
 }
 
 TEST(ImageIO, FilesAreReadLikeTheirBytes) {
@@ -544,9 +534,9 @@ TEST(ImageIO, FilesAreReadLikeTheirBytes) {
     }
     EXPECT_EQ(ImageIO::properties(folder / "big.tiff"), (ImageProperties{ImageFormat::tiff, 700, 600}));
 
-    EXPECT_EQ(kindOf([&] { ImageIO::decode(folder / "missing.png"); }), Kind::unreadableFile);
-    EXPECT_EQ(kindOf([&] { ImageIO::properties(folder / "missing.png"); }), Kind::unreadableFile);
-    EXPECT_EQ(kindOf([&] { ImageIO::decode(folder); }), Kind::unreadableFile);
+    EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(folder / "missing.png"); }), Kind::unreadableFile);
+    EXPECT_EQ(testing::errorKindOf([&] { ImageIO::properties(folder / "missing.png"); }), Kind::unreadableFile);
+    EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(folder); }), Kind::unreadableFile);
 }
 
 // A named pipe where an image should be is refused at once instead of waited on.
@@ -561,7 +551,7 @@ TEST(ImageIO, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     };
     for (const auto& [name, read] : reads) {
         Kind kind = Kind::encodingFailed;
-        EXPECT_TRUE(testing_support::returnsWithoutAWriter(pipe, [&] { kind = kindOf(read); })) << name;
+        EXPECT_TRUE(testing_support::returnsWithoutAWriter(pipe, [&] { kind = testing::errorKindOf(read); })) << name;
         EXPECT_EQ(kind, Kind::unreadableFile) << name;
     }
 }
