@@ -23,12 +23,16 @@ timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || f
 cp "$work/shot.png" "$desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
 within 60 find_editor || fail "the new screenshot never reached the editor"
 
-# The stage at rest: two pictures a little apart agree. Hints come and go over the bar.
+# The stage at rest: two pictures a little apart agree. Hints come and go over the bar; a
+# busy machine may take a while over the first renders.
+at_rest() {
+    "$probe" grab "$editor" "$work/before.png" || return 1
+    sleep 2
+    "$probe" grab "$editor" "$work/still.png" || return 1
+    ! "$probe" stage-differs "$work/before.png" "$work/still.png"
+}
 sleep 3
-"$probe" grab "$editor" "$work/before.png" || fail "could not grab the editor"
-sleep 2
-"$probe" grab "$editor" "$work/still.png" || fail "could not grab the editor"
-"$probe" stage-differs "$work/before.png" "$work/still.png" && fail "the stage never came to rest"
+within 30 at_rest || fail "the stage never came to rest"
 
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool key --clearmodifiers ctrl+s
