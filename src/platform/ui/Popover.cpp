@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "platform/ui/DevicePixels.h"
 #include "platform/ui/ViewPalette.h"
@@ -42,19 +45,36 @@ ArrowEdge opposite(ArrowEdge edge) {
 Popover::Popover(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::StrongFocus);
     becomePopupWindow();
+    // Left open while another application is in front, it would still hold the window's keys
+    // and wheel when the user came back.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && isVisible()) close();
+    });
+}
+
+Popover* Popover::openWithin(const QWidget* window) {
+    if (!window) return nullptr;
+    for (Popover* popover : window->findChildren<Popover*>()) {
+        if (popover->isVisible()) return popover;
+    }
+    return nullptr;
 }
 
 void Popover::setContent(QWidget* content) {
+    if (scroller_ && scroller_->widget()) scroller_->takeWidget();
     if (content_) content_->deleteLater();
     content_ = content;
     content->setParent(this);
 }
 
-QSize Popover::windowSize(ArrowEdge edge) const {
+QSize Popover::naturalBody() const {
     // The content's hint within the size it insists on (a fixed width, say).
     const QSize hint = content_ ? content_->sizeHint().expandedTo(content_->minimumSize()).boundedTo(content_->maximumSize())
                                 : QSize();
-    const QSize body = hint.expandedTo(QSize(2 * cornerRadius, 2 * cornerRadius));
+    return hint.expandedTo(QSize(2 * cornerRadius, 2 * cornerRadius));
+}
+
+QSize Popover::windowSize(QSize body, ArrowEdge edge) {
     const int arrow = static_cast<int>(std::ceil(arrowLength));
     return {body.width() + 2 * shadowMargin + (isVertical(edge) ? 0 : arrow),
             body.height() + 2 * shadowMargin + (isVertical(edge) ? arrow : 0)};
@@ -74,15 +94,39 @@ QRectF Popover::bodyRect() const {
 
 bool Popover::fits(const QRect& anchor, ArrowEdge edge, const QRect& bounds) const {
     if (bounds.isEmpty()) return true;
-    const QSize size = windowSize(edge) - QSize(2 * shadowMargin, 2 * shadowMargin);
-    const bool across = isVertical(edge) ? size.width() <= bounds.width() : size.height() <= bounds.height();
+    const QSize body = naturalBody();
+    const bool across = isVertical(edge) ? body.width() <= bounds.width() : body.height() <= bounds.height();
+    return across && (isVertical(edge) ? body.height() : body.width()) <= room(anchor, edge, bounds);
+}
+
+int Popover::room(const QRect& anchor, ArrowEdge edge, const QRect& bounds) {
+    const int arrow = static_cast<int>(std::ceil(arrowLength));
     switch (edge) {
-    case ArrowEdge::bottom: return across && anchor.bottom() + 1 + size.height() <= bounds.bottom() + 1;
-    case ArrowEdge::top: return across && anchor.top() - size.height() >= bounds.top();
-    case ArrowEdge::trailing: return across && anchor.right() + 1 + size.width() <= bounds.right() + 1;
-    case ArrowEdge::leading: return across && anchor.left() - size.width() >= bounds.left();
+    case ArrowEdge::bottom: return bounds.bottom() - anchor.bottom() - arrow;
+    case ArrowEdge::top: return anchor.top() - bounds.top() - arrow;
+    case ArrowEdge::trailing: return bounds.right() - anchor.right() - arrow;
+    case ArrowEdge::leading: return anchor.left() - bounds.left() - arrow;
     }
-    return true;
+    return 0;
+}
+
+ArrowEdge Popover::chooseEdge(const QRect& anchor, ArrowEdge preferred, const QRect& bounds) const {
+    if (fits(anchor, preferred, bounds)) return preferred;
+    const ArrowEdge other = opposite(preferred);
+    if (fits(anchor, other, bounds)) return other;
+    return room(anchor, other, bounds) > room(anchor, preferred, bounds) ? other : preferred;
+}
+
+QSize Popover::fittedBody(const QRect& anchor, ArrowEdge edge, const QRect& bounds) const {
+    QSize body = naturalBody();
+    if (bounds.isEmpty()) return body;
+    // Above or below the anchor the room is what lies beyond it; beside it, the whole height.
+    const int tallest = isVertical(edge) ? room(anchor, edge, bounds) : bounds.height();
+    const int shortest = static_cast<int>(2 * cornerRadius);
+    if (body.height() <= tallest) return body;
+    body.setHeight(std::max(shortest, tallest));
+    body.setWidth(body.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    return body;
 }
 
 void Popover::present(QWidget* anchor, ArrowEdge preferred) {
@@ -109,8 +153,10 @@ void Popover::presentAt(const QRect& anchor, ArrowEdge preferred, const QRect& s
 }
 
 QPoint Popover::layOut(const QRect& anchor, ArrowEdge preferred, const QRect& screen) {
-    edge_ = fits(anchor, preferred, screen) || !fits(anchor, opposite(preferred), screen) ? preferred : opposite(preferred);
-    const QSize size = windowSize(edge_);
+    edge_ = chooseEdge(anchor, preferred, screen);
+    body_ = fittedBody(anchor, edge_, screen);
+    scrolls_ = body_.height() < naturalBody().height();
+    const QSize size = windowSize(body_, edge_);
 
     // The point on the anchor the arrow touches, and where the tip sits in the window.
     const QRectF a(anchor);
@@ -146,8 +192,39 @@ QPoint Popover::layOut(const QRect& anchor, ArrowEdge preferred, const QRect& sc
         tip_ = {tipX, alongSide(target.y() - origin.y(), body.top(), body.bottom())};
         origin.setX(std::round(target.x() - tip_.x()));
     }
-    if (content_) content_->setGeometry(bodyRect().toRect());
+    placeContent();
     return origin.toPoint();
+}
+
+void Popover::placeContent() {
+    if (!content_) return;
+    const QRect body = bodyRect().toRect();
+    if (!scrolls_) {
+        if (scroller_ && scroller_->widget() == content_) {
+            scroller_->takeWidget();
+            content_->setParent(this);
+            content_->show();
+        }
+        if (scroller_) scroller_->hide();
+        content_->setGeometry(body);
+        return;
+    }
+    if (!scroller_) {
+        scroller_ = new QScrollArea(this);
+        scroller_->setFrameShape(QFrame::NoFrame);
+        scroller_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // The body's own fill shows through, as it does behind content that fits.
+        scroller_->setAutoFillBackground(false);
+        scroller_->viewport()->setAutoFillBackground(false);
+    }
+    if (scroller_->widget() != content_) {
+        scroller_->setWidget(content_);
+        content_->setAutoFillBackground(false);
+    }
+    content_->resize(naturalBody().boundedTo(content_->maximumSize()).expandedTo(content_->minimumSize()));
+    scroller_->setGeometry(body);
+    scroller_->show();
 }
 
 void Popover::becomePopupWindow() {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QPainterPath;
+class QScrollArea;
 
 namespace pelmora::platform {
 
@@ -15,9 +16,11 @@ namespace pelmora::platform {
 enum class ArrowEdge { top, bottom, leading, trailing };
 
 // A popover: a rounded body with a painted arrow, anchored to a widget's global rectangle and
-// bound to a flag. Clicking outside, Escape or `close()` hide it, and every way of closing
-// writes false through the binding. When the preferred edge has no room, the opposite edge is
-// used.
+// bound to a flag. Clicking outside, Escape, the application losing the active window or
+// `close()` hide it, and every way of closing writes false through the binding. When the
+// preferred edge has no room, the opposite edge is used; when neither has, the one with more.
+// The body stays within the bounds it is laid out in: it slides along the anchor's edge, and
+// content taller than the room scrolls.
 //
 // Where the anchor's window has room, the popover is drawn inside that window, so its soft
 // edges blend with what is under it whether or not the desktop composites windows. Otherwise
@@ -47,6 +50,11 @@ public:
     QPointF arrowTip() const { return tip_; }
     // The rounded body, without arrow and shadow margin.
     QRectF bodyRect() const;
+    // Whether the content is taller than the room it was given and scrolls.
+    bool scrollsContent() const { return scrolls_; }
+
+    // The open popover drawn in `window` or hanging from one of its widgets; null when none is.
+    static Popover* openWithin(const QWidget* window);
 
 signals:
     void closed();
@@ -59,10 +67,22 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    // Size of the whole window for the current content and `edge`.
-    QSize windowSize(ArrowEdge edge) const;
+    // The body at the content's own size.
+    QSize naturalBody() const;
+    // Size of the whole window for a body of `body` and `edge`.
+    static QSize windowSize(QSize body, ArrowEdge edge);
     // Whether the body fits within `bounds` on `edge` of `anchor`.
     bool fits(const QRect& anchor, ArrowEdge edge, const QRect& bounds) const;
+    // The height (leading and trailing: the width) `bounds` leaves the body on `edge` of `anchor`.
+    static int room(const QRect& anchor, ArrowEdge edge, const QRect& bounds);
+    // The preferred edge when the body fits there, else the opposite one when it fits there,
+    // else the one with more room.
+    ArrowEdge chooseEdge(const QRect& anchor, ArrowEdge preferred, const QRect& bounds) const;
+    // The body's size on `edge`, no taller than `bounds` leave it, with room for a scroll bar
+    // when it had to be shortened.
+    QSize fittedBody(const QRect& anchor, ArrowEdge edge, const QRect& bounds) const;
+    // Puts the content in the body: directly, or in a scroll area when the body is shorter.
+    void placeContent();
     // Chooses the edge, sizes the popover and answers its top-left corner in global coordinates.
     QPoint layOut(const QRect& anchor, ArrowEdge preferred, const QRect& bounds);
     void becomePopupWindow();
@@ -74,6 +94,8 @@ private:
     void drawShadow(QPainter& p, const QPainterPath& shape) const;
 
     QPointer<QWidget> content_;
+    // Holds the content while it is taller than the body; made on first need.
+    QPointer<QScrollArea> scroller_;
     // While drawn inside a window: the anchor (a press on it only closes) and the window.
     QPointer<QWidget> anchor_;
     QPointer<QWidget> host_;
@@ -82,6 +104,8 @@ private:
     std::function<void(bool)> setPresented_;
     ArrowEdge edge_ = ArrowEdge::bottom;
     QPointF tip_;
+    QSize body_;
+    bool scrolls_ = false;
 };
 
 }  // namespace pelmora::platform

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace pelmora::platform {
@@ -86,6 +88,69 @@ TEST(Popover, SlidesAlongTheScreenEdgeWhileTheArrowKeepsToTheAnchor) {
     // The arrow leans towards the anchor as far as the rounded corner lets it.
     EXPECT_GT(tip.x(), body.center().x());
     EXPECT_NEAR(tip.y(), anchor.bottom() + 1, 1);
+}
+
+// A popover taller than the screen leaves on either side of its anchor, on a screen as short
+// as 1200 device pixels are at scale 2.
+struct TallCase {
+    QRect anchor;
+    ArrowEdge preferred;
+    ArrowEdge used;
+};
+
+TEST(Popover, TakesTheSideWithMoreRoomStaysOnTheScreenAndScrollsWhatDoesNotFit) {
+    const QRect shortScreen(0, 0, 960, 600);
+    const TallCase cases[] = {
+        {QRect(400, 420, 20, 20), ArrowEdge::bottom, ArrowEdge::top},
+        {QRect(400, 100, 20, 20), ArrowEdge::bottom, ArrowEdge::bottom},
+        {QRect(400, 100, 20, 20), ArrowEdge::top, ArrowEdge::bottom},
+        {QRect(900, 300, 20, 20), ArrowEdge::trailing, ArrowEdge::leading},
+    };
+    for (const TallCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.anchor.x() << "," << c.anchor.y());
+        Popover popover;
+        auto* content = new QLabel("Every backdrop");
+        content->setFixedSize(300, 700);
+        popover.setContent(content);
+        popover.presentAt(c.anchor, c.preferred, shortScreen);
+        EXPECT_EQ(popover.arrowEdge(), c.used);
+        EXPECT_TRUE(popover.scrollsContent());
+        const QRectF body = popover.bodyRect().translated(popover.pos());
+        EXPECT_TRUE(QRectF(shortScreen).contains(body)) << body.y() << " " << body.height();
+        // The arrow still touches the anchor.
+        const QPointF tip = popover.arrowTip() + popover.pos();
+        if (c.used == ArrowEdge::top) {
+            EXPECT_NEAR(tip.y(), c.anchor.top(), 1);
+        } else if (c.used == ArrowEdge::bottom) {
+            EXPECT_NEAR(tip.y(), c.anchor.bottom() + 1, 1);
+        }
+        // The content keeps its size and lies inside the body, where the wheel moves it.
+        EXPECT_EQ(content->size(), QSize(300, 700));
+        const QRect shown(content->mapTo(&popover, QPoint()), content->size());
+        EXPECT_TRUE(popover.bodyRect().toRect().intersects(shown));
+        auto* scroller = popover.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroller);
+        const int top = content->mapTo(&popover, QPoint()).y();
+        QWheelEvent wheel(QPointF(10, 10), scroller->viewport()->mapToGlobal(QPointF(10, 10)), {}, QPoint(0, -120),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroller->viewport(), &wheel);
+        EXPECT_LT(content->mapTo(&popover, QPoint()).y(), top);
+        popover.close();
+    }
+}
+
+TEST(Popover, ContentThatFitsDoesNotScrollAndShowsWholeAgainAfterScrolling) {
+    Popover popover;
+    auto* content = new QLabel("Border colour");
+    content->setFixedSize(200, 300);
+    popover.setContent(content);
+    popover.presentAt(QRect(400, 250, 20, 20), ArrowEdge::bottom, QRect(0, 0, 960, 400));
+    ASSERT_TRUE(popover.scrollsContent());
+    popover.close();
+    popover.presentAt(QRect(400, 50, 20, 20), ArrowEdge::bottom, QRect(0, 0, 960, 600));
+    EXPECT_FALSE(popover.scrollsContent());
+    EXPECT_EQ(content->parentWidget(), &popover);
+    EXPECT_EQ(QRectF(content->geometry()), popover.bodyRect());
 }
 
 // A window holding an anchor button and a bystander button, and a popover whose content is
@@ -198,6 +263,19 @@ TEST(PopoverInAWindow, TakesTheKeyboardForItsFieldAndEscapeBeforeTheWindowsShort
         EXPECT_EQ(escapes, 0);
         // The keyboard goes back to what had it, not left with the hidden field.
         EXPECT_EQ(hosted.window.focusWidget(), hosted.anchor) << size.width();
+    }
+}
+
+TEST(PopoverInAWindow, ClosesWhenTheApplicationLosesTheActiveWindow) {
+    for (const QSize size : {QSize(600, 400), QSize(200, 120)}) {
+        Hosted hosted(size);
+        hosted.present();
+        ASSERT_TRUE(hosted.popover.isVisible());
+        // What the platform reports when another application's window comes to the front.
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        EXPECT_FALSE(hosted.popover.isVisible()) << size.width();
+        EXPECT_FALSE(hosted.presented);
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     }
 }
 
