@@ -25,6 +25,7 @@
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CursorLock.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/WindowPlacement.h"
 #include "render/BalanceEdges.h"
 
@@ -249,7 +250,21 @@ bool EditorWindowController::eventFilter(QObject* watched, QEvent* event) {
     return handleEvent(event);
 }
 
+bool EditorWindowController::handlePopoverEvent(platform::Popover& popover, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        popover.close();
+        return true;
+    }
+    // Keys and the wheel are the popover's: its field, its list. Pointer presses still reach
+    // the window, where a press outside the popover closes it.
+    return false;
+}
+
 bool EditorWindowController::handleEvent(QEvent* event) {
+    if (platform::Popover* popover = platform::Popover::openWithin(window_)) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::Wheel) return handlePopoverEvent(*popover, event);
+    }
     bool swallow = false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -24,6 +24,7 @@ class TitlebarFeedbackButton;
 namespace platform {
 class CursorLock;
 class Pasteboard;
+class Popover;
 class TaskRunner;
 }  // namespace platform
 
@@ -111,6 +112,9 @@ private:
     void applyFocusToolRule();
     bool isEditingText() const;
     bool handleEvent(QEvent* event);
+    // While a popover is open, keys and the wheel are its own: Escape closes only the popover,
+    // and other keys and the wheel pass to it untouched by the editor.
+    bool handlePopoverEvent(platform::Popover& popover, QEvent* event);
     bool handleKey(const KeyPress& key);
     bool handleCommandKey(const KeyPress& key);
     bool handlePlainKey(const KeyPress& key);
