@@ -122,7 +122,7 @@ QSize Popover::fittedBody(const QRect& anchor, ArrowEdge edge, const QRect& boun
     if (bounds.isEmpty()) return body;
     // Above or below the anchor the room is what lies beyond it; beside it, the whole height.
     const int tallest = isVertical(edge) ? room(anchor, edge, bounds) : bounds.height();
-    const int shortest = static_cast<int>(2 * cornerRadius);
+    const int shortest = static_cast<int>(4 * cornerRadius);
     if (body.height() <= tallest) return body;
     body.setHeight(std::max(shortest, tallest));
     body.setWidth(body.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
@@ -223,7 +223,9 @@ void Popover::placeContent() {
         content_->setAutoFillBackground(false);
     }
     content_->resize(naturalBody().boundedTo(content_->maximumSize()).expandedTo(content_->minimumSize()));
-    scroller_->setGeometry(body);
+    // Clear of the rounded corners, which the scroll bar's square ends would otherwise cover.
+    const int corner = static_cast<int>(cornerRadius);
+    scroller_->setGeometry(body.adjusted(0, corner, 0, -corner));
     scroller_->show();
 }
 
