@@ -4,7 +4,8 @@
 # that the editor window is whole on screen at several sizes: the window inside the screen,
 # every control of the bar inside the window and reachable by a click, the Export… button
 # opening the export sheet inside the screen, keys 1 to 6 each showing their tool's card inside
-# the window, the save-look popover inside the screen, a toast after Space, and Settings
+# the window, the save-look popover and the backdrop palette inside the screen (Escape there
+# closing only the palette), a toast after Space, and Settings
 # whole on the screen.
 #   window-under-x.sh PELMORA PROBE WORK_FOLDER [SCALE]
 set -u
@@ -139,6 +140,30 @@ bad=$(outside window pelmora::platform::Popover "$@"; outside widget pelmora::pl
 [ -z "$bad" ] || fail "the save-look popover is not inside the screen: $bad"
 xdotool key --clearmodifiers Escape
 sleep 0.3
+press Escape
+sleep 0.5
+
+# The palette of every backdrop lies inside the screen, scrolling what does not fit, and while
+# it is open Escape closes only it, not the colour tool's card.
+press 5
+card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
+within_seconds 15 card_shown || fail "key 5 showed no colour card"
+sleep 0.5
+fresh_report
+click_bar "All backdrops"
+within_seconds 20 popover_shown || fail "the palette button showed no popover"
+set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
+sx=$1 sy=$2 sw=$3 sh=$4
+# The popover's window carries a shadow margin around its body that may hang off the screen.
+margin=$((14 * scale))
+bad=$(outside window pelmora::platform::Popover $((sx - margin)) $((sy - margin)) $((sw + 2 * margin)) $((sh + 2 * margin));
+      outside widget pelmora::platform::Popover "$sx" "$sy" "$sw" "$sh")
+[ -z "$bad" ] || fail "the backdrop palette is not inside the screen: $bad"
+"$probe" grab 0 "$work/palette.png" 2>/dev/null || true
+xdotool key --clearmodifiers Escape
+palette_gone() { fresh_report; [ "$(count window pelmora::platform::Popover)" -eq 0 ] && [ "$(count bar pelmora::platform::Popover)" -eq 0 ]; }
+within_seconds 20 palette_gone || fail "Escape left the backdrop palette open"
+[ "$(count bar pelmora::ToolPanel)" -ge 1 ] || fail "Escape over the backdrop palette closed the colour card too"
 press Escape
 sleep 0.5
 
