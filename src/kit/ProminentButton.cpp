@@ -82,6 +82,14 @@ QSize ProminentButton::sizeHint() const {
     return {int(std::ceil(content.width() + cap + 2 * m::sidePadding)), int(m::height)};
 }
 
+bool ProminentButton::event(QEvent* event) {
+    // A button inside a window hears of its window's activation only so, not through
+    // ActivationChange, and Qt repaints it only when the palette's active and inactive colours
+    // differ, which they need not.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) update();
+    return QPushButton::event(event);
+}
+
 void ProminentButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::ActivationChange) update();

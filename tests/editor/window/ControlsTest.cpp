@@ -121,5 +121,44 @@ TEST_F(ControlsTest, ThePasteButtonIsProminentOnlyWhileItsWindowIsActive) {
     EXPECT_FALSE(prompt.pasteButton()->appearsProminent());
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(ControlsTest, AProminentButtonInsideAWindowRepaintsWhenTheWindowGoesToTheBackAndReturns) {
+    QWidget window;
+    window.resize(300, 120);
+    auto* button = new ProminentButton({"square.and.arrow.up", "Export…", true}, true, &window);
+    button->setGeometry(20, 20, 160, 40);
+    // As in the bar: the keyboard goes to the editor, so no focus change repaints the button.
+    button->setFocusPolicy(Qt::NoFocus);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    button->installEventFilter(&counter);
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button->appearsProminent());
+    EXPECT_GE(counter.paints, 1) << "the accent fill would stay until something else repainted the button";
+
+    counter.paints = 0;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(button->appearsProminent());
+    EXPECT_GE(counter.paints, 1);
+}
+
 }  // namespace
 }  // namespace pelmora
