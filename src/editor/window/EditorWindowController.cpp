@@ -51,7 +51,11 @@ protected:
     }
 
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::ActivationChange && !isActiveWindow()) controller_.windowDidResignKey();
+        if (event->type() == QEvent::ActivationChange) {
+            // Controls drawn by whether the window is active change all at once.
+            update();
+            if (!isActiveWindow()) controller_.windowDidResignKey();
+        }
         QWidget::changeEvent(event);
     }
 
@@ -229,6 +233,25 @@ void EditorWindowController::windowWillClose() {
 
 void EditorWindowController::detachBorderColorPanel() { BorderColorPanel::shared().detach(); }
 
+// ---- Dialogs ----
+
+bool EditorWindowController::isDialogOfTheWindow(const QObject* object) const {
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    if (!window_ || !widget || !widget->isWindow() || widget == window_) return false;
+    const Qt::WindowType type = widget->windowType();
+    if (type != Qt::Dialog && type != Qt::Sheet) return false;
+    return widget->parentWidget() && widget->parentWidget()->window() == window_;
+}
+
+void EditorWindowController::takeKeyboardBack() {
+    if (!window_ || !window_->isVisible() || QApplication::activeModalWidget()) return;
+    // Another of the application's windows in front keeps the keyboard.
+    if (QWidget* active = QApplication::activeWindow(); active && active != window_ && active->isVisible()) return;
+    // Without a window manager nobody else hands it back when the dialog goes.
+    window_->activateWindow();
+    window_->update();
+}
+
 // ---- Event routing ----
 
 void EditorWindowController::addEventRouting() {
@@ -244,6 +267,7 @@ void EditorWindowController::removeEventRouting() {
 }
 
 bool EditorWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && isDialogOfTheWindow(watched)) later([this] { takeKeyboardBack(); });
     // Every event reaches the window before its widgets; seeing it there, once, is enough.
     if (!window_ || watched != window_->windowHandle()) return false;
     if (QApplication::activeWindow() != window_) return false;

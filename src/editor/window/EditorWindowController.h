@@ -126,6 +126,11 @@ private:
     void clearStage();
     void addEventRouting();
     void removeEventRouting();
+    // Whether `object` is a dialog over the editor window: an alert, a file panel, a sheet.
+    bool isDialogOfTheWindow(const QObject* object) const;
+    // Gives the editor window the keyboard again, and repaints it, once a dialog it opened
+    // ended and no other window of the application is in front.
+    void takeKeyboardBack();
     // Releases the system colour dialog from any border-colour field.
     void detachBorderColorPanel();
     // Runs `action` from a task on the main thread, where dialogs may open.

@@ -2,6 +2,8 @@
 #include "editor/window/EditorWindowTestSupport.h"
 #include "platform/codecs/ImageFormatMakers.h"
 
+#include <QDialog>
+
 namespace pelmora::testing {
 namespace {
 
@@ -315,6 +317,34 @@ TEST_F(EditorWindow, EventsPassUntouchedWhileTheWindowIsNotActive) {
     QApplication::setActiveWindow(&other);
     key('3');
     EXPECT_FALSE(editor->tool());
+}
+
+TEST_F(EditorWindow, TheWindowTakesTheKeyboardBackWhenADialogItOpenedEnds) {
+    QDialog dialog(controller->window());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    key('3');
+    EXPECT_FALSE(editor->tool()) << "the dialog has the keys";
+    dialog.hide();
+    // Without a window manager nobody else hands the keyboard on.
+    QApplication::setActiveWindow(nullptr);
+    runner.runMain();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), controller->window());
+    key('3');
+    EXPECT_EQ(editor->tool(), EditorTool::focus);
+}
+
+TEST_F(EditorWindow, AnotherWindowInFrontKeepsTheKeyboardWhenADialogEnds) {
+    QDialog dialog(controller->window());
+    dialog.show();
+    QWidget other;
+    other.show();
+    dialog.hide();
+    QApplication::setActiveWindow(&other);
+    runner.runMain();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &other);
 }
 
 TEST_F(EditorWindow, ShowingAgainAfterClosingRoutesEachKeyOnce) {
