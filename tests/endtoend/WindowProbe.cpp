@@ -10,6 +10,8 @@
 //                         the bar, and the hints and pills that come and go above it
 //   size FILE             prints the picture's width and height ("800x500"); fails when it
 //                         does not decode
+//   accent-share FILE X Y W H
+//                         prints the percentage of the rectangle's pixels in the accent blue
 // and, for timing what a user feels (tools/feel-timings.sh), in milliseconds on a steady clock:
 //   shot IN OUT W H [inverted]
 //                         writes the picture IN stretched to W x H, its colours inverted if
@@ -45,6 +47,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QRect>
 #include <QScreen>
 
 namespace {
@@ -106,6 +109,18 @@ int differ(const QString& a, const QString& b, int belowTop = 0) {
         for (int x = 0; x < first.width(); ++x) changed += first.pixel(x, y) != second.pixel(x, y);
     }
     return changed > 500 ? 0 : 1;
+}
+
+int printAccentShare(const QString& file, const QRect& rect) {
+    const QImage picture(file);
+    const QRect inside = rect.intersected(picture.rect());
+    if (picture.isNull() || inside.isEmpty()) return 2;
+    long accent = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) accent += isAccentBlue(picture.pixel(x, y));
+    }
+    std::printf("%ld\n", accent * 100 / (long(inside.width()) * inside.height()));
+    return 0;
 }
 
 int printSize(const QString& file) {
@@ -294,6 +309,9 @@ int main(int argc, char** argv) {
     // The bar, and the hints above it, take about 110 pixels at the window's bottom.
     if (verb == "stage-differs" && args.size() == 4) return differ(args[2], args[3], 110);
     if (verb == "size" && args.size() == 3) return printSize(args[2]);
+    if (verb == "accent-share" && args.size() == 7) {
+        return printAccentShare(args[2], QRect(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt()));
+    }
     if (verb == "shot" && (args.size() == 6 || (args.size() == 7 && args[6] == "inverted"))) {
         return writeShot(args[2], args[3], args[4].toInt(), args[5].toInt(), args.size() == 7);
     }
