@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "platform/ui/Motion.h"
@@ -168,6 +169,38 @@ struct EdgeCase {
     const char* name;
     QPointF intoBody;  // unit step from the tip towards the body
 };
+
+TEST_F(ViewKitGallery, AScrollingPopoverShowsItsBarAlongTheBodyInsideItsRoundedShape) {
+    Popover popover;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 10, 14, 10);
+    for (int i = 0; i < 30; ++i) {
+        auto* line = new QLabel(QStringLiteral("Backdrop %1").arg(i + 1));
+        line->setFont(ViewFonts::style(TextStyle::callout));
+        column->addWidget(line);
+    }
+    popover.setContent(content);
+    const QRect screen(0, 0, 960, 300);
+    popover.presentAt(QRect(400, 250, 20, 20), ArrowEdge::bottom, screen);
+    ASSERT_TRUE(popover.scrollsContent());
+    EXPECT_EQ(writeViewPictures(popover, "kit-popover-scrolling").size(), 4);
+    for (double scale : {1.0, 2.0}) {
+        for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+            const QImage image = drawView(popover, scale, appearance);
+            const QRectF body = popover.bodyRect();
+            // The body's top-right corner is rounded off, not squared by the bar's end: it
+            // shows what lies just outside the body.
+            const QPoint corner((body.right() - 1) * scale, (body.top() + 1) * scale);
+            const QPoint outside((body.right() + 2) * scale, (body.top() + 1) * scale);
+            EXPECT_LE(maxChannelDelta(image.pixel(corner), image.pixel(outside)), 12) << scale;
+            // Halfway down, the bar lies along the body's right edge.
+            const QPoint bar((body.right() - 4) * scale, body.center().y() * scale);
+            const QPoint fill((body.left() + 4) * scale, body.center().y() * scale);
+            EXPECT_NE(image.pixel(bar), image.pixel(fill)) << scale;
+        }
+    }
+}
 
 class PopoverArrow : public ViewKitGallery, public testing::WithParamInterface<EdgeCase> {};
 
