@@ -285,9 +285,9 @@ bool EditorWindowController::handlePopoverEvent(platform::Popover& popover, QEve
 }
 
 bool EditorWindowController::handleEvent(QEvent* event) {
-    if (platform::Popover* popover = platform::Popover::openWithin(window_)) {
-        const QEvent::Type type = event->type();
-        if (type == QEvent::KeyPress || type == QEvent::Wheel) return handlePopoverEvent(*popover, event);
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) {
+        platform::Popover* popover = platform::Popover::openWithin(window_);
+        if (popover) return handlePopoverEvent(*popover, event);
     }
     bool swallow = false;
     switch (event->type()) {

@@ -9,7 +9,6 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 
 #include "platform/ui/DevicePixels.h"
@@ -154,9 +153,9 @@ void Popover::presentAt(const QRect& anchor, ArrowEdge preferred, const QRect& s
 
 QPoint Popover::layOut(const QRect& anchor, ArrowEdge preferred, const QRect& screen) {
     edge_ = chooseEdge(anchor, preferred, screen);
-    body_ = fittedBody(anchor, edge_, screen);
-    scrolls_ = body_.height() < naturalBody().height();
-    const QSize size = windowSize(body_, edge_);
+    const QSize fitted = fittedBody(anchor, edge_, screen);
+    scrolls_ = fitted.height() < naturalBody().height();
+    const QSize size = windowSize(fitted, edge_);
 
     // The point on the anchor the arrow touches, and where the tip sits in the window.
     const QRectF a(anchor);

@@ -104,7 +104,6 @@ private:
     std::function<void(bool)> setPresented_;
     ArrowEdge edge_ = ArrowEdge::bottom;
     QPointF tip_;
-    QSize body_;
     bool scrolls_ = false;
 };
 
