@@ -8,10 +8,10 @@ namespace pelmora {
 void EditorModel::showToast(EditorToast toast) { toasts_.show(std::move(toast), *services_.scheduler); }
 
 void EditorModel::showPlainToast(std::string text) {
-    if (toast_ && toast_->action) return;   // never hide an offer
+    if (toasts_.hasOffer()) return;   // never hide an offer, even one still waiting for its picture
     showToast(EditorToast::plain(std::move(text)));
 }
 
-void EditorModel::dismissToast() { toasts_.dismiss(); }
+void EditorModel::dismissToast() { toasts_.dismiss(*services_.scheduler); }
 
 }  // namespace pelmora

@@ -252,10 +252,14 @@ public:
     void finishRender(const RenderRequest& request, Lane lane, std::optional<platform::Image> image);
 
     // ---- Toasts (EditorModel+Toast.cpp) ----
-    // Replaces any toast on screen; it goes by itself after 1.6 s, or 6 s with an action.
+    // Goes by itself after 1.6 s, or 6 s with an action, counted from when it is on screen.
+    // A toast with an action replaces any toast; one without waits behind a toast with an
+    // action until that has gone (see ToastLine).
     void showToast(EditorToast toast);
-    // A toast of the text, unless a toast with an action is on screen.
+    // A toast of the text, unless a toast with an action is on screen or waiting to be: the
+    // text is then dropped.
     void showPlainToast(std::string text);
+    // Takes the toast on screen away; a toast waiting behind it comes up.
     void dismissToast();
 
     // ---- Undo and redo (EditorModel+History.cpp, kept by EditorHistory) ----

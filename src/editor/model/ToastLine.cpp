@@ -12,25 +12,47 @@ ToastLine::~ToastLine() {
 }
 
 void ToastLine::show(EditorToast toast, platform::Scheduler& scheduler) {
+    if (!toast.action && hasOffer()) {
+        waiting_ = std::move(toast);
+        return;
+    }
     if (holding_) {
         held_ = std::move(toast);
         return;
     }
-    const auto lifetime = toast.action ? actionLifetime : plainLifetime;
-    setShown_(std::move(toast));
-    if (expiry_) expiry_->cancel();
-    // Only the newest toast's call can still fire, so it clears whatever is on screen.
-    expiry_ = scheduler.after(lifetime, [this] { setShown_(std::nullopt); });
+    putOnScreen(std::move(toast), scheduler);
 }
 
-void ToastLine::dismiss() {
+void ToastLine::putOnScreen(EditorToast toast, platform::Scheduler& scheduler) {
+    const auto lifetime = toast.action ? actionLifetime : plainLifetime;
     if (expiry_) expiry_->cancel();
+    offerShown_ = static_cast<bool>(toast.action);
+    // Only the newest toast's call can still fire, so it ends whatever is on screen.
+    expiry_ = scheduler.after(lifetime, [this, scheduler = &scheduler] { moveOn(*scheduler); });
+    setShown_(std::move(toast));
+}
+
+void ToastLine::moveOn(platform::Scheduler& scheduler) {
+    offerShown_ = false;
+    if (waiting_ && !hasOffer()) {
+        if (!holding_) {
+            putOnScreen(*std::exchange(waiting_, std::nullopt), scheduler);
+            return;
+        }
+        held_ = std::exchange(waiting_, std::nullopt);
+    }
     setShown_(std::nullopt);
+}
+
+void ToastLine::dismiss(platform::Scheduler& scheduler) {
+    if (expiry_) expiry_->cancel();
+    moveOn(scheduler);
 }
 
 void ToastLine::holdForArrival() {
     holding_ = true;
-    held_.reset();
+    // What was said about an earlier arrival no longer fits; an offer still does.
+    if (held_ && !held_->action) held_.reset();
 }
 
 void ToastLine::releaseArrival(platform::Scheduler& scheduler) {
@@ -42,6 +64,7 @@ void ToastLine::releaseArrival(platform::Scheduler& scheduler) {
 void ToastLine::dropArrival() {
     holding_ = false;
     held_.reset();
+    waiting_.reset();
 }
 
 }  // namespace pelmora

@@ -105,6 +105,8 @@ TEST_F(QuickSaveFolderTest, TheDefaultFolderIsTheScreenshotFolderMadeWhenMissing
             // Screenshots are watched for where quick saves go.
             EXPECT_EQ(ScreenshotWatcher::screenshotFolder(platform::ScreenCaptureDomain::current()), expected);
         }
+        // What an earlier case said, an offer to show its file among it, has gone.
+        model->dismissToast();
         loadShot(40, 30);
         model->exportImage();
         ASSERT_FALSE(exportSheet.shown.empty());

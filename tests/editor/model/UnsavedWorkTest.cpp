@@ -148,7 +148,7 @@ TEST_F(UnsavedWorkTest, UndoAndItsUndoSwapStagesWhileBothHoldEdits) {
     EXPECT_EQ(model->settings(), newerSettings);
 }
 
-TEST_F(UnsavedWorkTest, AnotherActionToastEndsTheOffer) {
+TEST_F(UnsavedWorkTest, OnlyANewerOfferEndsTheOffer) {
     editedShot(160, 100);
     model->loadNewerShot(PreparedShot::prepare(solidImage(9, 9, {1, 1, 1, 255}), false), std::nullopt,
                          EditorModel::newScreenshotReplacedText);
@@ -156,7 +156,35 @@ TEST_F(UnsavedWorkTest, AnotherActionToastEndsTheOffer) {
     model->showPlainToast("just a notice");
     EXPECT_TRUE(toastOffersUndo());
     model->showToast(EditorToast::plain("Copied — 1 × 1"));
-    EXPECT_FALSE(toastOffersUndo());
+    EXPECT_TRUE(toastOffersUndo()) << "the copy's toast waits until the offer has gone";
+    slide(model->settings().padding + 3);
+    model->clearShot();
+    EXPECT_EQ(toastText(), "Screenshot cleared");
+}
+
+// Two new screenshots a second apart over edits, the second before the first one's picture:
+// the offer to bring the edits back comes with the picture on stage, for its whole six seconds.
+TEST_F(UnsavedWorkTest, TwoScreenshotsASecondApartKeepTheOfferToBringTheEditsBack) {
+    const auto edited = editedShot(160, 100);
+    const auto editedSettings = model->settings();
+    model->loadNewerShot(PreparedShot::prepare(solidImage(9, 9, {1, 1, 1, 255}), false), "first",
+                         EditorModel::newScreenshotReplacedText);
+    scheduler.advance(1s);   // its picture is still being drawn
+    const auto second = solidImage(12, 8, {2, 2, 2, 255});
+    model->loadNewerShot(PreparedShot::prepare(second, false), "second", EditorModel::newScreenshotReplacedText);
+    model->showToast(EditorToast::plain("Copied — 12 × 8"));   // as the watcher's copy says
+    EXPECT_FALSE(model->toast()) << "said before the newer shot is shown";
+
+    finishAllRenders();
+    EXPECT_TRUE(model->source()->isSameObject(second));
+    EXPECT_EQ(toastText(), EditorModel::newScreenshotReplacedText);
+    ASSERT_TRUE(toastOffersUndo());
+    scheduler.advance(5999ms);
+    ASSERT_TRUE(toastOffersUndo());
+    model->toast()->action();
+    EXPECT_TRUE(model->source()->isSameObject(edited));
+    EXPECT_EQ(model->settings(), editedSettings);
+    EXPECT_TRUE(model->hasUnsavedWork());
 }
 
 TEST_F(UnsavedWorkTest, ClearingEditsOffersUndoAndClearingUneditedWorkDoesNot) {
