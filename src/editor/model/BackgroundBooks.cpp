@@ -46,6 +46,7 @@ std::optional<ArrivalOutcome::Kind> BackgroundBooks::overtaking(std::int64_t num
 
 void BackgroundBooks::prepare(platform::TaskRunner& runner, std::int64_t number, ImageLoader loader, bool balance,
                               std::function<void(ArrivalOutcome)> done) {
+    change([](BackgroundWork& work) { ++work.preparing; });
     platform::runInBackground(
         runner, platform::TaskPriority::userInitiated, this,
         [loader = std::move(loader), balance]() -> std::optional<PreparedArrival> {
@@ -54,6 +55,7 @@ void BackgroundBooks::prepare(platform::TaskRunner& runner, std::int64_t number,
             return PreparedArrival{PreparedShot::prepare(loaded->image, balance), std::move(loaded->name)};
         },
         [this, number, done = std::move(done)](platform::TaskResult<std::optional<PreparedArrival>> result) {
+            change([](BackgroundWork& work) { --work.preparing; });
             if (const auto overtaken = overtaking(number)) {
                 done(ArrivalOutcome::of(*overtaken));
                 return;

@@ -47,7 +47,7 @@ public:
     std::optional<ArrivalOutcome::Kind> overtaking(std::int64_t number) const;
     // Loads arrival `number` and prepares it as a shot (balancing its edges when `balance`) in
     // the background at user-initiated priority, and hands its outcome to `done` on the main
-    // thread, unless the books are gone by then.
+    // thread, unless the books are gone by then. It counts as preparing until then.
     void prepare(platform::TaskRunner& runner, std::int64_t number, ImageLoader loader, bool balance,
                  std::function<void(ArrivalOutcome)> done);
 

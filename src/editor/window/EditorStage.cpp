@@ -71,8 +71,21 @@ EditorStage::EditorStage(EditorModel& model, StageHooks hooks, QWidget* parent)
                         &EditorModel::showsOriginalChanged, &EditorModel::sourceChanged}) {
         connect(&model_, signal, this, [this] { layoutParts(); });
     }
+    // The books change with every copy and output too: only a change of the prompt lays out.
+    for (auto signal : {&EditorModel::backgroundChanged, &EditorModel::isRenderingChanged}) {
+        connect(&model_, signal, this, [this] {
+            if (prompt_->isHidden() == showsDropPrompt()) layoutParts();
+        });
+    }
     layoutParts();
 }
+
+bool EditorStage::isArrivalPending() const {
+    // Being read and prepared, or on the stage with its first picture still being drawn.
+    return model_.background().preparing > 0 || (model_.source() && !model_.preview() && model_.isRendering());
+}
+
+bool EditorStage::showsDropPrompt() const { return !shownImage() && !isArrivalPending(); }
 
 double EditorStage::bottomInset() const { return model_.source() ? m::bottomInsetWithShot : m::bottomInset; }
 
@@ -105,8 +118,9 @@ void EditorStage::layoutParts() {
     const auto image = shownImage();
     pictureRect_ = image ? fitted(QSizeF(image->width(), image->height()), area) : QRectF();
 
-    prompt_->setVisible(!image);
-    if (!image) {
+    const bool prompts = showsDropPrompt();
+    prompt_->setVisible(prompts);
+    if (prompts) {
         const QSize hint = prompt_->sizeHint();
         prompt_->setGeometry(QRectF(area.center() - QPointF(hint.width() / 2.0, hint.height() / 2.0), hint)
                                  .toAlignedRect());

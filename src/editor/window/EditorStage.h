@@ -31,9 +31,9 @@ struct StageHooks {
 
 // The picture area of the editor window. It shows the latest preview fitted into the area
 // inside its insets (the unbalanced shot while the compare control is held), or the drop
-// prompt while there is no preview; a checkerboard lies behind a transparent backdrop and the
-// overlay over the picture turns clicks into tilting by hand. Every measured size of the
-// inner area goes to the model in device pixels.
+// prompt while there is no preview and no image on its way in; a checkerboard lies behind a
+// transparent backdrop and the overlay over the picture turns clicks into tilting by hand.
+// Every measured size of the inner area goes to the model in device pixels.
 //
 // Clicks outside the picture end a tilt or close the tool panel. While the window may be
 // moved by its background, dragging there moves the window instead. Main thread only.
@@ -54,6 +54,11 @@ public:
     double displayScale() const;
 
     DropPrompt* dropPrompt() const { return prompt_; }
+    // An image on its way in: being read and prepared, or on the stage with its first picture
+    // still being drawn. The empty stage then waits for it instead of prompting.
+    bool isArrivalPending() const;
+    // The drop prompt shows on an empty stage with nothing on its way in.
+    bool showsDropPrompt() const;
     StageOverlay* overlay() const { return overlay_; }
     TransparentBackdrop* backdrop() const { return backdrop_; }
 

@@ -80,10 +80,12 @@ TEST_F(BackgroundBooksTest, APreparationEndsReadyUnreadableOrOvertaken) {
         SCOPED_TRACE(c.name);
         outcomes.clear();
         prepare(books->nextArrival(), c.loader);
+        EXPECT_EQ(books->work().preparing, 1);
         runner.runDetached();
         if (c.newerArrival) books->nextArrival();
         EXPECT_TRUE(outcomes.empty()) << "delivered on the main thread only";
         runner.runMain();
+        EXPECT_EQ(books->work().preparing, 0) << "however it ended";
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].kind, c.kind);
         EXPECT_EQ(outcomes[0].shot.has_value(), c.kind == Kind::ready);

@@ -14,13 +14,44 @@ TEST_F(EditorWindow, TheEmptyStageCentresTheDropPromptAboveASmallBottomInset) {
     EXPECT_FALSE(stage().overlay()->isVisible());
 }
 
-TEST_F(EditorWindow, AShotWithoutItsFirstPreviewStillShowsThePromptWithTheTallInset) {
+TEST_F(EditorWindow, AShotWithoutItsFirstPreviewPromptsOnlyOnceThatRenderFailedWithTheTallInset) {
     const auto shot = solidImage(640, 400, {200, 210, 220, 255});
     editor->loadShot(shot, shot, false);
     EXPECT_FALSE(editor->preview());
-    EXPECT_TRUE(stage().dropPrompt()->isVisible());
+    EXPECT_FALSE(stage().dropPrompt()->isVisible()) << "its picture is still being drawn";
     EXPECT_EQ(stage().bottomInset(), 96);
     EXPECT_EQ(stage().contentRect().bottom(), stage().height() - 96);
+
+    renderer.fails = true;
+    finishAllRenders();
+    EXPECT_FALSE(editor->preview());
+    EXPECT_TRUE(stage().dropPrompt()->isVisible());
+    EXPECT_EQ(QRectF(stage().dropPrompt()->geometry()).center().toPoint(), stage().contentRect().center().toPoint());
+}
+
+// An image opened into the empty editor (a file given at launch, a drop, a paste): from the
+// request to its first picture the stage waits, without the prompt, whatever step it is at.
+TEST_F(EditorWindow, TheDropPromptStaysAwayWhileAnArrivalIsPendingAndComesBackWhenItFails) {
+    ASSERT_TRUE(stage().dropPrompt()->isVisible());
+    editor->loadImage(ScreenshotImage::Pasted::file(pngFile("Opened.png", 64, 40)));
+    EXPECT_FALSE(stage().dropPrompt()->isVisible()) << "while the file is read";
+    runner.runDetached();
+    EXPECT_FALSE(stage().dropPrompt()->isVisible()) << "read, not yet on the stage";
+    runner.runMain();
+    ASSERT_TRUE(editor->source());
+    EXPECT_FALSE(editor->preview());
+    EXPECT_FALSE(stage().dropPrompt()->isVisible()) << "on the stage, its picture being drawn";
+    finishAllRenders();
+    ASSERT_TRUE(editor->preview());
+    EXPECT_FALSE(stage().dropPrompt()->isVisible());
+
+    editor->clear();
+    ASSERT_TRUE(stage().dropPrompt()->isVisible());
+    editor->loadImage(ScreenshotImage::Pasted::file(writeFile(path("notes.png"), {'n', 'o', 't', 'e', 's'})));
+    EXPECT_FALSE(stage().dropPrompt()->isVisible());
+    runner.runAll();
+    EXPECT_FALSE(editor->source());
+    EXPECT_TRUE(stage().dropPrompt()->isVisible()) << "nothing came: the empty stage prompts again";
 }
 
 TEST_F(EditorWindow, ThePictureIsFittedAndItsLayersShareItsFrame) {
