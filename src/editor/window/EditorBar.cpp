@@ -82,21 +82,36 @@ void showTitle(BarButton* button, bool shows) {
 
 }  // namespace
 
-// A picture of a view on its way in or out, drawn in the state of its transition. Clicks go
-// through it.
+// A picture of a view on its way in or out, drawn in the state of its transition and only
+// inside `bounds` (this bar's coordinates; none: wherever it travels). Clicks go through it.
 class EditorBar::Ghost : public QWidget {
 public:
-    Ghost(QPixmap picture, const QRect& area, const Transition& transition, QWidget* parent)
-        : QWidget(parent), picture_(std::move(picture)), area_(area), transition_(transition) {
+    Ghost(const QWidget& view, QPixmap picture, const QRect& area, const Transition& transition,
+          const std::optional<QRect>& bounds, QWidget* parent)
+        : QWidget(parent), kind_(view.metaObject()), picture_(std::move(picture)), area_(area),
+          transition_(transition) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        // Room for the whole path the picture travels.
-        const QRect travelled = area.translated(transition.fromOffset.toPoint()).united(area);
+        // Room for the whole path the picture travels, within its bounds.
+        QRect travelled = area.translated(transition.fromOffset.toPoint()).united(area);
+        if (bounds) travelled &= *bounds;
         setGeometry(travelled);
         area_.translate(-travelled.topLeft());
     }
     void setProgress(double progress) {
         progress_ = progress;
         update();
+    }
+    // Whether it pictures a view of that class, or of one derived from it.
+    bool pictures(const QMetaObject& kind) const { return kind_->inherits(&kind); }
+    // Where the picture is drawn now, in the parent's coordinates; empty while unseen.
+    QRect drawnArea() const {
+        if (isHidden()) return {};
+        const auto state = transition_.at(progress_);
+        if (state.opacity <= 0) return {};
+        const QPointF centre = QRectF(area_).center();
+        const QSizeF size = QSizeF(area_.size()) * state.scale;
+        const QRectF drawn(centre + state.offset - QPointF(size.width() / 2, size.height() / 2), size);
+        return (drawn.toAlignedRect() & rect()).translated(pos());
     }
 
 protected:
@@ -108,6 +123,7 @@ protected:
     }
 
 private:
+    const QMetaObject* kind_;
     QPixmap picture_;
     QRect area_;
     Transition transition_;
@@ -257,6 +273,10 @@ void EditorBar::moveToast(const QPoint& from) {
 void EditorBar::followToast() {
     const auto& toast = model_.toast();
     if (toast && toast_ && toast_->toast().id == toast->id) return;
+    // A toast takes the tip card's place: the card is gone before the toast comes, even one
+    // still on its way out.
+    followTip();
+    if (toast) dropPicturesOf(TipView::staticMetaObject);
     const Timing timing = Timing::springy(m::overlaySpring);
     if (toast_) {
         // The old card only fades; a new one is a new view.
@@ -281,11 +301,18 @@ void EditorBar::followTip() {
     const auto& tip = model_.guidance().tip;
     // A tip shows only where its key does what it says.
     const bool keyFits = tip != EditorTip::space || model_.spaceStepsLooks();
-    const std::optional<EditorTip> wanted = tip && keyFits && hasBlock_ && !model_.toast() ? tip : std::nullopt;
+    // One message at a time: the card waits until a toast has gone, its picture too.
+    const bool toastShown = model_.toast() || !picturesOnShow(ToastView::staticMetaObject).empty();
+    const std::optional<EditorTip> wanted = tip && keyFits && hasBlock_ && !toastShown ? tip : std::nullopt;
     if (wanted == shownTip_ && (tip_ != nullptr) == wanted.has_value()) return;
     const Timing timing = Timing::springy(m::overlaySpring);
     if (tip_) {
-        vanish(tip_, tip_->geometry(), fromBottomEdge(tip_->y()).combined(Transition::opacity()), timing);
+        // A card still on its way in just goes; one that a toast replaces goes at once.
+        dropPicturesOf(TipView::staticMetaObject);
+        if (!toastShown) {
+            const QRect at = tip_->geometry();
+            vanish(tip_, at, fromBottomEdge(at.top()).combined(Transition::opacity()), timing, tipBounds(at));
+        }
         delete tip_;
     }
     shownTip_ = wanted;
@@ -298,9 +325,15 @@ void EditorBar::followTip() {
                            },
                            this);
         layoutParts();
-        appear(tip_, tip_->geometry(), fromBottomEdge(tip_->y()).combined(Transition::opacity()), timing);
+        const QRect at = tip_->geometry();
+        appear(tip_, at, fromBottomEdge(at.top()).combined(Transition::opacity()), timing, tipBounds(at));
     }
     layoutParts();
+}
+
+QRect EditorBar::tipBounds(const QRect& tip) const {
+    // The card moves within the column above its own bottom edge, never across the card block.
+    return QRect(0, 0, width(), tip.bottom() + 1);
 }
 
 void EditorBar::followTool() {
@@ -500,14 +533,15 @@ void EditorBar::syncVisibility() {
     updateMask();
 }
 
-void EditorBar::appear(QWidget* view, const QRect& area, const Transition& transition, const Timing& timing) {
+void EditorBar::appear(QWidget* view, const QRect& area, const Transition& transition, const Timing& timing,
+                       const std::optional<QRect>& bounds) {
     if (Motion::animationsOff() || !isVisible() || area.isEmpty()) return;
     const QPoint origin = view->mapFrom(this, area.topLeft());
     view->show();
     QPixmap picture = view->grab(QRect(origin, area.size()));
     arriving_.emplace_back(view);
     syncVisibility();
-    auto* ghost = new Ghost(std::move(picture), area, transition, this);
+    auto* ghost = new Ghost(*view, std::move(picture), area, transition, bounds, this);
     ghost->show();
     QPointer<QWidget> arrived(view);
     auto finish = [this, ghost, arrived] {
@@ -523,10 +557,11 @@ void EditorBar::appear(QWidget* view, const QRect& area, const Transition& trans
     updateMask();
 }
 
-void EditorBar::vanish(QWidget* view, const QRect& area, const Transition& transition, const Timing& timing) {
+void EditorBar::vanish(QWidget* view, const QRect& area, const Transition& transition, const Timing& timing,
+                       const std::optional<QRect>& bounds) {
     if (Motion::animationsOff() || !isVisible() || !view->isVisible() || area.isEmpty()) return;
     const QPoint origin = view->mapFrom(this, area.topLeft());
-    auto* ghost = new Ghost(view->grab(QRect(origin, area.size())), area, transition, this);
+    auto* ghost = new Ghost(*view, view->grab(QRect(origin, area.size())), area, transition, bounds, this);
     ghost->setProgress(1);
     ghost->show();
     QVariantAnimation* run =
@@ -535,9 +570,32 @@ void EditorBar::vanish(QWidget* view, const QRect& area, const Transition& trans
         ghost->deleteLater();
         ghost->hide();
         updateMask();
+        // A tip waiting for a leaving toast may come now.
+        followTip();
     };
     if (!run) return finish();
     connect(run, &QVariantAnimation::finished, this, finish);
+    updateMask();
+}
+
+std::vector<QRect> EditorBar::picturesOnShow(const QMetaObject& kind) const {
+    std::vector<QRect> areas;
+    for (const QObject* child : children()) {
+        // Not a Q_OBJECT of its own: qobject_cast would take any widget for one.
+        const auto* ghost = dynamic_cast<const Ghost*>(child);
+        if (!ghost || !ghost->pictures(kind)) continue;
+        if (const QRect area = ghost->drawnArea(); !area.isEmpty()) areas.push_back(area);
+    }
+    return areas;
+}
+
+void EditorBar::dropPicturesOf(const QMetaObject& kind) {
+    std::vector<Ghost*> dropped;
+    for (QObject* child : children()) {
+        auto* ghost = dynamic_cast<Ghost*>(child);
+        if (ghost && ghost->pictures(kind)) dropped.push_back(ghost);
+    }
+    for (Ghost* ghost : dropped) delete ghost;   // its run goes with it, unfinished
     updateMask();
 }
 

@@ -89,6 +89,9 @@ public:
     QVariantAnimation* toastMove() const { return toastMove_; }
     // Whether the card block (tool card and bar) is present: a shot is on stage.
     bool showsCardBlock() const { return hasBlock_; }
+    // Where pictures of views of `kind` (ToastView, TipView …) on their way in or out are
+    // drawn now, in this widget's coordinates; none once they have arrived or gone.
+    std::vector<QRect> picturesOnShow(const QMetaObject& kind) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -124,10 +127,15 @@ private:
 
     // Transitions: a picture of `area` (this widget's coordinates) of the view arrives or goes
     // with the transition; an arriving view shows itself once the picture has arrived.
+    // A picture drawn only inside `bounds` (this widget's coordinates), when given.
     void appear(QWidget* view, const QRect& area, const platform::Transition& transition,
-                const platform::Timing& timing);
+                const platform::Timing& timing, const std::optional<QRect>& bounds = std::nullopt);
     void vanish(QWidget* view, const QRect& area, const platform::Transition& transition,
-                const platform::Timing& timing);
+                const platform::Timing& timing, const std::optional<QRect>& bounds = std::nullopt);
+    // Takes the pictures of views of `kind` away at once, wherever they are on their way.
+    void dropPicturesOf(const QMetaObject& kind);
+    // Where the tip card may be drawn while it comes and goes, for a card at `tip`.
+    QRect tipBounds(const QRect& tip) const;
     // Shows each present part unless it is still arriving.
     void syncVisibility();
     bool isArriving(const QWidget* view) const;

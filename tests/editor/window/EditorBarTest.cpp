@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+
+#include <QPointer>
 
 #include "editor/model/OutputServicesTestSupport.h"
 #include "editor/panels/ToolPanel.h"
@@ -84,6 +87,39 @@ protected:
         EditorGuidance guidance = model->guidance();
         guidance.tip = tip;
         model->setGuidance(guidance);
+    }
+
+    // Steps every transition of the column on by `ms` at a time until none runs, calling
+    // `check` at the start and after each step (a toast's drain and the shortcuts button's
+    // endless pulse are no transitions).
+    void runTransitions(const std::function<void()>& check, int ms = 16) {
+        check();
+        for (int step = 0; step < 1000; ++step) {
+            QList<QPointer<QVariantAnimation>> running;
+            for (QVariantAnimation* run : bar->findChildren<QVariantAnimation*>()) {
+                const bool drain = bar->toastView() && run == bar->toastView()->drainAnimation();
+                if (run->state() == QAbstractAnimation::Running && !drain && run->loopCount() > 0) running.append(run);
+            }
+            if (running.isEmpty()) return;
+            // A step may end another run early: a card that gives way takes its picture along.
+            for (const QPointer<QVariantAnimation>& run : running) {
+                if (run && run->state() == QAbstractAnimation::Running)
+                    run->setCurrentTime(std::min(run->currentTime() + ms, run->duration()));
+            }
+            check();
+        }
+        ADD_FAILURE() << "transitions still running";
+    }
+    // Whether a view of `kind` is drawn: the view itself, or its picture on its way.
+    bool onShow(QWidget* view, const QMetaObject& kind) const {
+        return (view && view->isVisible()) || !bar->picturesOnShow(kind).empty();
+    }
+    void expectOneMessageAtATime(const char* when) {
+        runTransitions([&] {
+            EXPECT_FALSE(onShow(bar->toastView(), ToastView::staticMetaObject) &&
+                         onShow(bar->tipView(), TipView::staticMetaObject))
+                << when;
+        });
     }
 
     std::unique_ptr<QWidget> window;
@@ -319,6 +355,77 @@ TEST_F(EditorBarTest, ATipWaitsForTheToastToGoAndItsCloseButtonClearsIt) {
     QTest::mouseClick(tip, Qt::LeftButton, {}, tip->closeRect().center().toPoint());
     EXPECT_FALSE(model->guidance().tip);
     EXPECT_FALSE(bar->tipView());
+}
+
+// As a shot opened at launch arrives: its picture brings the bar and the tip, and its toast
+// comes with it. The tip gives way to the toast, and comes back only once the toast has gone.
+TEST_F(EditorBarTest, TheToastTakesTheTipsPlaceAndTheyAreNeverDrawnTogether) {
+    makeBar(1200);
+    model->editorDidAppear();
+    platform::Motion::setAnimationsOff(false);
+    const auto shot = solidImage(640, 400, {200, 210, 220, 255});
+    model->loadShot(shot, shot, true);
+    finishAllRenders();
+    ASSERT_TRUE(model->toast());
+    ASSERT_EQ(model->guidance().tip, EditorTip::space);
+    expectOneMessageAtATime("a shot arriving with its toast");
+    ASSERT_TRUE(bar->toastView());
+    EXPECT_TRUE(bar->toastView()->isVisible());
+    EXPECT_FALSE(bar->tipView());
+
+    scheduler.advance(1600ms);   // the toast's lifetime
+    ASSERT_FALSE(model->toast());
+    expectOneMessageAtATime("the toast leaving, the tip coming back");
+    ASSERT_TRUE(bar->tipView());
+    EXPECT_TRUE(bar->tipView()->isVisible());
+
+    model->showToast(EditorToast::plain("Copied — 640 × 400"));
+    expectOneMessageAtATime("a toast while the tip shows");
+    EXPECT_FALSE(bar->tipView());
+
+    // A toast that comes while the tip is on its way out.
+    scheduler.advance(1600ms);
+    runTransitions([] {});
+    ASSERT_TRUE(bar->tipView());
+    setTip(std::nullopt);
+    model->showToast(EditorToast::plain("3D on"));
+    expectOneMessageAtATime("a toast while the tip leaves");
+}
+
+// The tip card comes and goes sliding from the column's bottom edge, drawn only above its own
+// bottom edge, so it never passes over the tool card or the bar's buttons.
+TEST_F(EditorBarTest, TheTipComesAndGoesWithinItsOwnColumn) {
+    for (const std::optional<EditorTool> tool : {std::optional<EditorTool>(), std::optional(EditorTool::look)}) {
+        SCOPED_TRACE(tool ? "with the look card" : "with the bar alone");
+        SetUp();
+        loadShot();
+        model->dismissToast();
+        model->selectTool(tool);
+        makeBar(1200);
+        platform::Motion::setAnimationsOff(false);
+        const QRect block = bar->barRect().united(bar->toolPanel() ? bar->toolPanel()->geometry() : QRect());
+        const auto staysInItsColumn = [&](const char* when) {
+            int pictures = 0;
+            runTransitions([&] {
+                for (const QRect& drawn : bar->picturesOnShow(TipView::staticMetaObject)) {
+                    ++pictures;
+                    EXPECT_LE(drawn.bottom() + 1 + 8, block.top()) << when << ": drawn down to " << drawn.bottom();
+                    EXPECT_FALSE(drawn.intersects(bar->barRect())) << when;
+                }
+            });
+            EXPECT_GT(pictures, 0) << when << ": as a picture that moves";
+        };
+        setTip(EditorTip::space);
+        ASSERT_TRUE(bar->tipView());
+        staysInItsColumn("coming");
+        EXPECT_EQ(bar->tipView()->geometry().bottom() + 1 + 8, block.top());
+
+        TipView* tip = bar->tipView();
+        QTest::mouseClick(tip, Qt::LeftButton, {}, tip->closeRect().center().toPoint());
+        ASSERT_FALSE(bar->tipView());
+        staysInItsColumn("going");
+        TearDown();
+    }
 }
 
 TEST_F(EditorBarTest, TheSpaceTipShowsOnlyWhereSpaceStepsTheLooks) {
