@@ -1,5 +1,7 @@
 // The editor window's stage, its size on the screen and pictures of it.
 #include "editor/window/EditorWindowTestSupport.h"
+#include "editor/window/TipView.h"
+#include "editor/window/ToastView.h"
 #include "kit/ProminentButton.h"
 
 namespace pelmora::testing {
@@ -229,6 +231,56 @@ TEST_F(EditorWindowPictures, EmptyAndWithAShotLightAndDark) {
     EXPECT_NE(drawn.pixelColor(centre), EditorView::stageColor(platform::ViewPalette::from(platform::lightViewPalette())));
     EXPECT_EQ(drawn.pixelColor(3, drawn.height() / 2).rgb(),
               EditorView::stageColor(platform::ViewPalette::from(platform::lightViewPalette())).rgb());
+}
+
+// An arriving shot brings its toast; the tip takes the same place once the toast has gone, and
+// on its way out it is drawn only above its own place, never over the bar.
+TEST_F(EditorWindowPictures, ToastThenTipInTheSamePlaceAndTheTipLeavingAboveTheBar) {
+    const auto shot = mockScreenshot();
+    editor->loadShot(shot, shot, true);
+    finishAllRenders();
+    EditorBar& bar = *controller->view()->findChild<EditorBar*>();
+    ASSERT_TRUE(bar.toastView());
+    ASSERT_FALSE(bar.tipView());
+    const QRect toastPlace = bar.toastView()->geometry();
+    EXPECT_EQ(testing_support::writeViewPictures(*controller->view(), "EditorWindow-toast").size(), 4);
+
+    scheduler.advance(1600ms);
+    ASSERT_FALSE(bar.toastView());
+    ASSERT_TRUE(bar.tipView());
+    EXPECT_EQ(bar.tipView()->geometry().bottom(), toastPlace.bottom()) << "the tip stands where the toast stood";
+    EXPECT_EQ(testing_support::writeViewPictures(*controller->view(), "EditorWindow-tip").size(), 4);
+
+    // The shortcuts button pulses while a callout shows; still, the bar draws the same each time.
+    auto calm = editor->guidance();
+    calm.callout = std::nullopt;
+    editor->setGuidance(calm);
+    const QRect barArea = bar.barRect();
+    const QImage withTip = testing_support::drawView(*controller->view(), 1, testing_support::Appearance::light);
+    const QRect place = bar.tipView()->geometry();
+    const int half = place.height() / 2;
+    ASSERT_GT(half, 8);
+    platform::Motion::setAnimationsOff(false);
+    auto guidance = editor->guidance();
+    guidance.tip = std::nullopt;
+    editor->setGuidance(guidance);
+    // By hand, to where it has slid down by half its height: further than the gap above the bar.
+    const auto slid = [&] {
+        const auto drawn = bar.picturesOnShow(TipView::staticMetaObject);
+        return drawn.empty() || drawn.front().top() >= place.top() + half;
+    };
+    for (QVariantAnimation* run : bar.findChildren<QVariantAnimation*>()) {
+        if (run->state() != QAbstractAnimation::Running || run->loopCount() < 0) continue;
+        for (int ms = 1; ms < run->duration() && !slid(); ++ms) run->setCurrentTime(ms);
+    }
+    ASSERT_FALSE(bar.picturesOnShow(TipView::staticMetaObject).empty());
+    EXPECT_EQ(testing_support::writeViewPictures(*controller->view(), "EditorWindow-tip-leaving").size(), 4);
+    const QImage leaving = testing_support::drawView(*controller->view(), 1, testing_support::Appearance::light);
+    // The bar is drawn exactly as with the tip at rest: nothing passes over it.
+    EXPECT_EQ(leaving.copy(barArea), withTip.copy(barArea));
+    for (QVariantAnimation* run : bar.findChildren<QVariantAnimation*>()) {
+        if (run->state() == QAbstractAnimation::Running && run->loopCount() > 0) run->setCurrentTime(run->duration());
+    }
 }
 
 TEST_F(EditorWindowPictures, EngagedTiltDrawsALightBorderInsideThePicture) {
