@@ -571,7 +571,7 @@ void EditorBar::vanish(QWidget* view, const QRect& area, const Transition& trans
         ghost->hide();
         updateMask();
         // A tip waiting for a leaving toast may come now.
-        followTip();
+        if (ghost->pictures(ToastView::staticMetaObject)) followTip();
     };
     if (!run) return finish();
     connect(run, &QVariantAnimation::finished, this, finish);
