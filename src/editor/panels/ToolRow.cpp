@@ -56,6 +56,7 @@ ToolRow::ToolRow(EditorModel& model, bool showsNames, QWidget* parent)
         b->setAccessibleName(label(tool));
         connect(b, &QAbstractButton::clicked, this, [this, tool] { model_.selectTool(tool); });
         trough_->addButton(b);
+        b->installEventFilter(this);
         buttons_[indexOf(tool)] = b;
     }
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -117,6 +118,16 @@ void ToolRow::setLabelBackdrops() {
 void ToolRow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) setLabelBackdrops();
+}
+
+bool ToolRow::eventFilter(QObject* watched, QEvent* event) {
+    // The trough lays its buttons out on its own, after the row has its size: the plate
+    // keeps to the chosen button wherever that puts it.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !slide_) {
+        const auto chosen = model_.tool();
+        if (chosen && watched == button(*chosen)) moveHighlight(false);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ToolRow::follow() {

@@ -1,4 +1,5 @@
 // The tool row chooses and turns off tools through the model and marks the chosen one.
+#include <QCoreApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,18 @@ TEST_F(ToolRowTest, OnlyTheChosenToolIsTintedAndThePlateSitsExactlyBehindIt) {
 
     model->selectTool(std::nullopt);
     EXPECT_TRUE(row.highlightRect().isEmpty());
+}
+
+TEST_F(ToolRowTest, APlateChosenBeforeTheRowIsShownSitsBehindItsButtonOnceLaidOut) {
+    loadShot();
+    for (const EditorTool tool : {EditorTool::look, EditorTool::color, EditorTool::adjust}) {
+        model->selectTool(tool);
+        ToolRow row(*model, true);
+        row.show();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(row.highlightRect().isEmpty()) << ToolRow::label(tool).toStdString();
+        EXPECT_EQ(row.highlightRect(), boundsIn(row, row.button(tool))) << ToolRow::label(tool).toStdString();
+    }
 }
 
 TEST_F(ToolRowTest, NamesComeAndGoAndHelpTextsAlwaysNameTheToolAndItsDigit) {
