@@ -7,6 +7,18 @@ fail() {
     exit 1
 }
 
+# Runs a launch of $pelmora that must fail within 60 seconds and say why; $1 names it in the
+# failure.
+refused() {
+    what=$1
+    shift
+    timeout 60 "$pelmora" "$@" >"$work/refused.log" 2>&1
+    status=$?
+    [ "$status" -eq 124 ] && fail "$what did not end"
+    [ "$status" -eq 0 ] && fail "$what reported success"
+    grep -q "couldn't read an image" "$work/refused.log" || fail "$what did not say why (see $work/refused.log)"
+}
+
 # Polls a command twice a second for up to $1 seconds.
 within() {
     limit=$(($1 * 2))

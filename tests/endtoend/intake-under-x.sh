@@ -20,17 +20,6 @@ prepare_run
 echo "not an image" >"$work/note.txt"
 head -c 300 "$work/shot.png" >"$work/truncated.png"
 
-# Runs a launch that must fail within 60 seconds and say why; $1 names it in the failure.
-refused() {
-    what=$1
-    shift
-    timeout 60 "$pelmora" "$@" >"$work/refused.log" 2>&1
-    status=$?
-    [ "$status" -eq 124 ] && fail "$what did not end"
-    [ "$status" -eq 0 ] && fail "$what reported success"
-    grep -q "couldn't read an image" "$work/refused.log" || fail "$what did not say why (see $work/refused.log)"
-}
-
 # As first launches, with nothing running: no readable image ends the launch with the reason.
 refused "a first launch with a text file" "$work/note.txt"
 refused "a first launch with a missing file" "$work/missing.png"

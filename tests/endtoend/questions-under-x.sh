@@ -26,16 +26,6 @@ status=$?
 grep -q "Unknown option: --bogus (pelmora --help lists the options)" "$work/bogus.log" ||
     fail "an unknown option without a display did not point to --help (see $work/bogus.log)"
 
-# A launch that must fail within 60 seconds and say why; $1 names it in the failure.
-refused() {
-    what=$1
-    shift
-    timeout 60 "$pelmora" "$@" >"$work/refused.log" 2>&1
-    status=$?
-    [ "$status" -eq 124 ] && fail "$what did not end"
-    [ "$status" -eq 0 ] && fail "$what reported success"
-    grep -q "couldn't read an image" "$work/refused.log" || fail "$what did not say why (see $work/refused.log)"
-}
 refused "a first launch with a text file named .png" "$work/text-not-an-image.png"
 
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &

@@ -1,7 +1,6 @@
 // GIF, BMP and WebP through ImageIO: the pixels of each kind of file, the first frame of an
 // animation, and files that are cut, lie in their headers, claim too much or are garbage.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -11,21 +10,18 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
-                                                         void (*onFree)(const volatile void*));
-#define PELMORA_TRACKS_ALLOCATIONS 1
-#endif
 
 #include "platform/codecs/ImageFormatMakers.h"
 #include "platform/codecs/ImageIOErrorKind.h"
 #include "platform/codecs/ImageIO.h"
 #include "platform/image/ColorSpace.h"
+#include "support/AllocationWatch.h"
 
 namespace pelmora::platform {
 namespace {
 
 using namespace testing;
+using pelmora::testing::AllocationWatch;
 using Kind = ImageIOError::Kind;
 using Span = std::span<const std::uint8_t>;
 using PixelAt = std::function<Pixel8(int, int)>;
@@ -261,31 +257,6 @@ TEST(ImageFormats, ACutFileIsRefusedAsDamaged) {
         EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt) << c.name;
     }
 }
-
-// The largest single allocation while it lives, where the sanitizer lets us see them.
-class AllocationWatch {
-public:
-    AllocationWatch() {
-        largest_ = 0;
-#ifdef PELMORA_TRACKS_ALLOCATIONS
-        __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-#endif
-    }
-    ~AllocationWatch() {
-#ifdef PELMORA_TRACKS_ALLOCATIONS
-        __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
-#endif
-    }
-    std::size_t largest() const { return largest_.load(); }
-
-private:
-    static void onMalloc(const volatile void*, std::size_t size) {
-        std::size_t seen = largest_.load(std::memory_order_relaxed);
-        while (size > seen && !largest_.compare_exchange_weak(seen, size)) {}
-    }
-    static void onFree(const volatile void*) {}
-    static inline std::atomic<std::size_t> largest_{0};
-};
 
 // A GIF whose small screen holds a first image stating the given size, with one row of data.
 FormatBytes gifFirstImage(std::uint16_t width, std::uint16_t height) {

@@ -2,38 +2,24 @@
 // limits or an ImageIOError, never crash, hang, throw anything else or take memory past
 // what the limits allow. Deterministic: the mutations come from a fixed seed.
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer runtime (its header is not installed with GCC here).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
-                                                         void (*onFree)(const volatile void*));
-#define PELMORA_TRACKS_ALLOCATIONS 1
-#endif
 
 #include "platform/codecs/ImageFileMakers.h"
 #include "platform/codecs/ImageFormatMakers.h"
 #include "platform/codecs/ImageIO.h"
+#include "support/AllocationWatch.h"
 
 namespace pelmora::platform {
 namespace {
 
 using namespace testing;
+using pelmora::testing::AllocationWatch;
 
-std::atomic<std::size_t> largestAllocation{0};
 int decodedCount = 0;
-
-#ifdef PELMORA_TRACKS_ALLOCATIONS
-void onMalloc(const volatile void*, std::size_t size) {
-    std::size_t seen = largestAllocation.load(std::memory_order_relaxed);
-    while (size > seen && !largestAllocation.compare_exchange_weak(seen, size)) {}
-}
-void onFree(const volatile void*) {}
-#endif
 
 // The most one decode may take at once: a 16-bit bitmap of 120,000,000 pixels, with room
 // for a row or two.
@@ -171,9 +157,7 @@ std::vector<Seed> seeds() {
 }
 
 TEST(ImageIOFuzz, DamagedFilesGiveImagesOrClearErrors) {
-#ifdef PELMORA_TRACKS_ALLOCATIONS
-    __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-#endif
+    const AllocationWatch watch;
     Mutator mutator{0x9E3779B97F4A7C15ull};
     for (const Seed& seed : seeds()) {
         ASSERT_FALSE(seed.file.empty()) << seed.name;
@@ -189,10 +173,9 @@ TEST(ImageIOFuzz, DamagedFilesGiveImagesOrClearErrors) {
         EXPECT_GT(decodedCount, 0) << seed.name;
         EXPECT_LT(decodedCount, seed.mutants) << seed.name;
     }
-#ifdef PELMORA_TRACKS_ALLOCATIONS
-    __sanitizer_install_malloc_and_free_hooks(nullptr, nullptr);
-    EXPECT_LE(largestAllocation.load(), allocationCeiling);
-#endif
+    if (AllocationWatch::tracks) {
+        EXPECT_LE(watch.largest(), allocationCeiling);
+    }
 }
 
 }  // namespace
