@@ -1,11 +1,14 @@
 #include "intake/ScreenshotWatcher.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <condition_variable>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include <QObject>
@@ -33,9 +36,10 @@ bool isAcceptedExtension(std::string_view name) {
     std::string extension(name.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    // "tif" is left out on purpose: the screenshot tool never writes it.
-    static const std::unordered_set<std::string> accepted{"png", "jpg", "jpeg", "heic", "tiff"};
-    return accepted.contains(extension);
+    // "tif" is left out on purpose: the screenshot tool never writes it. A constant array has
+    // nothing to destroy at exit, where a watcher's thread may have read it last.
+    static constexpr std::array<std::string_view, 5> accepted{"png", "jpg", "jpeg", "heic", "tiff"};
+    return std::find(accepted.begin(), accepted.end(), extension) != accepted.end();
 }
 
 using TimePoint = std::chrono::system_clock::time_point;

@@ -39,16 +39,17 @@ std::vector<std::string> toolStamps() {
 
 // The name without its extension begins with a tool's time stamp; the rest, if any
 // (" PM", " (2)", "_000"), does not go on with a digit, so the stamp ends where the tool's
-// own would.
+// own would. Never destroyed: a watcher's thread may still be matching names as the process
+// exits.
 const std::regex& screenshotStem() {
-    static const std::regex pattern = [] {
+    static const std::regex& pattern = *new std::regex([] {
         std::string alternatives;
         for (const std::string& stamp : toolStamps()) {
             if (!alternatives.empty()) alternatives += '|';
             alternatives += stamp;
         }
         return std::regex("^(?:" + alternatives + ")(?:[^0-9][^/]*)?$", std::regex::ECMAScript | std::regex::optimize);
-    }();
+    }());
     return pattern;
 }
 
