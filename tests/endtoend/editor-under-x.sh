@@ -34,7 +34,7 @@ for step in 1 2 3 4 5 6; do
     xdotool mousemove_relative -- 25 12
     sleep 0.1
 done
-tilted() { "$probe" grab "$wid" "$work/tilted.png" && "$probe" differ "$work/before-tilt.png" "$work/tilted.png"; }
+tilted() { "$probe" grab "$wid" "$work/tilted.png" && "$probe" stage-differs "$work/before-tilt.png" "$work/tilted.png"; }
 within 60 tilted || fail "moving the pointer did not tilt the shot"
 
 # A click ends the tilt; the pointer then moves freely and tilts nothing.
@@ -43,13 +43,13 @@ settled() {
     "$probe" grab "$wid" "$work/released.png"
     sleep 1
     "$probe" grab "$wid" "$work/released-again.png"
-    ! "$probe" differ "$work/released.png" "$work/released-again.png"
+    ! "$probe" stage-differs "$work/released.png" "$work/released-again.png"
 }
 within 60 settled || fail "the picture kept changing after the tilt ended"
 xdotool mousemove_relative -- 60 40
 sleep 1.5
 "$probe" grab "$wid" "$work/after-release.png"
-"$probe" differ "$work/released-again.png" "$work/after-release.png" && fail "the pointer still tilted after the tilt ended"
+"$probe" stage-differs "$work/released-again.png" "$work/after-release.png" && fail "the pointer still tilted after the tilt ended"
 
 # The title bar's Feedback button opens the feedback window offering the editor's shot: its
 # "This shot" tile shows the shot (112 by 70 pixels, a third of it red) once it is rendered.
