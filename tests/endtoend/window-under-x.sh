@@ -45,7 +45,10 @@ outside() {
             rest = $7; for (i = 8; i <= NF; i++) rest = rest " " $i
             split(rest, parts, "|")
             if (label != "" && index(parts[2], label) != 1) next
-            if ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H || $6 != 1) print
+            # A toast without an action lets clicks through to what lies under it, and the
+            # report cannot tell it from one with an action: a toast keeps to the bounds only.
+            clickable = index($7, "pelmora::ToastView|") != 1
+            if ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H || (clickable && $6 != 1)) print
         }' "$work/seen.txt"
 }
 count() { awk -v kind="$1" -v cls="$2" '$1 == kind && index($7, cls) == 1' "$work/seen.txt" | wc -l; }
