@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/store/RegularFile.h"
+
 namespace pelmora::platform {
 namespace {
 
@@ -54,15 +56,6 @@ std::chrono::nanoseconds modifiedAt(const struct stat& info) {
     return std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
 }
 
-// Whether `name` in the folder still names the file open as `fd`, so that what is removed
-// or kept under that name is the file that was judged.
-bool isStillNamed(int folder, const char* name, int fd) {
-    struct stat named {};
-    struct stat held {};
-    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
-           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
-}
-
 // `volumeNow` is the volume's own time; a stamp later than it gives no age to go by.
 bool isLeftBehind(int fd, std::chrono::nanoseconds volumeNow) {
     struct stat info {};
@@ -77,7 +70,7 @@ bool isLeftBehind(int fd, std::chrono::nanoseconds volumeNow) {
 bool isHeldUnderName(int folder, const char* name, int fd) {
     // A volume without locks still has the age rule.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return false;
-    return isStillNamed(folder, name, fd);
+    return stillNames(folder, name, fd);
 }
 
 }  // namespace
@@ -118,7 +111,7 @@ void removeLeftTemporaries(int folder, int fresh) {
     for (const std::string& name : ownTemporariesIn(folder)) {
         const OpenCandidate opened{
             ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-        if (opened.fd >= 0 && isLeftBehind(opened.fd, volumeNow) && isStillNamed(folder, name.c_str(), opened.fd))
+        if (opened.fd >= 0 && isLeftBehind(opened.fd, volumeNow) && stillNames(folder, name.c_str(), opened.fd))
             ::unlinkat(folder, name.c_str(), 0);
     }
 }

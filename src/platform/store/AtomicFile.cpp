@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/store/RegularFile.h"
+
 namespace pelmora::platform {
 namespace {
 
@@ -51,14 +53,6 @@ bool isTemporaryName(const std::string& name, const std::string& prefix) {
     return true;
 }
 
-// Whether `path` still names the file open as `fd`.
-bool isStillNamed(const std::string& path, int fd) {
-    struct stat named {};
-    struct stat held {};
-    return ::lstat(path.c_str(), &named) == 0 && ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev &&
-           named.st_ino == held.st_ino;
-}
-
 constexpr int temporaryTries = 100;
 
 // A new temporary beside `file`, locked until it is closed, so that no clean-up takes it
@@ -76,7 +70,7 @@ int lockedTemporary(const std::filesystem::path& folder, const std::filesystem::
             ::close(fd);
             return -1;
         }
-        if (isStillNamed(temporary, fd)) return fd;
+        if (stillNames(AT_FDCWD, temporary.c_str(), fd)) return fd;
         ::close(fd);
     }
     return -1;
@@ -98,7 +92,7 @@ void removeStaleTemporaries(const std::filesystem::path& file) {
         struct stat info {};
         // A write holds its temporary locked until it is renamed into place.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            isStillNamed(candidate.string(), fd))
+            stillNames(AT_FDCWD, candidate.c_str(), fd))
             ::unlink(candidate.c_str());
         ::close(fd);
     }

@@ -43,4 +43,11 @@ FileReadOutcome readRegularFile(const std::filesystem::path& file, std::size_t l
     return FileReadOutcome::read;
 }
 
+bool stillNames(int folder, const char* name, int fd) {
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
 }  // namespace pelmora::platform

@@ -18,4 +18,9 @@ enum class FileReadOutcome {
 // regular file of at most `limit` bytes. Any thread.
 FileReadOutcome readRegularFile(const std::filesystem::path& file, std::size_t limit, std::string& bytes);
 
+// Whether `name`, in the folder open as `folder` (AT_FDCWD for a path from the working
+// folder, or a whole path), still names the file open as `fd`; a link there is not followed.
+// What is then removed or kept under that name is the file that was judged. Any thread.
+bool stillNames(int folder, const char* name, int fd);
+
 }  // namespace pelmora::platform
