@@ -34,6 +34,7 @@
 #include "feedback/FeedbackWindowController.h"
 #include "watch/ImageService.h"
 #include "watch/WatchCoordinator.h"
+#include "platform/desktop/Alerts.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/Pasteboard.h"
@@ -81,7 +82,8 @@ bool editorIsVisible() {
 // opens the same form the looks panel uses.
 ExportPanelPresenter& exportSheet() {
     static ExportPanelPresenter presenter([] { return EditorWindowController::shared().window(); },
-                                          {&platform::Scheduler::shared(), &platform::FileDialogs::shared()});
+                                          {&platform::Scheduler::shared(), &platform::FileDialogs::shared(),
+                                           &platform::Alerts::shared()});
     presenter.setSaveLookForm([](std::function<void()> done) -> QWidget* {
         return new SaveLookPopover(EditorWindowController::shared().model(), std::move(done));
     });

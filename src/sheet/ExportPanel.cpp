@@ -1,6 +1,8 @@
 #include "sheet/ExportPanel.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <system_error>
 
 #include <QDialog>
 #include <QEvent>
@@ -10,7 +12,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "export/ExportFileName.h"
+#include "platform/desktop/Alerts.h"
 #include "platform/desktop/FileDialogs.h"
+#include "platform/desktop/Folders.h"
 #include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
@@ -23,6 +28,14 @@ bool isExtension(const std::string& text) { return !text.empty() && text.find(' 
 
 platform::SaveFileType saveType(ExportFormat format) {
     return {std::string(label(format)) + " image", std::string(fileExtension(format))};
+}
+
+std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
+
+// Anything at all under that name, a dangling link included: the write would replace it.
+bool isTaken(const std::filesystem::path& file) {
+    std::error_code error;
+    return std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found && !error;
 }
 
 }  // namespace
@@ -139,12 +152,64 @@ void ExportPanel::sheetDidEnd(int code) {
     request.name = saveName_;
     request.type = saveType(model_->format());
     if (!saveFolder_.empty()) request.folder = saveFolder_;
+    askForFile(request);
+}
+
+void ExportPanel::askForFile(const platform::SaveFileRequest& request) {
+    platform::SaveFileRequest onWindow = request;
     // On the editor's window: by now the closed sheet may still count as the active one.
-    request.window = qobject_cast<QWidget*>(parent());
+    onWindow.window = qobject_cast<QWidget*>(parent());
     QPointer<ExportPanel> panel(this);
-    services_.dialogs->saveFile(request, [panel](std::optional<std::filesystem::path> file) {
-        if (panel) panel->finish(file && !file->empty() ? file : std::nullopt);
+    services_.dialogs->saveFile(onWindow, [panel](std::optional<std::filesystem::path> file) {
+        if (!panel) return;
+        if (file && !file->empty()) {
+            panel->fileChosen(*file);
+        } else {
+            panel->finish(std::nullopt);
+        }
     });
+}
+
+void ExportPanel::fileChosen(const std::filesystem::path& chosen) {
+    const std::filesystem::path file = exportFilePath(chosen, model_->format());
+    // The dialog has asked about the name it returned, and only about that one.
+    if (file == chosen || !isTaken(file)) {
+        finish(file);
+        return;
+    }
+    // Asked from a call of its own: the dialog that answered may still be closing.
+    QPointer<ExportPanel> panel(this);
+    QMetaObject::invokeMethod(
+        this,
+        [panel, file] {
+            if (panel) panel->askToReplace(file);
+        },
+        Qt::QueuedConnection);
+}
+
+void ExportPanel::askToReplace(const std::filesystem::path& file) {
+    if (ended_) return;
+    platform::Alert alert;
+    alert.style = platform::Alert::Style::warning;
+    alert.message = quoted(file.filename().string()) + " already exists. Do you want to replace it?";
+    alert.informativeText = "A file with the same name already exists in " +
+                            quoted(platform::folderDisplayName(file.parent_path())) +
+                            ". Replacing it will overwrite its current contents.";
+    alert.buttons = {{"Cancel", true, true, false}, {"Replace", false, false, true}};
+    constexpr std::size_t replace = 1;
+    const platform::AlertAnswer answer =
+        services_.alerts ? services_.alerts->run(alert, qobject_cast<QWidget*>(parent())) : platform::AlertAnswer{};
+    if (ended_) return;
+    if (answer.button == replace) {
+        finish(file);
+        return;
+    }
+    // Kept: back in the save dialog, which now offers the name the file would have had.
+    platform::SaveFileRequest request;
+    request.name = file.filename().string();
+    request.type = saveType(model_->format());
+    if (file.has_parent_path()) request.folder = file.parent_path();
+    askForFile(request);
 }
 
 void ExportPanel::finish(std::optional<std::filesystem::path> file) {

@@ -19,8 +19,10 @@ class QWidget;
 namespace pelmora {
 
 namespace platform {
+class Alerts;
 class FileDialogs;
 class Scheduler;
+struct SaveFileRequest;
 }  // namespace platform
 
 // `name` with its extension swapped for the format's: the text after the last dot counts as
@@ -29,14 +31,17 @@ class Scheduler;
 std::string nameInStepWithFormat(const std::string& name, ExportFormat format);
 
 // One export: the export sheet in a window-modal dialog on the editor's window, then, after
-// Save…, the save dialog for a file of the chosen format. `done` runs exactly once, with the
-// sheet's last size and format, and the chosen file or none. Main thread only.
+// Save…, the save dialog for a file of the chosen format. The file's name is held to the
+// format; when that makes it the name of another file that exists, the user is asked before
+// it is replaced, and is back in the save dialog when it is not. `done` runs exactly once,
+// with the sheet's last size and format, and the file to write or none. Main thread only.
 class ExportPanel : public QObject {
     Q_OBJECT
 public:
     struct Services {
         platform::Scheduler* scheduler = nullptr;
         platform::FileDialogs* dialogs = nullptr;
+        platform::Alerts* alerts = nullptr;
     };
 
     ExportPanel(QWidget* window, const ExportSheetSetup& setup, Services services,
@@ -68,6 +73,9 @@ private:
     void syncToFormat();
     void endSheet(int code);
     void sheetDidEnd(int code);
+    void askForFile(const platform::SaveFileRequest& request);
+    void fileChosen(const std::filesystem::path& chosen);
+    void askToReplace(const std::filesystem::path& file);
     void finish(std::optional<std::filesystem::path> file);
 
     Services services_;

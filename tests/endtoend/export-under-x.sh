@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) with a
-# test shot and exports it: Ctrl+E shows the export sheet, Save… the save dialog, and the
-# file written decodes as an image at least as large as the shot.
+# test shot and exports it as JPEG, the format the last export used: Ctrl+E shows the export
+# sheet, Save… the save dialog. A name typed with ".png" writes JPEG bytes under ".jpg"; when
+# a file of that name exists the application asks first: Cancel leads back to the save dialog
+# and keeps the file, Replace replaces it.
 #   export-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -12,38 +14,76 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 . "$(dirname "$0")/common.sh"
 # Preferences, saved looks and the instance socket of the run stay in the work folder.
 prepare_run
-mkdir -p "$work/out"
+start_window_manager
+out="$work/out"
+mkdir -p "$out" "$XDG_CONFIG_HOME/pelmora"
+printf '{"exportFormat": "jpeg"}\n' >"$XDG_CONFIG_HOME/pelmora/defaults.json"
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
 timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
-
 within 90 find_editor || fail "the editor never showed the shot"
-windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
-before=$(windows)
 
-xdotool windowfocus --sync "$editor" 2>/dev/null
-xdotool key --clearmodifiers ctrl+e
-more_windows() { [ "$(windows)" -gt "$before" ]; }
-within 60 more_windows || fail "Ctrl+E showed no export sheet"
-sleep 1
-# Return is the sheet's Save…; the save dialog opens with the name kept in step.
-xdotool key --clearmodifiers Return
-dialog_open() { sleep 3; }
-within 30 dialog_open || fail "no save dialog"
-sleep 2
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$work/out/exported.png"
-xdotool key --clearmodifiers Return
-written() { [ -s "$work/out/exported.png" ]; }
-within 120 written || fail "Save… wrote no file"
-sleep 1
-size=$("$probe" size "$work/out/exported.png") || fail "the exported file does not decode"
+focus_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
+# The replace question: a window of the application's name over the editor, the editor's own
+# name being the same.
+question_has_focus() {
+    focused=$(xdotool getwindowfocus 2>/dev/null) || return 1
+    [ "$focused" != "$editor" ] && [ "$(xdotool getwindowname "$focused" 2>/dev/null)" = Pelmora ]
+}
+is_jpeg() { [ "$(od -An -tx1 -N3 "$1" 2>/dev/null | tr -d ' \n')" = ffd8ff ]; }
+holds() { [ "$(cat "$1" 2>/dev/null)" = "$2" ]; }
+# Types a name into the save dialog's name field and accepts it.
+enter_name() {
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key --clearmodifiers Return
+}
+# Ctrl+E, then Return (the sheet's Save…), then the name $1 in the save dialog.
+export_as() {
+    xdotool windowfocus --sync "$editor" 2>/dev/null
+    within 60 focus_is Pelmora || fail "the editor never took the keyboard back"
+    xdotool key --clearmodifiers ctrl+e
+    within 60 focus_is Export || fail "Ctrl+E showed no export sheet"
+    xdotool key --clearmodifiers Return
+    within 60 focus_is "Save As" || fail "Save… showed no save dialog"
+    enter_name "$1"
+}
+
+# With JPEG chosen, a name typed with ".png" writes JPEG bytes under ".jpg".
+export_as "$out/check.png"
+written() { [ -s "$out/check.jpg" ]; }
+within 60 written || fail "Save… wrote no check.jpg"
+is_jpeg "$out/check.jpg" || fail "check.jpg does not hold JPEG bytes"
+[ -e "$out/check.png" ] && fail "a file was written under the typed check.png"
+size=$("$probe" size "$out/check.jpg") || fail "the exported file does not decode"
 width=${size%x*}
 height=${size#*x}
 [ "$width" -ge 800 ] && [ "$height" -ge 500 ] || fail "the exported picture is $size, smaller than the shot"
-ls "$work/out" | grep -v '^exported.png$' && fail "a temporary file was left beside the export"
+[ "$(ls "$out")" = check.jpg ] || fail "more than check.jpg in the folder: $(ls "$out")"
+
+# The same name again over a check.jpg that exists: asked about; Cancel keeps it and leads
+# back to the save dialog, where another name is written.
+printf 'kept' >"$out/check.jpg"
+export_as "$out/check.png"
+within 60 question_has_focus || fail "no question before replacing check.jpg"
+xdotool key --clearmodifiers Escape
+within 60 focus_is "Save As" || fail "keeping check.jpg did not lead back to the save dialog"
+enter_name "$out/other.png"
+other_written() { [ -s "$out/other.jpg" ]; }
+within 60 other_written || fail "the save dialog shown again wrote no other.jpg"
+is_jpeg "$out/other.jpg" || fail "other.jpg does not hold JPEG bytes"
+holds "$out/check.jpg" kept || fail "check.jpg was replaced although the question was cancelled"
+
+# And Replace (Return would cancel; Tab moves to Replace) replaces it.
+export_as "$out/check.png"
+within 60 question_has_focus || fail "no question before replacing check.jpg"
+xdotool key --clearmodifiers Tab
+xdotool key --clearmodifiers space
+replaced() { is_jpeg "$out/check.jpg"; }
+within 60 replaced || fail "Replace left check.jpg as it was"
+[ "$(ls "$out" | tr '\n' ' ')" = "check.jpg other.jpg " ] || fail "unexpected files in the folder: $(ls "$out")"
 
 terminate
-echo "end-to-end export: sheet, save dialog, $size PNG written"
+echo "end-to-end export: JPEG written as check.jpg for check.png, a cancelled replace kept the file, Replace replaced it"

@@ -2,11 +2,14 @@
 
 #include <clocale>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
+
+#include "export/ExportFormat.h"
 
 namespace pelmora {
 namespace {
@@ -53,6 +56,55 @@ TEST(ExportFileNameTest, AnotherLocaleLeavesTheNameAsItIs) {
               "Pelmora 2025-03-06 at 2.05.09 PM");
     std::setlocale(LC_ALL, saved.c_str());
     QLocale::setDefault(savedQt);
+}
+
+// A picked name ends in the chosen format's extension, so the name never disagrees with the
+// bytes written under it.
+TEST(ExportFileNameTest, TheWrittenFileEndsInAnExtensionOfTheChosenFormat) {
+    struct Row {
+        std::filesystem::path chosen;
+        ExportFormat format;
+        std::filesystem::path written;
+    };
+    const Row rows[] = {
+        // Another image format's extension gives way.
+        {"/out/check.png", ExportFormat::jpeg, "/out/check.jpg"},
+        {"/out/check2.jpg", ExportFormat::png, "/out/check2.png"},
+        {"/out/check.jpeg", ExportFormat::png, "/out/check.png"},
+        {"/out/check.JPG", ExportFormat::png, "/out/check.png"},
+        {"/out/check.PNG", ExportFormat::jpeg, "/out/check.jpg"},
+        {"/out/archive.tiff", ExportFormat::jpeg, "/out/archive.jpg"},
+        {"/out/x.webp", ExportFormat::png, "/out/x.png"},
+        // One the format answers to stays as typed.
+        {"/out/check.png", ExportFormat::png, "/out/check.png"},
+        {"/out/check.PNG", ExportFormat::png, "/out/check.PNG"},
+        {"/out/check.jpg", ExportFormat::jpeg, "/out/check.jpg"},
+        {"/out/check.jpeg", ExportFormat::jpeg, "/out/check.jpeg"},
+        {"/out/check.JPEG", ExportFormat::jpeg, "/out/check.JPEG"},
+        {"/out/check.JPG", ExportFormat::jpeg, "/out/check.JPG"},
+        {"/out/check.jpe", ExportFormat::jpeg, "/out/check.jpe"},
+        // No extension, or one of no image, gets the format's after it.
+        {"/out/check", ExportFormat::jpeg, "/out/check.jpg"},
+        {"/out/photo.v2", ExportFormat::png, "/out/photo.v2.png"},
+        {"/out/notes.txt", ExportFormat::jpeg, "/out/notes.txt.jpg"},
+        {"/out/Pelmora 2025-01-01 at 12.00.00 AM", ExportFormat::png, "/out/Pelmora 2025-01-01 at 12.00.00 AM.png"},
+        {"/out/x.png.gz", ExportFormat::png, "/out/x.png.gz.png"},
+        // A hidden name is no extension.
+        {"/out/.png", ExportFormat::png, "/out/.png.png"},
+        {"/out/.png", ExportFormat::jpeg, "/out/.png.jpg"},
+        {"/out/.hidden.png", ExportFormat::jpeg, "/out/.hidden.jpg"},
+        // Dots in folders are no extension.
+        {"/tmp/a.b/check", ExportFormat::png, "/tmp/a.b/check.png"},
+        {"/tmp/a.png/check", ExportFormat::jpeg, "/tmp/a.png/check.jpg"},
+        // A trailing dot is where the extension goes.
+        {"/out/check.", ExportFormat::png, "/out/check.png"},
+        {"/out/check..", ExportFormat::jpeg, "/out/check..jpg"},
+        {"check.png", ExportFormat::jpeg, "check.jpg"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(exportFilePath(row.chosen, row.format), row.written)
+            << row.chosen << " as " << rawValue(row.format);
+    }
 }
 
 }  // namespace

@@ -1,3 +1,12 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
 #include <QScreen>
@@ -8,6 +17,10 @@
 #include "kit/PillGroup.h"
 #include "kit/ProminentButton.h"
 #include "export/ExportFileName.h"
+#include "export/ExportFormat.h"
+#include "intake/IntakeFixtures.h"
+#include "platform/desktop/Alerts.h"
+#include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/DesktopTestSupport.h"
 #include "sheet/ExportPanel.h"
 #include "sheet/ExportSizePicker.h"
@@ -20,11 +33,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const Bytes jpegMagic{0xFF, 0xD8, 0xFF};
+const Bytes pngMagic{0x89, 'P', 'N', 'G'};
+
+Bytes fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool startsWith(const Bytes& bytes, const Bytes& start) {
+    return bytes.size() >= start.size() && std::equal(start.begin(), start.end(), bytes.begin());
+}
+
 // The editor model with the real export sheet on a window of its own.
 class ExportPanelTest : public OutputServicesTest {
 protected:
     QWidget window;
-    ExportPanelPresenter presenter{[this] { return &window; }, {&scheduler, &fileDialogs}};
+    ExportPanelPresenter presenter{[this] { return &window; }, {&scheduler, &fileDialogs, &alerts}};
 
     void SetUp() override {
         platform::Motion::setAnimationsOff(true);
@@ -56,7 +81,16 @@ protected:
     std::vector<fs::path> filesInFolder() const {
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(folderPath())) files.push_back(entry.path().filename());
+        std::sort(files.begin(), files.end());
         return files;
+    }
+    // Save… in a sheet of `format`, and everything that follows up to the file written.
+    void saveAs(ExportFormat format) {
+        ExportPanel& panel = openSheet();
+        panel.model().setFormat(format);
+        panel.sheet()->saveButton()->click();
+        QCoreApplication::processEvents();   // a question waits for a call of its own
+        runner.runAll();
     }
 };
 
@@ -174,6 +208,95 @@ TEST_F(ExportPanelTest, SavingOverAnExistingFileReplacesItWhole) {
     runner.runAll();
     EXPECT_NE(QImage(QString::fromStdString(file.string())).size(), QSize(20, 20));
     EXPECT_EQ(filesInFolder(), std::vector<fs::path>{"shot.png"});
+    EXPECT_TRUE(alerts.shown().empty());   // the dialog asked about the name it returned
+}
+
+TEST_F(ExportPanelTest, TheFileWrittenEndsInItsFormatsExtensionWhateverTheNameTyped) {
+    struct Row {
+        ExportFormat format;
+        const char* typed;
+        const char* written;
+        const Bytes& magic;
+    };
+    const Row rows[] = {
+        {ExportFormat::jpeg, "check.png", "check.jpg", jpegMagic},
+        {ExportFormat::png, "check2.jpg", "check2.png", pngMagic},
+        {ExportFormat::jpeg, "check3", "check3.jpg", jpegMagic},
+    };
+    loadShot(160, 100);
+    for (const Row& row : rows) {
+        fileDialogs.answerSave(path(row.typed));
+        saveAs(row.format);
+        EXPECT_TRUE(startsWith(fileBytes(path(row.written)), row.magic)) << row.written;
+        EXPECT_FALSE(fs::exists(path(row.typed))) << row.typed;
+        EXPECT_EQ(toastText(), std::string("Exported ") + row.written);
+    }
+    EXPECT_EQ(filesInFolder(), (std::vector<fs::path>{"check.jpg", "check2.png", "check3.jpg"}));
+    EXPECT_TRUE(alerts.shown().empty());
+}
+
+TEST_F(ExportPanelTest, AFileOfTheNameTheFormatGivesIsReplacedOnlyAfterAsking) {
+    loadShot(160, 100);
+    const Bytes old{'o', 'l', 'd'};
+    const fs::path existing = writeFile(path("check.jpg"), old);
+    fileDialogs.answerSave(path("check.png"));
+    alerts.answer(1);
+    saveAs(ExportFormat::jpeg);
+
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    const platform::Alert& question = alerts.shown()[0];
+    EXPECT_EQ(question.message, "\u201Ccheck.jpg\u201D already exists. Do you want to replace it?");
+    EXPECT_NE(question.informativeText.find("\u201C" + folderPath().filename().string() + "\u201D"),
+              std::string::npos);
+    ASSERT_EQ(question.buttons.size(), 2u);
+    EXPECT_EQ(question.buttons[1].title, "Replace");
+    EXPECT_TRUE(question.buttons[1].isDestructive);
+    EXPECT_FALSE(question.buttons[1].isDefault);   // Return keeps the file
+    EXPECT_EQ(alerts.shownOver()[0], &window);
+
+    EXPECT_TRUE(startsWith(fileBytes(existing), jpegMagic));
+    EXPECT_EQ(filesInFolder(), std::vector<fs::path>{"check.jpg"});
+    EXPECT_EQ(toastText(), "Exported check.jpg");
+    EXPECT_EQ(presenter.current(), nullptr);
+}
+
+// Keeping the file takes the user back to the save dialog, now offering the name the file
+// would have had; from there another name, or Cancel.
+TEST_F(ExportPanelTest, KeepingTheExistingFileLeadsBackToTheSaveDialog) {
+    struct Row {
+        std::optional<const char*> secondChoice;
+        std::vector<fs::path> files;
+        std::string toast;
+    };
+    const Row rows[] = {
+        {"other.png", {"check.jpg", "other.jpg"}, "Exported other.jpg"},
+        {std::nullopt, {"check.jpg"}, ""},
+    };
+    loadShot(160, 100);
+    const Bytes old{'o', 'l', 'd'};
+    for (const Row& row : rows) {
+        fs::remove_all(folderPath());
+        fs::create_directories(folderPath());
+        writeFile(path("check.jpg"), old);
+        model->dismissToast();
+        const std::size_t asked = saveRequests().size();
+        fileDialogs.answerSave(path("check.png"));
+        if (row.secondChoice) fileDialogs.answerSave(path(*row.secondChoice));
+        alerts.answer(0);
+        saveAs(ExportFormat::jpeg);
+
+        ASSERT_EQ(saveRequests().size(), asked + 2);
+        const platform::SaveFileRequest again = saveRequests().back();
+        EXPECT_EQ(again.name, "check.jpg");
+        EXPECT_EQ(again.folder, folderPath());
+        EXPECT_EQ(again.type.extension, "jpg");
+        EXPECT_EQ(again.window, &window);
+        EXPECT_EQ(fileBytes(path("check.jpg")), old);
+        EXPECT_EQ(filesInFolder(), row.files);
+        EXPECT_EQ(toastText(), row.toast);
+        EXPECT_EQ(presenter.current(), nullptr);
+        EXPECT_EQ(model->format(), ExportFormat::jpeg);
+    }
 }
 
 TEST_F(ExportPanelTest, AFolderGoneBeforeTheSaveLeavesNoFileAndSaysWhy) {
