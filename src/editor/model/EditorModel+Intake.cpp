@@ -33,9 +33,9 @@ bool EditorModel::paste(const platform::Pasteboard& pasteboard) {
     const auto pasted = ScreenshotImage::read(pasteboard);
     if (!pasted) {
         // Asks nothing: an empty clipboard never disturbs unsaved work.
-        showToast(EditorToast::plain(ScreenshotImage::isTooLarge(pasteboard)
-                                         ? ScreenshotImage::tooLargeText
-                                         : "No image on the clipboard — copy one first"));
+        showToast(ScreenshotImage::isTooLarge(pasteboard)
+                      ? EditorToast::failure(ScreenshotImage::tooLargeText)
+                      : EditorToast::plain("No image on the clipboard — copy one first"));
         return false;
     }
     if (!confirmDiscard(pasteReason)) return false;
@@ -89,7 +89,7 @@ void EditorModel::finishArrival(ArrivalOutcome outcome, const ScreenshotImage::P
         // The text reads the file's header, so it is found off the main thread.
         platform::runInBackground(
             *services_.runner, TaskPriority::utility, this, [pasted] { return pasted.failureText(); },
-            [this](std::string text) { showToast(EditorToast::plain(std::move(text))); });
+            [this](std::string text) { showToast(EditorToast::failure(std::move(text))); });
         return;
     case ArrivalOutcome::Kind::ready:
         break;

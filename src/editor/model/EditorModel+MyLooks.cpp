@@ -138,8 +138,8 @@ bool EditorModel::saveLook(const std::string& name, const std::optional<std::str
     unpin();
     looksChanged();
     // A look that could not be written lasts only until the app quits; the user must know.
-    showToast(EditorToast::plain(stored ? "Saved as " + clean
-                                        : "Saved as " + clean + " until you quit: your looks couldn't be stored"));
+    showToast(stored ? EditorToast::plain("Saved as " + clean)
+                     : EditorToast::failure("Saved as " + clean + " until you quit: your looks couldn't be stored"));
     return true;
 }
 
@@ -156,7 +156,7 @@ void EditorModel::renameSavedLook(const std::string& id, const std::string& name
     if (!position) return;
     saved[*position].name = clean;
     if (!services_.myLooks->save(std::move(saved))) {
-        showToast(EditorToast::plain("Renamed " + clean + " until you quit: your looks couldn't be stored"));
+        showToast(EditorToast::failure("Renamed " + clean + " until you quit: your looks couldn't be stored"));
     }
 }
 
@@ -181,8 +181,9 @@ void EditorModel::deleteSavedLook(const std::string& id) {
         setLookIndex(lookIndex_ - 1);
     }
     looksChanged();
-    showToast(EditorToast::plain(stored ? "Deleted " + removed.name
-                                        : "Deleted " + removed.name + " until you quit: your looks couldn't be stored"));
+    showToast(stored ? EditorToast::plain("Deleted " + removed.name)
+                     : EditorToast::failure("Deleted " + removed.name +
+                                            " until you quit: your looks couldn't be stored"));
 }
 
 void EditorModel::looksChanged() {

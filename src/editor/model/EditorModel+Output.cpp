@@ -52,7 +52,7 @@ void EditorModel::startOutput(const OutputRequest& request, const EditorPins& pi
 void EditorModel::finishOutput(const QUuid& id) { books_.endOutput(id); }
 
 void EditorModel::failOutput(const OutputFailure& failure, const QUuid& id) {
-    showToast(EditorToast::plain(outputFailureMessage(failure)));
+    showToast(EditorToast::failure(outputFailureMessage(failure)));
     finishOutput(id);
 }
 
@@ -100,7 +100,7 @@ void EditorModel::copyNow(platform::Pasteboard& pasteboard) {
     try {
         output = request->encoded();
     } catch (...) {
-        showToast(EditorToast::plain(outputFailureMessage(OutputFailure::current())));
+        showToast(EditorToast::failure(outputFailureMessage(OutputFailure::current())));
         return;
     }
     finishCopy(output, *request, pins(), true, pasteboard);

@@ -7,10 +7,8 @@ namespace pelmora {
 
 void EditorModel::showToast(EditorToast toast) { toasts_.show(std::move(toast), *services_.scheduler); }
 
-void EditorModel::showPlainToast(std::string text) {
-    if (toasts_.hasOffer()) return;   // never hide an offer, even one still waiting for its picture
-    showToast(EditorToast::plain(std::move(text)));
-}
+// The line drops it while an offer is up, even one still waiting for its picture.
+void EditorModel::showPlainToast(std::string text) { showToast(EditorToast::plain(std::move(text))); }
 
 void EditorModel::dismissToast() { toasts_.dismiss(*services_.scheduler); }
 

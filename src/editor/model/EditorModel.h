@@ -253,13 +253,14 @@ public:
 
     // ---- Toasts (EditorModel+Toast.cpp) ----
     // Goes by itself after 1.6 s, or 6 s with an action, counted from when it is on screen.
-    // A toast with an action replaces any toast; one without waits behind a toast with an
-    // action until that has gone (see ToastLine).
+    // A toast with an action replaces any toast. While one is up, a toast without an action
+    // is dropped, unless it tells of a failure: that waits and comes up after it (see
+    // ToastLine).
     void showToast(EditorToast toast);
     // A toast of the text, unless a toast with an action is on screen or waiting to be: the
     // text is then dropped.
     void showPlainToast(std::string text);
-    // Takes the toast on screen away; a toast waiting behind it comes up.
+    // Takes the toast on screen away; the first failure waiting comes up.
     void dismissToast();
 
     // ---- Undo and redo (EditorModel+History.cpp, kept by EditorHistory) ----

@@ -16,9 +16,17 @@ struct EditorToast {
     std::string text;
     std::optional<std::string> actionTitle;   // given together with the action
     std::function<void()> action;              // its presence decides the lifetime
+    // It tells that something failed (an output, a read, a store): such news is never dropped.
+    bool isFailure = false;
 
-    // A toast without an action.
-    static EditorToast plain(std::string text) { return EditorToast{QUuid::createUuid(), std::move(text), {}, {}}; }
+    // A toast without an action that tells of a success or of nothing to do.
+    static EditorToast plain(std::string text) {
+        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, false};
+    }
+    // A toast without an action that tells of a failure.
+    static EditorToast failure(std::string text) {
+        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, true};
+    }
 };
 
 }  // namespace pelmora

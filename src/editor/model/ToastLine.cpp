@@ -12,10 +12,24 @@ ToastLine::~ToastLine() {
 }
 
 void ToastLine::show(EditorToast toast, platform::Scheduler& scheduler) {
-    if (!toast.action && hasOffer()) {
-        waiting_ = std::move(toast);
+    if (toast.action) {
+        if (holding_) {
+            held_ = std::move(toast);
+        } else {
+            putOnScreen(std::move(toast), scheduler);
+        }
         return;
     }
+    if (toast.isFailure) {
+        // Behind an offer, a held arrival or earlier failures, it takes its turn.
+        if (hasOffer() || holding_ || !failures_.empty()) {
+            failures_.push_back(std::move(toast));
+        } else {
+            putOnScreen(std::move(toast), scheduler);
+        }
+        return;
+    }
+    if (hasOffer()) return;
     if (holding_) {
         held_ = std::move(toast);
         return;
@@ -26,6 +40,7 @@ void ToastLine::show(EditorToast toast, platform::Scheduler& scheduler) {
 void ToastLine::putOnScreen(EditorToast toast, platform::Scheduler& scheduler) {
     const auto lifetime = toast.action ? actionLifetime : plainLifetime;
     if (expiry_) expiry_->cancel();
+    onScreen_ = true;
     offerShown_ = static_cast<bool>(toast.action);
     // Only the newest toast's call can still fire, so it ends whatever is on screen.
     expiry_ = scheduler.after(lifetime, [this, scheduler = &scheduler] { moveOn(*scheduler); });
@@ -33,15 +48,19 @@ void ToastLine::putOnScreen(EditorToast toast, platform::Scheduler& scheduler) {
 }
 
 void ToastLine::moveOn(platform::Scheduler& scheduler) {
+    onScreen_ = false;
     offerShown_ = false;
-    if (waiting_ && !hasOffer()) {
-        if (!holding_) {
-            putOnScreen(*std::exchange(waiting_, std::nullopt), scheduler);
-            return;
-        }
-        held_ = std::exchange(waiting_, std::nullopt);
+    if (!holding_ && !failures_.empty()) {
+        showFirstFailure(scheduler);
+        return;
     }
     setShown_(std::nullopt);
+}
+
+void ToastLine::showFirstFailure(platform::Scheduler& scheduler) {
+    EditorToast failure = std::move(failures_.front());
+    failures_.pop_front();
+    putOnScreen(std::move(failure), scheduler);
 }
 
 void ToastLine::dismiss(platform::Scheduler& scheduler) {
@@ -59,12 +78,13 @@ void ToastLine::releaseArrival(platform::Scheduler& scheduler) {
     if (!holding_) return;
     holding_ = false;
     if (auto held = std::exchange(held_, std::nullopt)) show(std::move(*held), scheduler);
+    if (!onScreen_ && !failures_.empty()) showFirstFailure(scheduler);
 }
 
 void ToastLine::dropArrival() {
     holding_ = false;
     held_.reset();
-    waiting_.reset();
+    failures_.clear();
 }
 
 }  // namespace pelmora

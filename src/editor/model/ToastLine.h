@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <optional>
 
@@ -14,13 +15,17 @@ namespace pelmora {
 //
 // An offer (a toast with an action, such as an "Undo" that is the only way back to replaced
 // edits) is never lost unseen: it stays for its whole lifetime whatever is said meanwhile,
-// and only a newer offer replaces it. A toast without an action said while an offer is up, or
-// waiting to go up, waits behind it (the newest such one) and shows when the offer has gone.
-// Otherwise a newer toast replaces the one on screen.
+// and only a newer offer replaces it. While an offer is up (on screen or waiting for its
+// picture), a toast that tells of a success or of nothing to do is dropped: said later it
+// would speak of a stage that may no longer be there. A failure is never dropped: it waits,
+// in line behind the failures said before it, and once no offer is up they come up one
+// after another, each for its own lifetime. Otherwise a newer toast replaces the one on
+// screen, and failures still waiting come after it.
 //
 // While an arriving shot waits for its first picture, what is said meanwhile is held back and
-// said with the picture, so nothing announces a shot that is not yet shown. A further arrival
-// before that picture forgets what was said about the earlier shot, but keeps an offer.
+// said with the picture, so nothing announces a shot that is not yet shown; failures said
+// meanwhile come after it. A further arrival before that picture forgets what was said about
+// the earlier shot, but keeps an offer and the failures.
 // Main thread only.
 class ToastLine {
 public:
@@ -34,10 +39,8 @@ public:
     ToastLine& operator=(const ToastLine&) = delete;
 
     void show(EditorToast toast, platform::Scheduler& scheduler);
-    // Takes the toast on screen away at once; a toast waiting behind it comes up.
+    // Takes the toast on screen away at once; the first failure waiting comes up.
     void dismiss(platform::Scheduler& scheduler);
-    // Whether an offer is on screen or held for an arrival's picture.
-    bool hasOffer() const { return offerShown_ || (held_ && held_->action); }
 
     // A shot arrived: hold what is said until `releaseArrival`.
     void holdForArrival();
@@ -46,16 +49,20 @@ public:
     void dropArrival();
 
 private:
+    // Whether an offer is on screen or held for an arrival's picture.
+    bool hasOffer() const { return offerShown_ || (held_ && held_->action); }
     void putOnScreen(EditorToast toast, platform::Scheduler& scheduler);
-    // The toast on screen has gone: the one waiting behind it comes up, or nothing.
+    // The toast on screen has gone: the first failure waiting comes up, or nothing.
     void moveOn(platform::Scheduler& scheduler);
+    void showFirstFailure(platform::Scheduler& scheduler);
 
     std::function<void(std::optional<EditorToast>)> setShown_;
     std::optional<platform::ScheduledCall> expiry_;
+    bool onScreen_ = false;
     bool offerShown_ = false;
-    std::optional<EditorToast> held_;
-    std::optional<EditorToast> waiting_;
     bool holding_ = false;
+    std::optional<EditorToast> held_;    // never a failure: those wait in `failures_`
+    std::deque<EditorToast> failures_;   // oldest first
 };
 
 }  // namespace pelmora

@@ -386,13 +386,16 @@ TEST_F(SavedLooks, ChangesThatCannotBeStoredSaySoAndLeaveTheStoredLooksAsTheyWer
 
     ASSERT_TRUE(model->saveLook("Fresh"));
     EXPECT_EQ(toastText(), "Saved as Fresh until you quit: your looks couldn't be stored");
+    EXPECT_TRUE(model->toast()->isFailure) << "never dropped behind an offer";
     ASSERT_EQ(saved().size(), 2u);   // usable for now
 
     model->renameSavedLook("mine-KEPT", "Renamed");
     EXPECT_EQ(toastText(), "Renamed Renamed until you quit: your looks couldn't be stored");
+    EXPECT_TRUE(model->toast()->isFailure) << "never dropped behind an offer";
 
     model->deleteSavedLook("mine-KEPT");
     EXPECT_EQ(toastText(), "Deleted Renamed until you quit: your looks couldn't be stored");
+    EXPECT_TRUE(model->toast()->isFailure) << "never dropped behind an offer";
 
     // The file still holds exactly what it held.
     auto reread = platform::Defaults::makeReadOnly(file);

@@ -1,16 +1,32 @@
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <QSignalSpy>
 
-#include "editor/model/EditorModelTestSupport.h"
+#include "editor/model/OutputServicesTestSupport.h"
+#include "export/ExportPreset.h"
+#include "export/OutputFile.h"
+#include "intake/IntakeFixtures.h"
+#include "intake/PreparedShot.h"
+#include "intake/ScreenshotImage.h"
+#include "platform/desktop/Pasteboard.h"
+#include "support/ImageHeaders.h"
 
 namespace pelmora::testing {
 namespace {
 
-class Toasts : public EditorModelTest {
+// Something done at a moment, and a look at what is on screen then (empty text: no toast).
+struct Step {
+    int atMs;
+    std::function<void()> act;   // none: only a look
+    const char* seen = nullptr;  // none: not looked at
+};
+
+class Toasts : public OutputServicesTest {
 protected:
     EditorToast withAction(std::string text) {
         EditorToast toast = EditorToast::plain(std::move(text));
@@ -19,6 +35,46 @@ protected:
         return toast;
     }
     int actionsRun = 0;
+
+    // Plays the steps on the manual clock, from now; what is done at a moment comes before
+    // what is looked at then.
+    void play(const std::string& name, std::vector<Step> steps) {
+        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.atMs < b.atMs; });
+        int now = 0;
+        for (auto& step : steps) {
+            scheduler.advance(std::chrono::milliseconds(step.atMs - now));
+            now = step.atMs;
+            if (step.act) step.act();
+            if (step.seen) {
+                EXPECT_EQ(toastText(), step.seen) << name << " at " << step.atMs << " ms";
+            }
+        }
+    }
+
+    // Every toast put on screen from now on, in order.
+    void recordShown() {
+        shown.clear();
+        QObject::connect(model.get(), &EditorModel::toastChanged, model.get(), [this] {
+            if (model->toast()) shown.push_back(model->toast()->text);
+        });
+    }
+    std::vector<std::string> shown;
+
+    // A newer screenshot replaces edited work, and its picture is on stage with the offer
+    // to bring the edits back.
+    void replaceEditsWithANewerShot() {
+        model->loadNewerShot(PreparedShot::prepare(solidImage(20, 12, {1, 2, 3, 255}), false), "newer",
+                             EditorModel::newScreenshotReplacedText);
+        runner.runAll();
+    }
+
+    // What the toast view does when its button is pressed.
+    void pressTheToastsButton() {
+        const auto pressed = model->toast()->id;
+        const auto action = model->toast()->action;
+        action();
+        if (model->toast() && model->toast()->id == pressed) model->dismissToast();
+    }
 };
 
 TEST_F(Toasts, PlainToastGoesAfterOnePointSixSecondsAndOneWithAnActionAfterSix) {
@@ -73,14 +129,16 @@ TEST_F(Toasts, PlainTextNeverHidesAnOfferButReplacesAnotherPlainToast) {
     EXPECT_EQ(model->toast()->text, "Superseded");
 }
 
-// Toasts said at given moments, and what is on screen at later moments: an offer stays its
-// whole six seconds, counted from when it went up, whatever is said meanwhile; only a newer
-// offer replaces it; what has no action waits behind it (the newest such toast) and shows next.
-TEST_F(Toasts, AnOfferStaysItsWholeLifetimeAndOnlyANewerOfferReplacesIt) {
+// Toasts said at given moments, and what is on screen at later moments. An offer stays its
+// whole six seconds, counted from when it went up, and only a newer offer replaces it. While
+// it is up a success or a nothing-to-do is dropped; failures wait and come up in order after
+// it, each for its own time. Without an offer up, every toast goes up at once.
+TEST_F(Toasts, WhileAnOfferIsUpSuccessesAreDroppedAndFailuresWaitInOrder) {
+    enum class Kind { offer, plain, failure };
     struct Said {
         int atMs;
         const char* text;
-        bool offer;
+        Kind kind;
     };
     struct Seen {
         int atMs;
@@ -91,55 +149,231 @@ TEST_F(Toasts, AnOfferStaysItsWholeLifetimeAndOnlyANewerOfferReplacesIt) {
         std::vector<Said> said;
         std::vector<Seen> seen;
     };
+    const Kind offer = Kind::offer, plain = Kind::plain, failure = Kind::failure;
     const Case cases[] = {
-        {"offer, then a plain toast",
-         {{0, "Undo offer", true}, {1000, "Copied", false}},
-         {{1000, "Undo offer"}, {5999, "Undo offer"}, {6000, "Copied"}, {7599, "Copied"}, {7600, ""}}},
+        {"a plain toast said over an offer is dropped",
+         {{0, "Undo offer", offer}, {1000, "Copied", plain}},
+         {{1000, "Undo offer"}, {5999, "Undo offer"}, {6000, ""}, {9000, ""}}},
+        {"a plain toast with no offer up shows at once",
+         {{0, "Nothing to undo", plain}},
+         {{0, "Nothing to undo"}, {1599, "Nothing to undo"}, {1600, ""}}},
+        {"a plain toast said after the offer has gone shows at once",
+         {{0, "Undo offer", offer}, {6500, "Nothing to undo", plain}},
+         {{6000, ""}, {6500, "Nothing to undo"}, {8099, "Nothing to undo"}, {8100, ""}}},
         {"plain toast, then an offer",
-         {{0, "Copied", false}, {1000, "Undo offer", true}},
+         {{0, "Copied", plain}, {1000, "Undo offer", offer}},
          {{1000, "Undo offer"}, {1600, "Undo offer"}, {6999, "Undo offer"}, {7000, ""}}},
         {"offer, then a newer offer",
-         {{0, "Undo offer", true}, {2000, "Exported", true}},
+         {{0, "Undo offer", offer}, {2000, "Exported", offer}},
          {{2000, "Exported"}, {7999, "Exported"}, {8000, ""}}},
-        {"offer, then two plain toasts: the newer one waits",
-         {{0, "Undo offer", true}, {1000, "Copied", false}, {2000, "3D on", false}},
-         {{5999, "Undo offer"}, {6000, "3D on"}, {7600, ""}}},
-        {"offer, a plain toast, then a newer offer: the plain one waits behind that too",
-         {{0, "Undo offer", true}, {1000, "Copied", false}, {2000, "Exported", true}},
-         {{2000, "Exported"}, {8000, "Copied"}, {9600, ""}}},
+        {"a failure waits for the end of the offer and a later plain toast never shows",
+         {{0, "Undo offer", offer}, {1000, "Couldn't save", failure}, {2000, "Sunset", plain}},
+         {{2000, "Undo offer"}, {5999, "Undo offer"}, {6000, "Couldn't save"}, {7599, "Couldn't save"},
+          {7600, ""}, {9000, ""}}},
+        {"two failures come up in the order they came, each for its own time",
+         {{0, "Undo offer", offer}, {1000, "First failed", failure}, {2000, "Second failed", failure}},
+         {{6000, "First failed"}, {7599, "First failed"}, {7600, "Second failed"}, {9199, "Second failed"},
+          {9200, ""}}},
+        {"a newer offer replaces the offer and the failures wait behind it",
+         {{0, "Undo offer", offer}, {1000, "Couldn't save", failure}, {2000, "Exported", offer}},
+         {{2000, "Exported"}, {7999, "Exported"}, {8000, "Couldn't save"}, {9600, ""}}},
+        {"a failure said while failures still wait joins the end of the line",
+         {{0, "Undo offer", offer}, {1000, "First failed", failure}, {2000, "Second failed", failure},
+          {6500, "Third failed", failure}},
+         {{6500, "First failed"}, {7600, "Second failed"}, {9200, "Third failed"}, {10800, ""}}},
+        {"a plain toast said while waiting failures come up shows at once, the rest after it",
+         {{0, "Undo offer", offer}, {1000, "First failed", failure}, {2000, "Second failed", failure},
+          {6500, "Nothing to undo", plain}},
+         {{6000, "First failed"}, {6500, "Nothing to undo"}, {8100, "Second failed"}, {9700, ""}}},
+        {"with no offer up a failure shows at once and a newer toast replaces it",
+         {{0, "Couldn't save", failure}, {500, "Sunset", plain}},
+         {{0, "Couldn't save"}, {500, "Sunset"}, {2099, "Sunset"}, {2100, ""}}},
     };
     for (const auto& c : cases) {
         SetUp();
-        std::vector<std::pair<int, std::function<void()>>> steps;
+        std::vector<Step> steps;
         for (const auto& said : c.said) {
-            steps.emplace_back(said.atMs, [this, said] {
-                model->showToast(said.offer ? withAction(said.text) : EditorToast::plain(said.text));
-            });
+            steps.push_back({said.atMs, [this, said] {
+                                 model->showToast(said.kind == Kind::offer     ? withAction(said.text)
+                                                  : said.kind == Kind::failure ? EditorToast::failure(said.text)
+                                                                               : EditorToast::plain(said.text));
+                             }});
         }
-        for (const auto& seen : c.seen) {
-            steps.emplace_back(seen.atMs, [this, seen, &c] {
-                EXPECT_EQ(model->toast() ? model->toast()->text : "", seen.text) << c.name << " at " << seen.atMs;
-            });
-        }
-        // Stable: what is said at a moment comes before what is looked at then.
-        std::stable_sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        int now = 0;
-        for (auto& [at, step] : steps) {
-            scheduler.advance(std::chrono::milliseconds(at - now));
-            now = at;
-            step();
-        }
+        for (const auto& seen : c.seen) steps.push_back({seen.atMs, nullptr, seen.text});
+        play(c.name, std::move(steps));
     }
 }
 
-TEST_F(Toasts, DismissingAnOfferBringsUpTheToastWaitingBehindIt) {
+// Both of these ended with the wrong news on screen: a copy confirmed over a stage that was
+// never copied, and a failed export never told.
+TEST_F(Toasts, AnOfferKeepsNewsOfAnotherStageOffItsStageAndLosesNoFailure) {
+    const std::string replaced = EditorModel::newScreenshotReplacedText;
+    const std::string exportFailed = OutputFileError::fromErrno(ENOENT, path("gone/out.png")).description();
+
+    // Ctrl+C over the offer, then Undo: the edited shot comes back with no word of a copy.
+    const auto edited = editedShot(14, 10);
+    model->dismissToast();
+    recordShown();
+    play("copy, then undo",
+         {{0, [this] { replaceEditsWithANewerShot(); }, replaced.c_str()},
+          {1000, [this] { model->copy(ExportPreset(), true); runner.runAll(); }, replaced.c_str()},
+          {2000, [this] { pressTheToastsButton(); runner.runAll(); }, ""},
+          {6000, nullptr, ""},
+          {9000, nullptr, ""}});
+    EXPECT_TRUE(model->source()->isSameObject(edited));
+    EXPECT_TRUE(model->hasUnsavedWork());
+    EXPECT_EQ(shown, std::vector<std::string>{replaced});
+
+    // The same with the newer shot edited after its copy: Undo offers its own way back, and
+    // that is all it says.
+    SetUp();
+    editedShot(14, 10);
+    model->dismissToast();
+    recordShown();
+    play("copy, edit, then undo",
+         {{0, [this] { replaceEditsWithANewerShot(); }, replaced.c_str()},
+          {1000, [this] { model->copy(ExportPreset(), true); runner.runAll(); }, replaced.c_str()},
+          {1500, [this] { slide(model->settings().padding + 4); }, replaced.c_str()},
+          {2000, [this] { pressTheToastsButton(); runner.runAll(); }, "Earlier screenshot back"},
+          {7999, nullptr, "Earlier screenshot back"},
+          {8000, nullptr, ""},
+          {12000, nullptr, ""}});
+    EXPECT_EQ(shown, (std::vector<std::string>{replaced, "Earlier screenshot back"}));
+
+    // The export sheet open, its folder gone; over the offer the export fails, then Space
+    // steps to the next look: the failure comes after the offer, the look's name never.
+    SetUp();
+    editedShot(160, 100);
+    model->exportImage();
+    model->dismissToast();
+    recordShown();
+    play("export fails, then space",
+         {{0, [this] { replaceEditsWithANewerShot(); }, replaced.c_str()},
+          {1000, [this] { exportSheet.end({ExportPreset(), ExportFormat::png, path("gone/out.png")}); runner.runAll(); },
+           replaced.c_str()},
+          {2000, [this] { model->stepWithinTool(false); runner.runAll(); }, replaced.c_str()},
+          {5999, nullptr, replaced.c_str()},
+          {6000, nullptr, exportFailed.c_str()},
+          {7599, nullptr, exportFailed.c_str()},
+          {7600, nullptr, ""},
+          {12000, nullptr, ""}});
+    EXPECT_EQ(shown, (std::vector<std::string>{replaced, exportFailed}));
+}
+
+// Ctrl+V with nothing to paste, Ctrl+Z with nothing to undo and a copy's confirmation answer a
+// key: over an offer they are dropped, not said seconds later; without one they show at once.
+TEST_F(Toasts, PlainAnswersToKeysAreDroppedOverAnOfferAndShownAtOnceWithout) {
+    const std::string replaced = EditorModel::newScreenshotReplacedText;
+    const char* const nothingToPaste = "No image on the clipboard — copy one first";
+    const auto paste = [this] {
+        pasteboard.setContents({});   // what a copy put there is gone
+        model->paste(pasteboard);
+    };
+    const auto undo = [this] { model->undo(); };
+    const auto copy = [this] {
+        model->copy(ExportPreset(), true);
+        runner.runAll();
+    };
+    editedShot(160, 100);
+    model->dismissToast();
+    recordShown();
+    replaceEditsWithANewerShot();
+    const auto size = *model->outputPixelSize(ExportPreset());
+    const std::string copied = "Copied — " + std::to_string(int(size.width)) + " × " + std::to_string(int(size.height));
+    play("keys over an offer, then without one",
+         {{0, nullptr, replaced.c_str()},
+          {1000, paste, replaced.c_str()},
+          {2000, undo, replaced.c_str()},
+          {3000, copy, replaced.c_str()},
+          {6000, nullptr, ""},
+          {6500, paste, nothingToPaste},
+          {7000, undo, "Nothing to undo"},
+          {7500, copy, copied.c_str()},
+          {9099, nullptr, copied.c_str()},
+          {9100, nullptr, ""}});
+    EXPECT_EQ(shown, (std::vector<std::string>{replaced, nothingToPaste, "Nothing to undo", copied}));
+}
+
+// Each way an action fails tells it after the offer, however it failed.
+TEST_F(Toasts, EveryKindOfFailureWaitsBehindAnOfferAndShowsAfterIt) {
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        std::string text;
+    } cases[] = {
+        {"an export into a missing folder",
+         [this] {
+             model->exportImage();
+             exportSheet.end({ExportPreset(), ExportFormat::png, path("gone/out.png")});
+         },
+         OutputFileError::fromErrno(ENOENT, path("gone/out.png")).description()},
+        {"an opened file that is not an image",
+         [this] { model->loadImage(ScreenshotImage::Pasted::file(writeFile(path("notes.png"), Bytes{'n', 'o'}))); },
+         ScreenshotImage::unreadableText},
+        {"a clipboard image over the limits",
+         [this] {
+             pasteboard.setContents({{}, {{platform::Pasteboard::pngType, pngHeader(16385, 10)}}});
+             model->paste(pasteboard);
+         },
+         ScreenshotImage::tooLargeText},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        editedShot(160, 100);
+        replaceEditsWithANewerShot();
+        scheduler.advance(1s);
+        c.fail();
+        runner.runAll();
+        EXPECT_EQ(toastText(), EditorModel::newScreenshotReplacedText) << c.name;
+        scheduler.advance(5s);
+        EXPECT_EQ(toastText(), c.text) << c.name;
+        scheduler.advance(1600ms);
+        EXPECT_EQ(toastText(), "") << c.name;
+    }
+}
+
+TEST_F(Toasts, DismissingAnOfferBringsUpTheFailureWaitingBehindIt) {
     model->showToast(withAction("Undo offer"));
+    model->showToast(EditorToast::failure("Couldn't save"));
     model->showToast(EditorToast::plain("Copied"));
     model->dismissToast();
-    ASSERT_TRUE(model->toast());
-    EXPECT_EQ(model->toast()->text, "Copied");
+    EXPECT_EQ(toastText(), "Couldn't save");
     scheduler.advance(1600ms);
     EXPECT_FALSE(model->toast());
+}
+
+// What the arrival says goes up with its picture; a failure said meanwhile comes after it,
+// and a further arrival before the picture keeps the failure.
+TEST_F(Toasts, AFailureSaidWhileAnArrivalWaitsForItsPictureComesAfterWhatTheArrivalSays) {
+    const auto shot = solidImage(64, 40, {200, 210, 220, 255});
+    model->loadShot(shot, shot, true);
+    model->showToast(EditorToast::failure("Couldn't save"));
+    model->loadShot(shot, shot, true);
+    EXPECT_FALSE(model->toast());
+    runner.runAll();
+    EXPECT_EQ(toastText(), "Screenshot beautified");
+    scheduler.advance(1600ms);
+    EXPECT_EQ(toastText(), "Couldn't save");
+    scheduler.advance(1600ms);
+    EXPECT_FALSE(model->toast());
+}
+
+// Emptying the stage takes the failures still waiting with it; an output that fails after it
+// still tells.
+TEST_F(Toasts, ClearingTheStageDropsTheFailuresWaitingButNotThoseThatComeLater) {
+    editedShot(160, 100);
+    model->exportImage();
+    replaceEditsWithANewerShot();
+    model->showToast(EditorToast::failure("Couldn't read that"));
+    exportSheet.end({ExportPreset(), ExportFormat::png, path("gone/out.png")});   // still writing
+    model->clearShot();
+    EXPECT_FALSE(model->toast());
+    runner.runAll();
+    EXPECT_EQ(toastText(), OutputFileError::fromErrno(ENOENT, path("gone/out.png")).description());
+    scheduler.advance(1600ms);
+    EXPECT_FALSE(model->toast());
+    scheduler.advance(10s);
+    EXPECT_FALSE(model->toast()) << "the failure that waited went with the stage";
 }
 
 TEST_F(Toasts, PlainTextIsDroppedWhileAnOfferWaitsForItsPicture) {

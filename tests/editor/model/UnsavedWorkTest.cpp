@@ -156,7 +156,7 @@ TEST_F(UnsavedWorkTest, OnlyANewerOfferEndsTheOffer) {
     model->showPlainToast("just a notice");
     EXPECT_TRUE(toastOffersUndo());
     model->showToast(EditorToast::plain("Copied — 1 × 1"));
-    EXPECT_TRUE(toastOffersUndo()) << "the copy's toast waits until the offer has gone";
+    EXPECT_TRUE(toastOffersUndo()) << "the copy's toast never hides the offer";
     slide(model->settings().padding + 3);
     model->clearShot();
     EXPECT_EQ(toastText(), "Screenshot cleared");

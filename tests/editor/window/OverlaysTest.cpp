@@ -63,14 +63,18 @@ TEST_F(Overlays, ToastButtonRunsTheActionOnceAndDismissesTheToast) {
     EXPECT_FALSE(model->toast());
 }
 
+// A newer offer the action makes stays; so does a failure it tells, which comes up as the
+// pressed toast goes.
 TEST_F(Overlays, AToastTheActionShowsStaysOnScreen) {
-    EditorToast toast = actionToast();
-    toast.action = [this] { model->showToast(EditorToast::plain("Restored")); };
-    model->showToast(toast);
-    ToastView view(*model->toast(), model.get());
-    view.pressButton();
-    ASSERT_TRUE(model->toast());
-    EXPECT_EQ(model->toast()->text, "Restored");
+    for (const EditorToast& said : {actionToast("Earlier screenshot back"), EditorToast::failure("Couldn't show it")}) {
+        EditorToast toast = actionToast();
+        toast.action = [this, said] { model->showToast(said); };
+        model->showToast(toast);
+        ToastView view(*model->toast(), model.get());
+        view.pressButton();
+        ASSERT_TRUE(model->toast()) << said.text;
+        EXPECT_EQ(model->toast()->text, said.text);
+    }
 }
 
 TEST_F(Overlays, ToastPartsFollowActionAndTitle) {
