@@ -16,12 +16,14 @@
 #include "platform/codecs/ImageIO.h"
 #include "platform/image/ColorSpace.h"
 #include "support/AllocationWatch.h"
+#include "support/ResidentPeakWatch.h"
 
 namespace pelmora::platform {
 namespace {
 
 using namespace testing;
 using pelmora::testing::AllocationWatch;
+using pelmora::testing::ResidentPeakWatch;
 using Kind = ImageIOError::Kind;
 using Span = std::span<const std::uint8_t>;
 using PixelAt = std::function<Pixel8(int, int)>;
@@ -299,10 +301,12 @@ TEST(ImageFormats, AClaimBeyondTheLimitsIsRefusedAsTooLargeWithoutTakingMemory) 
         EXPECT_EQ(properties.width, c.width);
         EXPECT_EQ(properties.height, c.height);
         EXPECT_FALSE(properties.withinLimits());
+        const ResidentPeakWatch resident;
         AllocationWatch watch;
         EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::tooLarge);
         EXPECT_EQ(testing::errorKindOf([&] { ImageIO::thumbnail(Span(c.file), 64); }), Kind::tooLarge);
         EXPECT_LT(watch.largest(), std::size_t(1) << 20);
+        EXPECT_LT(resident.rise(), std::int64_t(16) << 20);
     }
     // The first image of a GIF is decoded whole, wherever it lies: it keeps to the limits too.
     AllocationWatch watch;
@@ -326,9 +330,11 @@ TEST(ImageFormats, AHeaderThatLiesAboutItsDataIsRefusedWithoutTakingItsWord) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const ResidentPeakWatch resident;
         AllocationWatch watch;
         EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
         EXPECT_LT(watch.largest(), std::size_t(1) << 20);
+        EXPECT_LT(resident.rise(), std::int64_t(16) << 20);
     }
 }
 
