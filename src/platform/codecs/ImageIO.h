@@ -33,6 +33,9 @@ struct ImageProperties {
     std::int64_t height = 0;
 
     bool withinLimits() const { return ImageSizeLimits::allow(width, height); }
+    // Over the limits by a size that was read: a side of 0 or less says the header told
+    // nothing, not that the image is large.
+    bool statesTooLarge() const { return width > 0 && height > 0 && !withinLimits(); }
     bool operator==(const ImageProperties&) const = default;
 };
 
