@@ -25,11 +25,6 @@ std::optional<Image> decodeWithinLimits(const Source& source) {
     }
 }
 
-// A header over the limits; one stating an empty side is unreadable rather than large.
-bool statesTooLarge(const platform::ImageProperties& size) {
-    return size.width > 0 && size.height > 0 && !size.withinLimits();
-}
-
 }  // namespace
 
 std::optional<std::string> ScreenshotImage::Pasted::displayName() const {
@@ -40,7 +35,7 @@ std::optional<std::string> ScreenshotImage::Pasted::displayName() const {
 std::string ScreenshotImage::Pasted::failureText() const {
     if (const File* file = asFile()) {
         const auto size = sourcePixelSize(file->path);
-        if (size && !size->withinLimits()) return tooLargeText;
+        if (size && size->statesTooLarge()) return tooLargeText;
     }
     return unreadableText;
 }
@@ -60,7 +55,7 @@ ScreenshotImage::Search ScreenshotImage::firstDecodable(const platform::Pasteboa
         if (!platform::isImageFile(file)) continue;
         const auto size = sourcePixelSize(file);
         if (size && !size->withinLimits()) {
-            search.sawTooLarge = search.sawTooLarge || statesTooLarge(*size);
+            search.sawTooLarge = search.sawTooLarge || size->statesTooLarge();
             continue;
         }
         if (auto image = decodeWithinLimits(file)) {
@@ -79,7 +74,7 @@ ScreenshotImage::Search ScreenshotImage::firstDecodable(const platform::Pasteboa
             continue;
         }
         if (!size->withinLimits()) {
-            search.sawTooLarge = search.sawTooLarge || statesTooLarge(*size);
+            search.sawTooLarge = search.sawTooLarge || size->statesTooLarge();
             continue;
         }
         if (auto image = decodeData(data->second)) {

@@ -53,8 +53,9 @@ struct ScreenshotImage {
 
         // The file's name without its extension; none for data.
         std::optional<std::string> displayName() const;
-        // Why it did not load: the too-large text for a file whose header size is over the
-        // limits, else "Could not read that image". Reads the file's header.
+        // Why it did not load: the too-large text for a file whose header states a size over
+        // the limits, else "Could not read that image" (a header that cannot be read, or
+        // states a side of 0, included). Reads the file's header.
         std::string failureText() const;
     };
 

@@ -46,6 +46,7 @@ TEST_F(ScreenshotImageTest, GifBmpAndWebpFilesLoadWithinTheLimitsAndBeyondThemGe
         {"shot.gif", writeGif({6, 4, {{0, 0, 255}, {0, 0, 0}}, {frame}}), true},
         {"shot.bmp", writeBmp({40, 6, 4, 24, 0, {}, {}, bmpRows(6, 4, 24, false, blue)}), true},
         {"shot.webp", writeWebp(6, 4, WebpKind::lossyOpaque, blue), true},
+        {"empty-screen.gif", writeGif({0, 0, {{0, 0, 255}, {0, 0, 0}}, {frame}}), true},
         {"huge.gif", gifScreen(32767, 32767), false},
         {"huge.bmp", writeBmp({40, 16385, 2, 24, 0, {}, {}, {}}), false},
         {"huge.webp", webpCanvas(32767, 32767, true), false},
@@ -73,6 +74,8 @@ TEST_F(ScreenshotImageTest, FilesThatAreNoImageEndUnreadable) {
         {"text.png", Bytes{'h', 'e', 'l', 'l', 'o'}},
         {"truncated.png", Bytes(valid.begin(), valid.begin() + std::ptrdiff_t(valid.size() / 2))},
         {"lying.png", pngHeader(400, 300)},   // a header with no pixels behind it
+        {"empty-side.png", pngHeader(0, 300)},  // a size that says nothing, not a large one
+        {"screen-only.gif", platform::testing::gifScreen(0, 0)},
     };
     for (const auto& c : cases) {
         const auto file = writeFile(path(c.name), c.bytes);

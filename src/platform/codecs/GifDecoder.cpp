@@ -1,14 +1,19 @@
 // GIF reading with giflib, from memory, record by record: only the first image is decoded,
 // so a long animation costs no more than its first frame. That frame is drawn on a
-// transparent canvas of the logical screen's size; what lies outside the screen is cut off.
+// transparent canvas that holds both the logical screen and the frame: writers that state an
+// empty screen (0 × 0), or one smaller than the frame, still mean the whole frame to be seen.
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <QImage>
 #include <gif_lib.h>
 
 #include "platform/codecs/ImageCodecs.h"
+#include "platform/codecs/ImageIO.h"
 
 namespace pelmora::platform::codec {
 
@@ -99,63 +104,117 @@ std::vector<int> rowOrder(int height, bool interlaced) {
     return order;
 }
 
-// Reads the first image's rows and draws them on `canvas`: opaque colours from the image's
-// own colour table or else the global one; the transparent index and indices past the
-// table leave the canvas transparent.
-void drawFirstImage(const GifHandle& gif, int transparentIndex, QImage& canvas) {
-    GifFileType* g = gif.get();
-    if (DGifGetImageDesc(g) == GIF_ERROR) gif.failed();
-    const GifImageDesc& frame = g->Image;
-    if (frame.Width <= 0 || frame.Height <= 0) fail(Kind::corrupt, "The GIF's first image has no size.");
-    // Its pixels are all decoded, wherever it lies, so it must keep to the limits too.
-    requireWithinLimits(frame.Width, frame.Height);
-    const ColorMapObject* colors = frame.ColorMap ? frame.ColorMap : g->SColorMap;
-    if (!colors || !colors->Colors) fail(Kind::corrupt, "The GIF has no colour table.");
+// The logical screen as the header states it; either side may be 0.
+struct Screen {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
 
-    std::vector<GifPixelType> line(std::size_t(frame.Width));
-    const int canvasWidth = canvas.width(), canvasHeight = canvas.height();
+Screen screenOf(Bytes data) {
+    if (data.size() < screenHeaderSize) fail(Kind::corrupt, "The GIF data is truncated.");
+    return {littleEndian16(data.data() + 6), littleEndian16(data.data() + 8)};
+}
+
+// The canvas holds the screen, so a screen over the limits leaves no canvas within them,
+// whatever image follows.
+bool exceedsLimits(Screen screen) {
+    return screen.width > ImageSizeLimits::maximumSide || screen.height > ImageSizeLimits::maximumSide ||
+           screen.width * screen.height > ImageSizeLimits::maximumPixels;
+}
+
+// What comes before the first image's pixels: its descriptor (place, size, interlacing and
+// colour table, the table held by the handle) and the transparent index of a graphic control
+// extension ahead of it.
+struct FirstImage {
+    GifImageDesc frame{};
+    int transparentIndex = noTransparency;
+};
+
+FirstImage readUpToFirstImage(const GifHandle& gif) {
+    GifFileType* g = gif.get();
+    int transparentIndex = noTransparency;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(g, &record) == GIF_ERROR) gif.failed();
+        switch (record) {
+            case EXTENSION_RECORD_TYPE: transparentIndex = readExtension(gif, transparentIndex); break;
+            case IMAGE_DESC_RECORD_TYPE:
+                if (DGifGetImageDesc(g) == GIF_ERROR) gif.failed();
+                if (g->Image.Width <= 0 || g->Image.Height <= 0)
+                    fail(Kind::corrupt, "The GIF's first image has no size.");
+                return {g->Image, transparentIndex};
+            case TERMINATE_RECORD_TYPE: fail(Kind::corrupt, "The GIF holds no image.");
+            default: fail(Kind::corrupt, "The GIF data is damaged.");
+        }
+    }
+}
+
+// The screen and the first image's rectangle together; both start at the origin or right and
+// below it.
+ImageProperties canvasOf(Screen screen, const GifImageDesc& frame) {
+    return {ImageFormat::gif, std::max(screen.width, std::int64_t(frame.Left) + frame.Width),
+            std::max(screen.height, std::int64_t(frame.Top) + frame.Height)};
+}
+
+using IndexRows = std::vector<std::vector<GifPixelType>>;
+
+// The first image's colour indices, every row read before the canvas is taken: a file cut
+// short in its pixels is refused having cost no more than the rows it holds.
+IndexRows readRows(const GifHandle& gif, const GifImageDesc& frame) {
+    IndexRows rows(std::size_t(frame.Height));
     for (int y : rowOrder(frame.Height, frame.Interlace)) {
-        if (DGifGetLine(g, line.data(), frame.Width) == GIF_ERROR) gif.failed();
-        const std::int64_t canvasY = std::int64_t(frame.Top) + y;
-        if (canvasY >= canvasHeight) continue;
-        std::uint8_t* out = canvas.scanLine(int(canvasY));
-        const int visible = int(std::clamp<std::int64_t>(std::int64_t(canvasWidth) - frame.Left, 0, frame.Width));
-        for (int x = 0; x < visible; ++x) {
-            const int index = line[std::size_t(x)];
-            if (index == transparentIndex || index >= colors->ColorCount) continue;
-            const GifColorType& c = colors->Colors[index];
-            std::uint8_t* p = out + 4 * (std::size_t(frame.Left) + std::size_t(x));
-            p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
+        std::vector<GifPixelType>& row = rows[std::size_t(y)];
+        row.resize(std::size_t(frame.Width));
+        if (DGifGetLine(gif.get(), row.data(), frame.Width) == GIF_ERROR) gif.failed();
+    }
+    return rows;
+}
+
+// Opaque colours from the image's own colour table or else the global one; the transparent
+// index and indices past the table leave the canvas transparent.
+void drawRows(const IndexRows& rows, const FirstImage& first, const ColorMapObject& colors, QImage& canvas) {
+    const GifImageDesc& frame = first.frame;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        std::uint8_t* out = canvas.scanLine(frame.Top + int(y)) + 4 * std::size_t(frame.Left);
+        for (const GifPixelType index : rows[y]) {
+            if (index != first.transparentIndex && index < colors.ColorCount) {
+                const GifColorType& c = colors.Colors[index];
+                out[0] = c.Red, out[1] = c.Green, out[2] = c.Blue, out[3] = 255;
+            }
+            out += 4;
         }
     }
 }
 
 }  // namespace
 
+// The canvas the decoder would draw on. A screen over the limits is answered as it stands,
+// image or none: the verdict is the same, and a header that says only that much still says
+// the file is too large.
 ImageProperties gifProperties(Bytes data) {
-    if (data.size() < screenHeaderSize) fail(Kind::corrupt, "The GIF data is truncated.");
-    return {ImageFormat::gif, littleEndian16(data.data() + 6), littleEndian16(data.data() + 8)};
+    const Screen screen = screenOf(data);
+    if (exceedsLimits(screen)) return {ImageFormat::gif, screen.width, screen.height};
+    GifHandle gif(data);
+    return canvasOf(screen, readUpToFirstImage(gif).frame);
 }
 
 DecodedPixels decodeGIF(Bytes data) {
-    const ImageProperties screen = gifProperties(data);
-    requireWithinLimits(screen.width, screen.height);
+    const Screen screen = screenOf(data);
+    // Refused before reading on, as its properties are.
+    if (exceedsLimits(screen)) requireWithinLimits(screen.width, screen.height);
     GifHandle gif(data);
+    const FirstImage first = readUpToFirstImage(gif);
+    const ImageProperties canvas = canvasOf(screen, first.frame);
+    requireWithinLimits(canvas.width, canvas.height);
+    const ColorMapObject* colors = first.frame.ColorMap ? first.frame.ColorMap : gif.get()->SColorMap;
+    if (!colors || !colors->Colors) fail(Kind::corrupt, "The GIF has no colour table.");
 
+    const IndexRows rows = readRows(gif, first.frame);
     DecodedPixels pixels;
-    pixels.image = allocatePixels(screen.width, screen.height, QImage::Format_RGBA8888_Premultiplied);
+    pixels.image = allocatePixels(canvas.width, canvas.height, QImage::Format_RGBA8888_Premultiplied);
     pixels.image.fill(0);
-    int transparentIndex = noTransparency;
-    for (;;) {
-        GifRecordType record = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) gif.failed();
-        switch (record) {
-            case EXTENSION_RECORD_TYPE: transparentIndex = readExtension(gif, transparentIndex); break;
-            case IMAGE_DESC_RECORD_TYPE: drawFirstImage(gif, transparentIndex, pixels.image); return pixels;
-            case TERMINATE_RECORD_TYPE: fail(Kind::corrupt, "The GIF holds no image.");
-            default: fail(Kind::corrupt, "The GIF data is damaged.");
-        }
-    }
+    drawRows(rows, first, *colors, pixels.image);
+    return pixels;
 }
 
 }  // namespace pelmora::platform::codec

@@ -33,6 +33,9 @@ struct ImageProperties {
     std::int64_t height = 0;
 
     bool withinLimits() const { return ImageSizeLimits::allow(width, height); }
+    // Over the limits by a size that was read: a side of 0 or less says the header told
+    // nothing, not that the image is large.
+    bool statesTooLarge() const { return width > 0 && height > 0 && !withinLimits(); }
     bool operator==(const ImageProperties&) const = default;
 };
 
@@ -41,7 +44,8 @@ struct ImageProperties {
 // Failures throw ImageIOError. Decoded images are premultiplied sRGB (an embedded ICC
 // profile is honoured), upright (the file's orientation applied), and never larger than the
 // limits: the size is checked before any pixel memory is taken. Of an animation (GIF,
-// WebP) the first frame is decoded, drawn on a transparent canvas of the animation's size.
+// WebP) the first frame is decoded, drawn on a transparent canvas of the animation's size;
+// a GIF's canvas is its logical screen widened to hold that frame, which properties report.
 class ImageIO {
 public:
     static constexpr double outputJPEGQuality = 0.92;

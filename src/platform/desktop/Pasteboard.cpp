@@ -140,15 +140,12 @@ bool Pasteboard::isTooLarge() const {
     const PasteboardContents current = contents();
     if (!current.files.empty()) {
         const std::optional<ImageProperties> size = imageFileProperties(current.files.front());
-        return size && !size->withinLimits();
+        return size && size->statesTooLarge();
     }
-    const std::optional<PasteboardImageData> data = firstReadableData(current);
-    if (!data) return false;
-    // Data stating an empty side is unreadable rather than large: it gets the plain
+    // A header stating an empty side is unreadable rather than large: it gets the plain
     // could-not-read text.
-    const ImageProperties& size = data->properties;
-    if (size.width <= 0 || size.height <= 0) return false;
-    return !size.withinLimits();
+    const std::optional<PasteboardImageData> data = firstReadableData(current);
+    return data && data->properties.statesTooLarge();
 }
 
 Pasteboard& Pasteboard::general() {

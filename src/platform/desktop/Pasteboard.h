@@ -65,7 +65,8 @@ public:
     std::optional<PasteboardImage> readImage() const;
     // Whether the pasteboard's image is over the limits: the first file's header size
     // (whatever its type), else the first readable image data's. False when no size can
-    // be read. Used to pick an error text after readImage gave none.
+    // be read, a stated side of 0 included. Used to pick an error text after readImage gave
+    // none.
     bool isTooLarge() const;
 
     // The system clipboard.

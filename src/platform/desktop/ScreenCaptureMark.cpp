@@ -11,11 +11,16 @@
 namespace pelmora::platform {
 namespace {
 
-// The default names' time stamps, one for each tool: GNOME's two, KDE's, the "at" form,
-// then scrot (with the picture's width and height), grim, ksnip and Flameshot (with
-// seconds or without). Each field keeps to its range, so that a date-like name with a 13th
-// month or a 25th hour is not taken for a tool's.
-std::vector<std::string> toolStamps() {
+// The default names' time stamps, one for each tool. The worded ones: GNOME's two, KDE's,
+// the "at" form, then scrot (with the picture's width and height), grim and ksnip. The bare
+// one: Flameshot's date and time, with seconds or without. Each field keeps to its range,
+// so that a date-like name with a 13th month or a 25th hour is not taken for a tool's.
+struct ToolStamps {
+    std::vector<std::string> worded;
+    std::string bare;
+};
+
+ToolStamps toolStamps() {
     const std::string year = R"(\d{4})";
     const std::string month = "(?:0[1-9]|1[0-2])";
     const std::string day = R"((?:0[1-9]|[12]\d|3[01]))";
@@ -26,29 +31,35 @@ std::vector<std::string> toolStamps() {
     const std::string compactDate = year + month + day;
     const std::string compactTime = hour + sixty + sixty;
     return {
-        "Screenshot from " + date + " " + hour + "-" + sixty + "-" + sixty,
-        "Screenshot_" + date + "_" + hour + "-" + sixty + "-" + sixty,
-        "Screenshot_" + compactDate + "_" + compactTime,
-        "Screenshot " + date + " at " + shortHour + R"(\.)" + sixty + R"(\.)" + sixty,
-        date + "-" + compactTime + R"(_[1-9]\d*x[1-9]\d*_scrot)",
-        compactDate + "_" + hour + "h" + sixty + "m" + sixty + "s_grim",
-        "ksnip_" + compactDate + "-" + compactTime,
+        {
+            "Screenshot from " + date + " " + hour + "-" + sixty + "-" + sixty,
+            "Screenshot_" + date + "_" + hour + "-" + sixty + "-" + sixty,
+            "Screenshot_" + compactDate + "_" + compactTime,
+            "Screenshot " + date + " at " + shortHour + R"(\.)" + sixty + R"(\.)" + sixty,
+            date + "-" + compactTime + R"(_[1-9]\d*x[1-9]\d*_scrot)",
+            compactDate + "_" + hour + "h" + sixty + "m" + sixty + "s_grim",
+            "ksnip_" + compactDate + "-" + compactTime,
+        },
         date + "_" + hour + "-" + sixty + "(?:-" + sixty + ")?",
     };
 }
 
-// The name without its extension begins with a tool's time stamp; the rest, if any
-// (" PM", " (2)", "_000"), does not go on with a digit, so the stamp ends where the tool's
-// own would. Never destroyed: a watcher's thread may still be matching names as the process
-// exits.
+// The name without its extension is a worded stamp, alone or followed by text that does not
+// go on with a digit (" PM", " (2)", "_000"), so the stamp ends where the tool's own would.
+// Or it is a bare stamp, which many a photo's name begins with too: that counts only alone
+// or with the counter the tool or a file manager adds to a name already taken ("_1", " (2)").
+// Never destroyed: a watcher's thread may still be matching names as the process exits.
 const std::regex& screenshotStem() {
     static const std::regex& pattern = *new std::regex([] {
-        std::string alternatives;
-        for (const std::string& stamp : toolStamps()) {
-            if (!alternatives.empty()) alternatives += '|';
-            alternatives += stamp;
+        const ToolStamps stamps = toolStamps();
+        std::string worded;
+        for (const std::string& stamp : stamps.worded) {
+            if (!worded.empty()) worded += '|';
+            worded += stamp;
         }
-        return std::regex("^(?:" + alternatives + ")(?:[^0-9][^/]*)?$", std::regex::ECMAScript | std::regex::optimize);
+        const std::string copyCounter = R"((?:_[1-9]\d*| \([1-9]\d*\)))";
+        return std::regex("^(?:" + worded + ")(?:[^0-9][^/]*)?$|^" + stamps.bare + copyCounter + "?$",
+                          std::regex::ECMAScript | std::regex::optimize);
     }());
     return pattern;
 }

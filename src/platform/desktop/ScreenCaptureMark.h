@@ -17,8 +17,10 @@ namespace pelmora::platform {
 //   "20240101_12h34m56s_grim.png"                   grim
 //   "ksnip_20240101-123456.png"                     ksnip
 //   "2024-01-01_12-34.png", "2024-01-01_12-34-56.png"  Flameshot
-// optionally with more after the time stamp (" PM", " (2)", "-1", "_000") that does not
-// begin with a digit. Every field of the stamp is within its range (no 13th month).
+// The others may go on after the time stamp with text that does not begin with a digit
+// (" PM", " (2)", "-1", "_000"); Flameshot's bare stamps count only as the whole name but for
+// a copy counter ("_1", " (2)"), so that a photo named after its date is not taken for one.
+// Every field of the stamp is within its range (no 13th month).
 // Pure reads; callable from any thread.
 class ScreenCaptureMark {
 public:

@@ -16,12 +16,14 @@
 #include "platform/codecs/ImageIO.h"
 #include "platform/image/ColorSpace.h"
 #include "support/AllocationWatch.h"
+#include "support/ResidentPeakWatch.h"
 
 namespace pelmora::platform {
 namespace {
 
 using namespace testing;
 using pelmora::testing::AllocationWatch;
+using pelmora::testing::ResidentPeakWatch;
 using Kind = ImageIOError::Kind;
 using Span = std::span<const std::uint8_t>;
 using PixelAt = std::function<Pixel8(int, int)>;
@@ -112,9 +114,24 @@ std::vector<Still> stills() {
     list.push_back({"gif with the global colours", gifOfFour(false, false, -1), ImageFormat::gif, 6, 11, gifPixels(-1)});
     list.push_back({"gif with a transparent index", gifOfFour(false, false, 2), ImageFormat::gif, 6, 11, gifPixels(2)});
     list.push_back({"gif interlaced with its own colours", gifOfFour(true, true, 0), ImageFormat::gif, 6, 11, gifPixels(0)});
+    // The canvas holds the screen and the first image together, however little the screen.
+    const auto placed = [](int left, int top, int width, int height, int transparent = -1) {
+        return [=](int x, int y) {
+            const bool inside = x >= left && x < left + width && y >= top && y < top + height;
+            return inside ? gifPixels(transparent)(x - left, y - top) : clear;
+        };
+    };
+    const GifFrame fourteenByTen{0, 0, 14, 10, false, {}, -1, checker};
+    list.push_back({"gif of an empty screen", writeGif({0, 0, fourColours, {fourteenByTen}}), ImageFormat::gif, 14, 10,
+                    placed(0, 0, 14, 10)});
+    list.push_back({"gif of a screen smaller than its image", writeGif({9, 3, fourColours, {fourteenByTen}}), ImageFormat::gif,
+                    14, 10, placed(0, 0, 14, 10)});
     const GifFrame pastTheScreen{3, 2, 6, 11, false, {}, -1, checker};
-    list.push_back({"gif whose image reaches past its screen", writeGif({5, 4, fourColours, {pastTheScreen}}), ImageFormat::gif, 5, 4,
-                    [](int x, int y) { return x < 3 || y < 2 ? clear : colourOf(fourColours, checker(x - 3, y - 2)); }});
+    list.push_back({"gif whose image reaches past its screen", writeGif({5, 4, fourColours, {pastTheScreen}}), ImageFormat::gif, 9, 13,
+                    placed(3, 2, 6, 11)});
+    const GifFrame beyondTheScreen{7, 6, 3, 2, true, {}, 1, checker};
+    list.push_back({"gif whose image lies beyond its screen", writeGif({5, 4, fourColours, {beyondTheScreen}}), ImageFormat::gif, 10, 8,
+                    placed(7, 6, 3, 2, 1)});
 
     list.push_back({"bmp 24-bit bottom-up", writeBmp({40, 7, 5, 24, 0, {}, {}, bmpRows(7, 5, 24, false, opaque)}),
                     ImageFormat::bmp, 7, 5, opaque});
@@ -258,16 +275,24 @@ TEST(ImageFormats, ACutFileIsRefusedAsDamaged) {
     }
 }
 
-// A GIF whose small screen holds a first image stating the given size, with one row of data.
-FormatBytes gifFirstImage(std::uint16_t width, std::uint16_t height) {
-    FormatBytes file = gifScreen(4, 4);
+struct GifPlace {
+    std::uint16_t left, top, width, height;
+};
+
+// A GIF whose screen states one size and whose first image states a place and size, with
+// the data of a single pixel.
+FormatBytes gifImageOn(std::uint16_t screenWidth, std::uint16_t screenHeight, GifPlace image) {
+    FormatBytes file = gifScreen(screenWidth, screenHeight);
     file.push_back(',');
-    putLE(file, 0, 4);
-    putLE(file, width, 2);
-    putLE(file, height, 2);
+    putLE(file, image.left, 2);
+    putLE(file, image.top, 2);
+    putLE(file, image.width, 2);
+    putLE(file, image.height, 2);
     file.insert(file.end(), {0, 2, 2, 0x44, 0x01, 0, ';'});
     return file;
 }
+
+FormatBytes gifFirstImage(std::uint16_t width, std::uint16_t height) { return gifImageOn(4, 4, {0, 0, width, height}); }
 
 // A lossless WebP header stating the given size (at most 16,384 a side), without pixels.
 FormatBytes webpLosslessHeader(std::uint32_t width, std::uint32_t height) {
@@ -285,6 +310,11 @@ TEST(ImageFormats, AClaimBeyondTheLimitsIsRefusedAsTooLargeWithoutTakingMemory) 
     const Case cases[] = {
         {"gif screen", gifScreen(32767, 32767), 32767, 32767},
         {"gif screen of one long side", gifScreen(16385, 1), 16385, 1},
+        // The first image of a GIF is decoded whole, wherever it lies: it keeps to the limits
+        // too, and so does the canvas holding it and the screen.
+        {"gif image on a small screen", gifFirstImage(20000, 20000), 20000, 20000},
+        {"gif screen and image that fit apart but not together", gifImageOn(12000, 10000, {12000, 0, 1, 1}), 12001, 10000},
+        {"gif image far out on an empty screen", gifImageOn(0, 0, {16384, 0, 1, 1}), 16385, 1},
         {"bmp", writeBmp({40, 32767, 32767, 24, 0, {}, {}, FormatBytes(40, 7)}), 32767, 32767},
         {"bmp top-down", writeBmp({40, 16384, -7325, 32, 0, {}, {}, FormatBytes(40, 7)}), 16384, 7325},
         {"bmp with the old header", writeBmp({12, 32767, 32767, 24, 0, {}, {}, FormatBytes(40, 7)}), 32767, 32767},
@@ -299,15 +329,13 @@ TEST(ImageFormats, AClaimBeyondTheLimitsIsRefusedAsTooLargeWithoutTakingMemory) 
         EXPECT_EQ(properties.width, c.width);
         EXPECT_EQ(properties.height, c.height);
         EXPECT_FALSE(properties.withinLimits());
+        const ResidentPeakWatch resident;
         AllocationWatch watch;
         EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::tooLarge);
         EXPECT_EQ(testing::errorKindOf([&] { ImageIO::thumbnail(Span(c.file), 64); }), Kind::tooLarge);
         EXPECT_LT(watch.largest(), std::size_t(1) << 20);
+        EXPECT_LT(resident.rise(), std::int64_t(16) << 20);
     }
-    // The first image of a GIF is decoded whole, wherever it lies: it keeps to the limits too.
-    AllocationWatch watch;
-    EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(gifFirstImage(20000, 20000))); }), Kind::tooLarge);
-    EXPECT_LT(watch.largest(), std::size_t(1) << 20);
 }
 
 TEST(ImageFormats, AHeaderThatLiesAboutItsDataIsRefusedWithoutTakingItsWord) {
@@ -322,13 +350,19 @@ TEST(ImageFormats, AHeaderThatLiesAboutItsDataIsRefusedWithoutTakingItsWord) {
         {"bmp run-length stream that never ends", writeBmp({40, 5, 3, 8, 1, {}, bmpPalette, {5, 1, 0, 0}})},
         {"bmp palette of 300 colours", writeBmp({40, 2, 2, 8, 0, {}, std::vector<std::array<std::uint8_t, 4>>(300), FormatBytes(8, 0)})},
         {"gif image stating more rows than it holds", gifFirstImage(4, 4)},
+        // Under a kilobyte, each stating a screen of 8,205 x 10,505 (345 MB of canvas).
+        {"gif of a big screen cut in its first image's place", cut(gifImageOn(8205, 10505, {0, 0, 1, 1}), 23)},
+        {"gif of a big screen whose small image is cut in its pixels", cut(gifImageOn(8205, 10505, {0, 0, 1, 1}), 30)},
+        {"gif of a big screen whose image of that size holds one pixel", gifImageOn(8205, 10505, {0, 0, 8205, 10505})},
         {"webp canvas larger than its picture", bigCanvas},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const ResidentPeakWatch resident;
         AllocationWatch watch;
         EXPECT_EQ(testing::errorKindOf([&] { ImageIO::decode(Span(c.file)); }), Kind::corrupt);
         EXPECT_LT(watch.largest(), std::size_t(1) << 20);
+        EXPECT_LT(resident.rise(), std::int64_t(16) << 20);
     }
 }
 

@@ -180,6 +180,23 @@ TEST_F(PasteboardTest, AnOversizedFileIsTooLargeWhileReadStillNamesItForLoadingT
     EXPECT_TRUE(pasteboard.isTooLarge());
 }
 
+TEST_F(PasteboardTest, AFileIsTooLargeOnlyByASizeItsHeaderStates) {
+    struct Case {
+        std::uint32_t width, height;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {16384, 7325, true},
+        {16384, 7324, false},
+        {0, 50, false},  // an empty side is unreadable, not large
+        {50, 0, false},
+    };
+    for (const auto& c : cases) {
+        holdFiles({imageFile("shot.png", c.width, c.height)});
+        EXPECT_EQ(pasteboard.isTooLarge(), c.tooLarge) << c.width << "x" << c.height;
+    }
+}
+
 TEST_F(PasteboardTest, AFIFONamedLikeAnImageIsPassedOverWithoutBlocking) {
     const fs::path fifo = path("pipe.png");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
