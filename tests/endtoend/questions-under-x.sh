@@ -52,7 +52,7 @@ sleep 3
 
 # An image forwarded over the unsaved work asks; Ctrl+Q pressed three times over that
 # question asks nothing more.
-timeout 20 "$pelmora" "$work/other.png" >"$work/other.log" 2>&1 || fail "a forwarded open failed (see $work/other.log)"
+succeeds "a forwarded open of another image" "$work/other.png"
 asked() { [ "$(windows)" -gt "$before" ]; }
 within 30 asked || fail "no question came up over the unsaved work"
 for press in 1 2 3; do
