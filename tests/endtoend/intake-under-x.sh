@@ -20,10 +20,13 @@ prepare_run
 echo "not an image" >"$work/note.txt"
 head -c 300 "$work/shot.png" >"$work/truncated.png"
 
-# As first launches, with nothing running: no readable image ends the launch with the reason.
-refused "a first launch with a text file" "$work/note.txt"
-refused "a first launch with a missing file" "$work/missing.png"
-refused "a first beautify of a truncated image" --beautify "$work/truncated.png"
+# As first launches, with nothing running: files with no image at all, and a beautify with no
+# image that decodes, end the launch with the reason.
+refused "a first launch with a text file" \
+    "pelmora: $work/note.txt: not an image Pelmora can read (PNG, JPEG, TIFF, HEIC, GIF, BMP or WebP)" "$work/note.txt"
+refused "a first launch with a missing file" "pelmora: $work/missing.png: no such file" "$work/missing.png"
+refused "a first beautify of a truncated image" "pelmora: Pelmora couldn't read an image from that." \
+    --beautify "$work/truncated.png"
 
 # Without a runtime folder, a fallback folder open to others is refused, and the launch
 # says so.
@@ -67,8 +70,10 @@ kill -0 "$pid" 2>/dev/null || fail "the running instance went away"
 # succeeds only when one did; without one the launch says why and fails.
 succeeds "a forwarded beautify" --beautify "$work/shot.png"
 succeeds "a forwarded beautify of a broken image and then the shot" --beautify "$work/truncated.png" "$work/shot.png"
-refused "a forwarded beautify of a text file" --beautify "$work/note.txt"
-refused "a forwarded beautify of a truncated image" --beautify "$work/truncated.png"
+refused "a forwarded beautify of a text file" "pelmora: Pelmora couldn't read an image from that." \
+    --beautify "$work/note.txt"
+refused "a forwarded beautify of a truncated image" "pelmora: Pelmora couldn't read an image from that." \
+    --beautify "$work/truncated.png"
 
 # Requests over the message limits are cut to what the running one takes: 300 files of
 # which only the last is an image, and an argument of 5,000 bytes.
