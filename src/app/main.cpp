@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "app/AppDelegate.h"
+#include "app/DisplayOpeningGuard.h"
 #include "app/MenuBarExtra.h"
 #include "app/WidgetReport.h"
 #include "app/settings/SettingsView.h"
@@ -187,7 +188,10 @@ int main(int argc, char** argv) {
         return forwardToPrimary(instance, std::get<Launch>(launch));
     }
 
+    // Without a display this says so in one line and ends, instead of Qt's abort.
+    auto opening = std::make_unique<DisplayOpeningGuard>();
     QApplication app(argc, argv);
+    opening.reset();
     QApplication::setApplicationName(QString::fromStdString(platform::appDisplayName()));
     QApplication::setWindowIcon(platform::applicationIcon());
     // Windows are hidden, not destroyed, when they close; quitting is decided below.

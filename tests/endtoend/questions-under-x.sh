@@ -1,11 +1,12 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) and
 # checks what a launch answers and what stirs: an unknown option is reported without a
-# display; a damaged PNG starts a first launch with the reason on stderr and the editor
-# showing the failure toast; forwarded over the unsaved work of the running editor, it brings
-# the toast again, asks nothing and leaves the stage, while the launch fails naming the file;
-# an image forwarded over that work asks once, and Ctrl+Q pressed three times over that
-# question asks nothing more.
+# display, and a launch that would start says in one line that there is none; a damaged PNG
+# starts a first launch with the reason on stderr and the editor showing the failure toast;
+# forwarded over the unsaved work of the running editor, it brings the toast again, asks
+# nothing and leaves the stage, while the launch fails naming the file; an image forwarded
+# over that work asks once, and Ctrl+Q pressed three times over that question asks nothing
+# more.
 #   questions-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -29,6 +30,24 @@ status=$?
 [ "$status" -eq 2 ] || fail "an unknown option without a display gave status $status (see $work/bogus.log)"
 grep -q "Unknown option: --bogus (pelmora --help lists the options)" "$work/bogus.log" ||
     fail "an unknown option without a display did not point to --help (see $work/bogus.log)"
+
+# Launches that would start, with no display at all: one line on stderr and a plain failure,
+# never an abort; $1 names the launch.
+without_display() {
+    what=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$pelmora" "$@" >/dev/null 2>"$work/nodisplay.log"
+    status=$?
+    [ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
+        fail "$what without a display gave status $status (see $work/nodisplay.log)"
+    [ "$(wc -l <"$work/nodisplay.log")" -eq 1 ] || fail "$what without a display said more than one line:
+$(cat "$work/nodisplay.log")"
+    grep -q "^pelmora: no display could be opened: neither DISPLAY nor WAYLAND_DISPLAY is set$" "$work/nodisplay.log" ||
+        fail "$what without a display did not say so (see $work/nodisplay.log)"
+}
+without_display "a launch with a file" "$work/shot.png"
+without_display "a plain launch"
+without_display "a beautify" --beautify
 
 # The report the application writes four times a second, checked ten times a second for up
 # to a minute (a toast is up for less than two seconds) until the editor window and a toast
@@ -119,4 +138,4 @@ xdotool key --clearmodifiers Escape
 answered() { [ "$(windows)" -eq "$before" ]; }
 within 30 answered || fail "$(($(windows) - before)) windows still up after the question was answered"
 terminate
-echo "end-to-end questions: unknown option without a display, a damaged PNG shown in a toast first and forwarded without a question, one question under Ctrl+Q"
+echo "end-to-end questions: no display said in one line, a damaged PNG shown in a toast first and forwarded without a question, one question under Ctrl+Q"
