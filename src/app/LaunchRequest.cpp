@@ -185,26 +185,28 @@ std::optional<LaunchReply> decodeReply(std::span<const std::uint8_t> payload) {
     return std::nullopt;
 }
 
-std::optional<LaunchRequest> fitted(const LaunchRequest& request,
-                                    const std::function<bool(const std::filesystem::path&)>& mayBeTaken) {
-    if (request.files.empty()) return request;
-    LaunchRequest fit{request.verb, {}};
+std::optional<Fitted> fitted(const LaunchRequest& request,
+                             const std::function<bool(const std::filesystem::path&)>& mayBeTaken) {
+    if (request.files.empty()) return Fitted{request, 0};
+    Fitted fit{{request.verb, {}}, 0};
     std::optional<std::filesystem::path> firstRefused;
     // The payload's fields each end with a NUL.
     std::size_t payload = magic.size() + 1 + verbName(request.verb).size() + 1;
     for (const auto& file : request.files) {
         const std::size_t bytes = file.native().size();
-        if (bytes == 0 || bytes > maxPathBytes) continue;
-        if (fit.files.size() == maxFiles || payload + bytes + 1 > maxPayload) break;
-        if (!mayBeTaken(file)) {
-            if (!firstRefused) firstRefused = file;
-            continue;
+        if (bytes > 0 && bytes <= maxPathBytes) {
+            if (fit.request.files.size() == maxFiles || payload + bytes + 1 > maxPayload) break;
+            if (mayBeTaken(file)) {
+                fit.request.files.push_back(file);
+                payload += bytes + 1;
+            } else if (!firstRefused) {
+                firstRefused = file;
+            }
         }
-        fit.files.push_back(file);
-        payload += bytes + 1;
+        ++fit.weighed;
     }
-    if (fit.files.empty() && firstRefused) fit.files.push_back(*firstRefused);
-    if (fit.files.empty()) return std::nullopt;
+    if (fit.request.files.empty() && firstRefused) fit.request.files.push_back(*firstRefused);
+    if (fit.request.files.empty()) return std::nullopt;
     return fit;
 }
 

@@ -75,10 +75,16 @@ std::optional<LaunchReply> decodeReply(std::span<const std::uint8_t> payload);
 // application only ever uses the first readable image, so what cannot be that goes: a path
 // over the limit (no file can be opened by it), a file `mayBeTaken` refuses, and whatever
 // comes after the files that fit the count and size limits. When every file that fits is
-// refused, the first of them stays, so the answer says why. None when a request with files
-// has no file that fits at all: without files it would ask for something else.
-std::optional<LaunchRequest> fitted(const LaunchRequest& request,
-                                    const std::function<bool(const std::filesystem::path&)>& mayBeTaken);
+// refused, the first of them stays, so the answer says why. `weighed` counts the request's
+// files, from the first, that were looked at; those after it did not fit. None when a
+// request with files has no file that fits at all (every one was weighed then): without
+// files it would ask for something else.
+struct Fitted {
+    LaunchRequest request;
+    std::size_t weighed = 0;
+};
+std::optional<Fitted> fitted(const LaunchRequest& request,
+                             const std::function<bool(const std::filesystem::path&)>& mayBeTaken);
 
 }  // namespace launch_message
 

@@ -13,17 +13,23 @@ LaunchRequests::LaunchRequests(ImageService& service, Hooks hooks, QObject* pare
     : QObject(parent), service_(service), hooks_(std::move(hooks)) {}
 
 void LaunchRequests::handle(const LaunchRequest& request, Answer answer) {
-    if (request.verb == LaunchRequest::Verb::activate) {
+    switch (request.verb) {
+    case LaunchRequest::Verb::activate:
         if (hooks_.raise) hooks_.raise();
         answer({});
         return;
+    case LaunchRequest::Verb::open:
+        service_.openFiles(request.files, [answer = std::move(answer)](const ImageService::Opening& opening) {
+            answer({{opening.error}, opening.failureShown});
+        });
+        return;
+    case LaunchRequest::Verb::beautify: {
+        auto reply = [answer = std::move(answer)](std::optional<std::string> error) { answer({{std::move(error)}}); };
+        if (request.files.empty()) service_.beautifyImage(hooks_.clipboard(), std::move(reply));
+        else service_.beautifyImage(FileListPasteboard(request.files), std::move(reply));
+        return;
     }
-    // Opening decodes before it answers, as beautifying does: the launch that asked says why
-    // nothing opened, and the running application neither asks nor shows anything for it.
-    auto reply = [answer = std::move(answer)](std::optional<std::string> error) { answer({std::move(error)}); };
-    const bool fromClipboard = request.verb == LaunchRequest::Verb::beautify && request.files.empty();
-    if (fromClipboard) service_.beautifyImage(hooks_.clipboard(), std::move(reply));
-    else service_.beautifyImage(FileListPasteboard(request.files), std::move(reply));
+    }
 }
 
 }  // namespace pelmora

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "editor/window/ToastView.h"
 #include "sheet/SheetText.h"
 
 namespace pelmora {
@@ -61,6 +62,7 @@ QString labelOf(const QWidget* widget) {
         return button->text();
     }
     if (const auto* line = qobject_cast<const SheetText*>(widget)) return line->text();
+    if (const auto* toast = qobject_cast<const ToastView*>(widget)) return QString::fromStdString(toast->toast().text);
     if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
     if (!widget->toolTip().isEmpty()) return widget->toolTip();
     return widget->objectName();

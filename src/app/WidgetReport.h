@@ -13,7 +13,8 @@ namespace pelmora {
 //   window X Y W H HIT CLASS|TITLE     a visible top-level window (popups included)
 //   bar X Y W H HIT CLASS|LABEL        a visible button or card inside the editor's bar column
 //   widget X Y W H HIT CLASS|LABEL     any other visible button (its text, accessible name or
-//                                      tip) or card, or line of the export sheet (its text)
+//                                      tip) or card, line of the export sheet or toast (its
+//                                      text)
 class WidgetReport : public QObject {
     Q_OBJECT
 public:

@@ -4,10 +4,13 @@
 // where there is no tray), opens the files it was given in the editor and watches the
 // screenshot folder until a quit request passes the quit guard.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -20,18 +23,21 @@
 #include <QTimer>
 
 #include "app/AppDelegate.h"
+#include "app/DisplayOpeningGuard.h"
 #include "app/MenuBarExtra.h"
 #include "app/WidgetReport.h"
 #include "app/settings/SettingsView.h"
 
 #include "app/LaunchRequest.h"
 #include "app/LaunchRequests.h"
+#include "app/NotOpenedFiles.h"
 #include "app/SingleInstance.h"
 #include "editor/model/EditorModel.h"
 #include "editor/panels/SaveLookPopover.h"
 #include "editor/window/EditorWindowController.h"
 #include "sheet/ExportPanel.h"
 #include "feedback/FeedbackWindowController.h"
+#include "intake/ScreenshotImage.h"
 #include "watch/ImageService.h"
 #include "watch/WatchCoordinator.h"
 #include "platform/desktop/Alerts.h"
@@ -90,36 +96,65 @@ ExportPanelPresenter& exportSheet() {
     return presenter;
 }
 
+// A launch's request, and its files named as they were given.
+struct Launch {
+    LaunchRequest request;
+    std::vector<std::string> names;
+};
+
+// Why none of the first `weighed` files of an opening launch opened: a line for each.
+void printWhyNotOpened(const Launch& launch, std::size_t weighed) {
+    const std::size_t count = std::min(weighed, launch.request.files.size());
+    for (const auto& line : NotOpenedFiles::lines(std::span(launch.request.files).first(count), launch.names,
+                                                  launch.request.files.size() - count)) {
+        printError(line);
+    }
+}
+
+// The running application's answer that no image among the files opened.
+bool saysNoImage(const std::string& error) {
+    return error == ImageService::couldNotReadText || error == ScreenshotImage::tooLargeText;
+}
+
 // A later launch: hands the request to the running application and says how that went.
-int forwardToPrimary(SingleInstance& instance, const LaunchRequest& request) {
+int forwardToPrimary(SingleInstance& instance, const Launch& launch) {
+    const LaunchRequest& request = launch.request;
+    const bool opens = request.verb == LaunchRequest::Verb::open;
     // Only what the running application takes is sent: a request over its limits would be
     // refused whole.
     const auto fitted = launch_message::fitted(request, platform::isImageFile);
     if (!fitted) {
-        printError(ImageService::couldNotReadText);
+        if (opens) printWhyNotOpened(launch, request.files.size());
+        else printError(ImageService::couldNotReadText);
         return 1;
     }
-    const SingleInstance::Forwarded forwarded = instance.forward(*fitted);
+    const SingleInstance::Forwarded forwarded = instance.forward(fitted->request);
     if (forwarded.kind == SingleInstance::Forwarded::Kind::unreachable) {
         printError("Pelmora is running but did not answer.");
         return 1;
     }
     if (forwarded.reply.error) {
-        printError(*forwarded.reply.error);
+        if (opens && saysNoImage(*forwarded.reply.error)) printWhyNotOpened(launch, fitted->weighed);
+        else printError(*forwarded.reply.error);
         return 1;
     }
     return 0;
 }
 
 // Reads the launch's request; on a mistake says what it was and gives the exit status.
-std::variant<LaunchRequest, int> requestOf(int argc, char** argv) {
-    const auto parsed = LaunchRequest::parse(argumentsAfterProgram(argc, argv), std::filesystem::current_path());
+std::variant<Launch, int> requestOf(int argc, char** argv) {
+    const auto arguments = argumentsAfterProgram(argc, argv);
+    const auto parsed = LaunchRequest::parse(arguments, std::filesystem::current_path());
     if (const auto* error = std::get_if<std::string>(&parsed)) {
         printError(*error);
         return 2;
     }
     if (const auto* info = std::get_if<LaunchInfo>(&parsed)) return printInfo(*info);
-    return std::get<LaunchRequest>(parsed);
+    // Read against no folder, the files stay as they were given.
+    const auto given = LaunchRequest::parse(arguments, {});
+    std::vector<std::string> names;
+    for (const auto& file : std::get<LaunchRequest>(given).files) names.push_back(file.native());
+    return Launch{std::get<LaunchRequest>(parsed), std::move(names)};
 }
 
 void connectFeedback(EditorWindowController& editor) {
@@ -150,12 +185,15 @@ int main(int argc, char** argv) {
     const bool ownArgumentsOnly = ours.size() == arguments.size();
     if (ownArgumentsOnly && !instance.tryHoldLock()) {
         QCoreApplication app(argc, argv);
-        const auto request = requestOf(argc, argv);
-        if (const int* status = std::get_if<int>(&request)) return *status;
-        return forwardToPrimary(instance, std::get<LaunchRequest>(request));
+        const auto launch = requestOf(argc, argv);
+        if (const int* status = std::get_if<int>(&launch)) return *status;
+        return forwardToPrimary(instance, std::get<Launch>(launch));
     }
 
+    // Without a display this says so in one line and ends, instead of Qt's abort.
+    auto opening = std::make_unique<DisplayOpeningGuard>();
     QApplication app(argc, argv);
+    opening.reset();
     QApplication::setApplicationName(QString::fromStdString(platform::appDisplayName()));
     QApplication::setWindowIcon(platform::applicationIcon());
     // Windows are hidden, not destroyed, when they close; quitting is decided below.
@@ -163,9 +201,10 @@ int main(int argc, char** argv) {
 
     const auto parsed = requestOf(argc, argv);
     if (const int* status = std::get_if<int>(&parsed)) return *status;
-    const LaunchRequest& request = std::get<LaunchRequest>(parsed);
+    const Launch& launch = std::get<Launch>(parsed);
+    const LaunchRequest& request = launch.request;
 
-    if (!instance.tryBecomePrimary()) return forwardToPrimary(instance, request);
+    if (!instance.tryBecomePrimary()) return forwardToPrimary(instance, launch);
     if (const auto& trouble = instance.trouble()) printError("Later launches will not find this one: " + *trouble);
 
     EditorWindowController::useExportSheet(&exportSheet());
@@ -198,8 +237,12 @@ int main(int argc, char** argv) {
     // find no image, it ends without having done anything for them either.
     bool started = false;
     std::vector<std::pair<LaunchRequest, SingleInstance::Reply>> forwardedBeforeStart;
+    const auto handleForwarded = [&requests](const LaunchRequest& forwarded, SingleInstance::Reply reply) {
+        requests.handle(forwarded,
+                        [reply = std::move(reply)](const LaunchRequests::Outcome& outcome) { reply(outcome.reply); });
+    };
     instance.setHandler([&](const LaunchRequest& forwarded, SingleInstance::Reply reply) {
-        if (started) requests.handle(forwarded, std::move(reply));
+        if (started) handleForwarded(forwarded, std::move(reply));
         else forwardedBeforeStart.emplace_back(forwarded, std::move(reply));
     });
 
@@ -220,7 +263,7 @@ int main(int argc, char** argv) {
         if (!extra->hasTray() && request.verb == LaunchRequest::Verb::activate) extra->show();
         started = true;
         for (auto& [forwarded, reply] : std::exchange(forwardedBeforeStart, {})) {
-            requests.handle(forwarded, std::move(reply));
+            handleForwarded(forwarded, std::move(reply));
         }
     };
     // Start-up runs once the event loop turns, so any question it asks has a loop to run in.
@@ -229,15 +272,20 @@ int main(int argc, char** argv) {
             startUp();
             return;
         }
-        // A launch with files, or one that beautifies, first finds an image that decodes;
-        // without one it says why and ends, having started nothing.
-        requests.handle(request, [&startUp](const LaunchReply& reply) {
-            if (!reply.error) {
-                startUp();
-                return;
+        // A launch with files, or one that beautifies, first finds an image that decodes.
+        // Without one it says why, then starts all the same when the editor came forward to
+        // say it too, and otherwise ends having started nothing.
+        requests.handle(request, [&startUp, &launch](const LaunchRequests::Outcome& outcome) {
+            if (const auto& error = outcome.reply.error) {
+                const auto& files = launch.request.files;
+                if (launch.request.verb == LaunchRequest::Verb::open) printWhyNotOpened(launch, files.size());
+                else printError(*error);
+                if (!outcome.failureShown) {
+                    QCoreApplication::exit(1);
+                    return;
+                }
             }
-            printError(*reply.error);
-            QCoreApplication::exit(1);
+            startUp();
         });
     });
     WidgetReport::startIfAsked(&app);

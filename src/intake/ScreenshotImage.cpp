@@ -53,6 +53,7 @@ ScreenshotImage::Search ScreenshotImage::firstDecodable(const platform::Pasteboa
     Search search;
     for (const auto& file : contents.files) {
         if (!platform::isImageFile(file)) continue;
+        if (!search.firstImageFile) search.firstImageFile = file;
         const auto size = sourcePixelSize(file);
         if (size && !size->withinLimits()) {
             search.sawTooLarge = search.sawTooLarge || size->statesTooLarge();

@@ -68,10 +68,12 @@ struct ScreenshotImage {
     // The first image among what a pasteboard held that decodes within the limits, decoded:
     // its files in order (those that are images by content and name), then its image data.
     // `sawTooLarge` tells whether a file or data passed over had a header size over the
-    // limits. Reads and decodes whole files: for a background thread.
+    // limits, `firstImageFile` which file was the first of an image type, found or not.
+    // Reads and decodes whole files: for a background thread.
     struct Search {
         std::optional<Pasted> found;
         bool sawTooLarge = false;
+        std::optional<std::filesystem::path> firstImageFile;
     };
     static Search firstDecodable(const platform::PasteboardContents& contents);
 

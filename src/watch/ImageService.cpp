@@ -1,8 +1,10 @@
 #include "watch/ImageService.h"
 
+#include <string>
 #include <utility>
 
 #include "editor/model/EditorModel.h"
+#include "editor/model/EditorToast.h"
 #include "platform/desktop/Pasteboard.h"
 #include "platform/tasks/Tasks.h"
 
@@ -28,6 +30,38 @@ void ImageService::beautifyImage(const platform::Pasteboard& pasteboard, Answer 
         });
 }
 
+void ImageService::openFiles(std::vector<std::filesystem::path> files, OpeningAnswer answer) {
+    struct Found {
+        ScreenshotImage::Search search;
+        std::optional<std::string> failureText;   // of the first image file, when none decoded
+    };
+    platform::runInBackground(
+        runner_, platform::TaskPriority::userInitiated, this,
+        [files = std::move(files)] {
+            Found result{ScreenshotImage::firstDecodable({files, {}}), std::nullopt};
+            if (!result.search.found && result.search.firstImageFile) {
+                result.failureText = ScreenshotImage::Pasted::file(*result.search.firstImageFile).failureText();
+            }
+            return result;
+        },
+        [this, answer = std::move(answer)](platform::TaskResult<Found> result) {
+            if (result.succeeded() && result.value().search.found) {
+                openInEditor(*result.value().search.found);
+                answer({});
+                return;
+            }
+            const bool tooLarge = result.succeeded() && result.value().search.sawTooLarge;
+            const std::string error = tooLarge ? ScreenshotImage::tooLargeText : couldNotReadText;
+            // A search that failed outright found nothing of an image type to report.
+            if (!result.succeeded() || !result.value().failureText) {
+                answer({error, false});
+                return;
+            }
+            runner_.onMain(this, [this, text = *result.value().failureText] { showFailure(text); });
+            answer({error, true});
+        });
+}
+
 void ImageService::openInEditor(const ScreenshotImage::Pasted& pasted) {
     const bool taskStarted = waiting_.has_value();
     waiting_ = pasted;
@@ -45,6 +79,12 @@ void ImageService::openWaiting() {
     if (!goOn || !newest) return;
     model.dismissPopovers();
     model.loadImage(*newest);
+}
+
+void ImageService::showFailure(std::string text) {
+    // Nothing is asked and the stage stays: only the toast says why the file did not open.
+    if (showEditor_) showEditor_();
+    model_().showToast(EditorToast::plain(std::move(text)));
 }
 
 }  // namespace pelmora

@@ -157,30 +157,36 @@ TEST(LaunchRequestTest, AForwardedRequestIsCutToWhatTheRunningApplicationTakes) 
     const std::filesystem::path overlong("/s/" + std::string(5000, 'x') + ".png");
     const auto many = files(300, 8);
     const auto long300 = files(300, 1000);
+    std::vector<std::filesystem::path> notesThenImage;
+    for (int i = 0; i < 299; ++i) notesThenImage.emplace_back("/s/note-" + std::to_string(i) + ".txt");
+    notesThenImage.emplace_back("/s/zz-shot.png");
     struct Case {
         const char* name;
         LaunchRequest request;
         std::optional<std::vector<std::filesystem::path>> sent;
+        std::size_t weighed;   // of the request's files, from the first
     };
     const Case cases[] = {
-        {"more files than allowed", {Verb::beautify, many}, std::vector(many.begin(), many.begin() + 256)},
+        {"more files than allowed", {Verb::beautify, many}, std::vector(many.begin(), many.begin() + 256), 256},
         // 65 fields of 1,008 bytes and the 15 of "pelmora/1" and "open" make 65,535 bytes.
-        {"more bytes than allowed", {Verb::open, long300}, std::vector(long300.begin(), long300.begin() + 65)},
-        {"an argument over the limit", {Verb::beautify, {overlong, "/s/good.png"}}, {{"/s/good.png"}}},
-        {"files that are no images", {Verb::beautify, {"/s/a.txt", "/s/b", "/s/good.png"}}, {{"/s/good.png"}}},
-        {"no image at all", {Verb::open, {"/s/a.txt", "/s/b"}}, {{"/s/a.txt"}}},
-        {"nothing that fits", {Verb::beautify, {overlong}}, std::nullopt},
-        {"no files", {Verb::beautify, {}}, {{}}},
+        {"more bytes than allowed", {Verb::open, long300}, std::vector(long300.begin(), long300.begin() + 65), 65},
+        {"an argument over the limit", {Verb::beautify, {overlong, "/s/good.png"}}, {{"/s/good.png"}}, 2},
+        {"files that are no images", {Verb::beautify, {"/s/a.txt", "/s/b", "/s/good.png"}}, {{"/s/good.png"}}, 3},
+        {"many files that are no images before one", {Verb::open, notesThenImage}, {{"/s/zz-shot.png"}}, 300},
+        {"no image at all", {Verb::open, {"/s/a.txt", "/s/b"}}, {{"/s/a.txt"}}, 2},
+        {"nothing that fits", {Verb::beautify, {overlong}}, std::nullopt, 1},
+        {"no files", {Verb::beautify, {}}, {{}}, 0},
     };
     for (const auto& c : cases) {
         const auto fitted = message::fitted(c.request, isImage);
         ASSERT_EQ(fitted.has_value(), c.sent.has_value()) << c.name;
         if (!fitted) continue;
-        EXPECT_EQ(fitted->verb, c.request.verb) << c.name;
-        EXPECT_EQ(fitted->files, *c.sent) << c.name;
+        EXPECT_EQ(fitted->request.verb, c.request.verb) << c.name;
+        EXPECT_EQ(fitted->request.files, *c.sent) << c.name;
+        EXPECT_EQ(fitted->weighed, c.weighed) << c.name;
         // What is sent is never refused.
-        const auto bytes = message::encode(*fitted);
-        EXPECT_EQ(message::decodeRequest(std::span(bytes).subspan(message::headerSize)), fitted) << c.name;
+        const auto bytes = message::encode(fitted->request);
+        EXPECT_EQ(message::decodeRequest(std::span(bytes).subspan(message::headerSize)), fitted->request) << c.name;
     }
 }
 

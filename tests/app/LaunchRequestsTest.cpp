@@ -27,6 +27,9 @@ protected:
     std::unique_ptr<ImageService> service;
     std::unique_ptr<LaunchRequests> requests;
 
+    // A file that is no image by content or name.
+    std::filesystem::path textFile() const { return writeFile(path("readme.txt"), {'t', 'e', 'x', 't'}); }
+
     void SetUp() override {
         OutputServicesTest::SetUp();
         service = std::make_unique<ImageService>([this]() -> EditorModel& { return *model; }, [this] { ++shown; },
@@ -37,11 +40,16 @@ protected:
 
     // Handles `request` and runs the jobs until the reply has come; none when it never did.
     std::optional<LaunchReply> handle(const LaunchRequest& request) {
-        std::optional<LaunchReply> reply;
-        requests->handle(request, [&reply](const LaunchReply& answer) { reply = answer; });
-        while (!reply && runner.runDetached()) {}
+        const auto outcome = handleFully(request);
+        if (!outcome) return std::nullopt;
+        return outcome->reply;
+    }
+    std::optional<LaunchRequests::Outcome> handleFully(const LaunchRequest& request) {
+        std::optional<LaunchRequests::Outcome> outcome;
+        requests->handle(request, [&outcome](const LaunchRequests::Outcome& answer) { outcome = answer; });
+        while (!outcome && runner.runDetached()) {}
         runner.runMain();
-        return reply;
+        return outcome;
     }
 };
 
@@ -89,43 +97,73 @@ TEST_F(LaunchRequestsTest, OpenedAndBeautifiedGifBmpAndWebpFilesOpen) {
     }
 }
 
-TEST_F(LaunchRequestsTest, OpenedFilesWithoutAnImageDoNothingButTheReplySaysWhy) {
-    EXPECT_EQ(handle({Verb::open, {path("missing.png"), "/dev/null", folderPath()}}),
-              LaunchReply{"Pelmora couldn't read an image from that."});
+TEST_F(LaunchRequestsTest, OpenedFilesWithoutAnyOfAnImageTypeShowNothingButTheReplySaysWhy) {
+    const auto outcome = handleFully({Verb::open, {path("missing.png"), "/dev/null", folderPath(), textFile()}});
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->reply, LaunchReply{"Pelmora couldn't read an image from that."});
+    EXPECT_FALSE(outcome->failureShown);
     runner.runAll();
     EXPECT_EQ(shown, 0);
+    EXPECT_EQ(toastText(), "");
     EXPECT_FALSE(model->source().has_value());
 }
 
-// Over unsaved work, files that hold no image that decodes neither ask the question nor
-// show a toast: only the launch that asked hears why.
-TEST_F(LaunchRequestsTest, OpenedFilesThatDoNotDecodeAnswerWhyWithoutAQuestionOrAToast) {
+// Over unsaved work, files of an image type that do not decode bring the editor forward with
+// the intake's failure toast for the first of them: no question, the stage as it was, and
+// the launch that asked hears why.
+TEST_F(LaunchRequestsTest, OpenedImagesThatDoNotDecodeShowTheFailureToastWithoutAQuestion) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
         const char* reply;
+        const char* toast;
     };
     auto truncated = pngOf(30, 20);
     truncated.resize(truncated.size() / 2);
+    constexpr const char* couldNotRead = "Pelmora couldn't read an image from that.";
+    constexpr const char* tooLarge = "This image is too large for Pelmora (up to 16,384 px on a side).";
     const Case cases[] = {
-        {"text-not-an-image.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '\n'},
-         "Pelmora couldn't read an image from that."},
-        {"truncated.png", truncated, "Pelmora couldn't read an image from that."},
-        {"huge.png", testing::pngHeader(20000, 100),
-         "This image is too large for Pelmora (up to 16,384 px on a side)."},
+        // An image by its name.
+        {"text-not-an-image.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e', '\n'}, couldNotRead,
+         "Could not read that image"},
+        {"truncated.png", truncated, couldNotRead, "Could not read that image"},
+        {"huge.png", testing::pngHeader(20000, 100), tooLarge, tooLarge},
     };
     const auto shot = editedShot(160, 100);
     alerts.answer(2);   // Discard Changes, should anything ask
-    const auto toastBefore = toastText();
     for (const auto& c : cases) {
+        model->dismissToast();
+        const int shownBefore = shown;
         const auto file = writeFile(path(c.name), c.bytes);
-        EXPECT_EQ(handle({Verb::open, {file}}), LaunchReply{c.reply}) << c.name;
+        const auto outcome = handleFully({Verb::open, {textFile(), file, path("missing.png")}});
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(outcome->reply, LaunchReply{c.reply}) << c.name;
+        EXPECT_TRUE(outcome->failureShown) << c.name;
         runner.runAll();
+        EXPECT_EQ(shown, shownBefore + 1) << c.name;
+        EXPECT_EQ(toastText(), c.toast) << c.name;
     }
     EXPECT_TRUE(alerts.shown().empty());
-    EXPECT_EQ(shown, 0);
-    EXPECT_EQ(toastText(), toastBefore);
     EXPECT_TRUE(model->source()->isSameObject(shot));
+    EXPECT_TRUE(model->hasUnsavedWork());
+}
+
+// The toast names the first file of an image type, which is the one the editor would have
+// opened; a later image that decodes opens instead, with no toast about the ones before it.
+TEST_F(LaunchRequestsTest, TheFailureToastIsForTheFirstImageAndOnlyWhenNoneDecodes) {
+    const auto huge = writeFile(path("huge.png"), testing::pngHeader(20000, 100));
+    const auto broken = writeFile(path("broken.png"), {'n', 'o'});
+    const auto outcome = handleFully({Verb::open, {textFile(), huge, broken}});
+    ASSERT_TRUE(outcome);
+    runner.runAll();
+    EXPECT_EQ(toastText(), "This image is too large for Pelmora (up to 16,384 px on a side).");
+
+    model->dismissToast();
+    EXPECT_EQ(handle({Verb::open, {broken, huge, pngFile("good.png", 30, 20)}}), LaunchReply{});
+    runner.runAll();
+    EXPECT_EQ(model->sourceName(), "good");
+    EXPECT_NE(toastText(), "Could not read that image");
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(LaunchRequestsTest, OverUnsavedWorkTheQuestionComesOnlyOnceAFileHasDecodedAndThatFileOpens) {
@@ -144,6 +182,16 @@ TEST_F(LaunchRequestsTest, OverUnsavedWorkTheQuestionComesOnlyOnceAFileHasDecode
 TEST_F(LaunchRequestsTest, BeautifyTakesItsFilesOrElseTheClipboardAndAnswersWithTheErrorText) {
     EXPECT_EQ(handle({Verb::beautify, {}}), LaunchReply{"Pelmora couldn't read an image from that."});
     EXPECT_EQ(handle({Verb::beautify, {"/dev/null"}}), LaunchReply{"Pelmora couldn't read an image from that."});
+    // An image that does not decode is only answered for: the editor stays where it was.
+    const auto broken = handleFully({Verb::beautify, {writeFile(path("broken.png"), {'n', 'o'})}});
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(broken->reply, LaunchReply{"Pelmora couldn't read an image from that."});
+    EXPECT_FALSE(broken->failureShown);
+    EXPECT_EQ(handle({Verb::beautify, {writeFile(path("huge.png"), testing::pngHeader(20000, 100))}}),
+              LaunchReply{"This image is too large for Pelmora (up to 16,384 px on a side)."});
+    runner.runAll();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(toastText(), "");
 
     clipboard.setContents({{}, {{"image/png", pngOf(12, 10)}}});
     EXPECT_EQ(handle({Verb::beautify, {}}), LaunchReply{});

@@ -7,16 +7,30 @@ fail() {
     exit 1
 }
 
-# Runs a launch of $pelmora that must fail within 60 seconds and say why; $1 names it in the
-# failure.
+# Runs a launch of $pelmora that must fail and say why on stderr: $1 names it in the failure,
+# $2 is what it must say. It is allowed a minute: a loaded machine slows both it and a running
+# application it hands over to.
 refused() {
     what=$1
-    shift
+    why=$2
+    shift 2
     timeout 60 "$pelmora" "$@" >"$work/refused.log" 2>&1
     status=$?
-    [ "$status" -eq 124 ] && fail "$what did not end"
+    [ "$status" -eq 124 ] && fail "$what did not end within a minute"
     [ "$status" -eq 0 ] && fail "$what reported success"
-    grep -q "couldn't read an image" "$work/refused.log" || fail "$what did not say why (see $work/refused.log)"
+    [ "$status" -ge 128 ] && fail "$what died of signal $((status - 128))"
+    grep -qF -- "$why" "$work/refused.log" || fail "$what did not say \"$why\" (see $work/refused.log)"
+}
+
+# Runs a launch of $pelmora that must succeed, allowing it a minute as refused does; $1 names
+# it in the failure.
+succeeds() {
+    what=$1
+    shift
+    timeout 60 "$pelmora" "$@" >"$work/launch.log" 2>&1
+    status=$?
+    [ "$status" -eq 124 ] && fail "$what did not end within a minute"
+    [ "$status" -eq 0 ] || fail "$what failed with status $status: $(cat "$work/launch.log")"
 }
 
 # Polls a command twice a second for up to $1 seconds.

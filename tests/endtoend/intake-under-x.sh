@@ -20,10 +20,13 @@ prepare_run
 echo "not an image" >"$work/note.txt"
 head -c 300 "$work/shot.png" >"$work/truncated.png"
 
-# As first launches, with nothing running: no readable image ends the launch with the reason.
-refused "a first launch with a text file" "$work/note.txt"
-refused "a first launch with a missing file" "$work/missing.png"
-refused "a first beautify of a truncated image" --beautify "$work/truncated.png"
+# As first launches, with nothing running: files with no image at all, and a beautify with no
+# image that decodes, end the launch with the reason.
+refused "a first launch with a text file" \
+    "pelmora: $work/note.txt: not an image Pelmora can read (PNG, JPEG, TIFF, HEIC, GIF, BMP or WebP)" "$work/note.txt"
+refused "a first launch with a missing file" "pelmora: $work/missing.png: no such file" "$work/missing.png"
+refused "a first beautify of a truncated image" "pelmora: Pelmora couldn't read an image from that." \
+    --beautify "$work/truncated.png"
 
 # Without a runtime folder, a fallback folder open to others is refused, and the launch
 # says so.
@@ -59,17 +62,18 @@ some_window_shows_shot && fail "a window showed the shot before it was taken"
 cp "$work/shot.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
 within 60 some_window_shows_shot || fail "the new screenshot never reached the editor"
 
-# A second plain launch hands over to the running one and exits at once.
-timeout 20 "$pelmora" >"$work/second.log" 2>&1 || fail "a second launch did not exit cleanly"
+# A second plain launch hands over to the running one and exits.
+succeeds "a second plain launch"
 kill -0 "$pid" 2>/dev/null || fail "the running instance went away"
 
-# Beautify requests are forwarded: the first file that decodes is taken; without one the
-# launch says why and fails.
-timeout 20 "$pelmora" --beautify "$work/shot.png" >"$work/beautify.log" 2>&1 || fail "a forwarded beautify failed"
-timeout 20 "$pelmora" --beautify "$work/truncated.png" "$work/shot.png" >"$work/beautify.log" 2>&1 ||
-    fail "a forwarded beautify did not go on to the image after a broken one"
-refused "a forwarded beautify of a text file" --beautify "$work/note.txt"
-refused "a forwarded beautify of a truncated image" --beautify "$work/truncated.png"
+# Beautify requests are forwarded: the first file that decodes is taken, and the launch
+# succeeds only when one did; without one the launch says why and fails.
+succeeds "a forwarded beautify" --beautify "$work/shot.png"
+succeeds "a forwarded beautify of a broken image and then the shot" --beautify "$work/truncated.png" "$work/shot.png"
+refused "a forwarded beautify of a text file" "pelmora: Pelmora couldn't read an image from that." \
+    --beautify "$work/note.txt"
+refused "a forwarded beautify of a truncated image" "pelmora: Pelmora couldn't read an image from that." \
+    --beautify "$work/truncated.png"
 
 # Requests over the message limits are cut to what the running one takes: 300 files of
 # which only the last is an image, and an argument of 5,000 bytes.
@@ -80,11 +84,9 @@ while [ "$i" -lt 299 ]; do
     i=$((i + 1))
 done
 cp "$work/shot.png" "$work/many/zz-shot.png"
-timeout 20 "$pelmora" --beautify "$work"/many/* >"$work/many.log" 2>&1 ||
-    fail "a forwarded beautify of 300 files failed (see $work/many.log)"
+succeeds "a forwarded beautify of 300 files" --beautify "$work"/many/*
 long=$(printf '%5000s' "" | tr ' ' x)
-timeout 20 "$pelmora" --beautify "$long" "$work/shot.png" >"$work/long.log" 2>&1 ||
-    fail "a forwarded beautify with a long argument failed (see $work/long.log)"
+succeeds "a forwarded beautify with a long argument" --beautify "$long" "$work/shot.png"
 
 # Unsaved work: the shot tilted by hand in the editor.
 editor=""
@@ -109,7 +111,7 @@ windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 before=$(windows)
 i=0
 while [ "$i" -lt 12 ]; do
-    timeout 20 "$pelmora" "$work/shot.png" >>"$work/opens.log" 2>&1 || fail "a forwarded open failed"
+    succeeds "forwarded open $((i + 1)) of 12" "$work/shot.png"
     i=$((i + 1))
 done
 asked() { [ "$(windows)" -gt "$before" ]; }

@@ -1,9 +1,12 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) and
-# checks what a launch answers before anything stirs: an unknown option is reported without a
-# display; a file that is no image ends a first launch with the reason, and a forwarded one
-# too, without a question over the unsaved work of the running editor; an image forwarded
-# over it asks once, and Ctrl+Q pressed three times over that question asks nothing more.
+# checks what a launch answers and what stirs: an unknown option is reported without a
+# display, and a launch that would start says in one line that there is none; a damaged PNG
+# starts a first launch with the reason on stderr and the editor showing the failure toast;
+# forwarded over the unsaved work of the running editor, it brings the toast again, asks
+# nothing and leaves the stage, while the launch fails naming the file; an image forwarded
+# over that work asks once, and Ctrl+Q pressed three times over that question asks nothing
+# more.
 #   questions-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -14,10 +17,12 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 . "$(dirname "$0")/common.sh"
 prepare_run
 start_window_manager
+export PELMORA_WIDGET_REPORT="$work/report.txt"
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 cp "$work/shot.png" "$work/other.png"
-echo "not an image" >"$work/text-not-an-image.png"
+head -c 300 "$work/shot.png" >"$work/damaged.png"
+damaged_reason="pelmora: $work/damaged.png: not an image Pelmora can read (PNG, JPEG, TIFF, HEIC, GIF, BMP or WebP)"
 
 # An unknown option, with no display at all: the hint, status 2.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$pelmora" --bogus >"$work/bogus.log" 2>&1
@@ -26,10 +31,61 @@ status=$?
 grep -q "Unknown option: --bogus (pelmora --help lists the options)" "$work/bogus.log" ||
     fail "an unknown option without a display did not point to --help (see $work/bogus.log)"
 
-refused "a first launch with a text file named .png" "$work/text-not-an-image.png"
+# Launches that would start, with no display at all: one line on stderr and a plain failure,
+# never an abort; $1 names the launch.
+without_display() {
+    what=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$pelmora" "$@" >/dev/null 2>"$work/nodisplay.log"
+    status=$?
+    [ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
+        fail "$what without a display gave status $status (see $work/nodisplay.log)"
+    [ "$(wc -l <"$work/nodisplay.log")" -eq 1 ] || fail "$what without a display said more than one line:
+$(cat "$work/nodisplay.log")"
+    grep -q "^pelmora: no display could be opened: neither DISPLAY nor WAYLAND_DISPLAY is set$" "$work/nodisplay.log" ||
+        fail "$what without a display did not say so (see $work/nodisplay.log)"
+}
+without_display "a launch with a file" "$work/shot.png"
+without_display "a plain launch"
+without_display "a beautify" --beautify
 
-"$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
+# The report the application writes four times a second, checked ten times a second for up
+# to a minute (a toast is up for less than two seconds) until the editor window and a toast
+# saying $1 are on screen together.
+toast_on_screen() {
+    deadline=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        if cp "$work/report.txt" "$work/seen.txt" 2>/dev/null &&
+            grep -q '^window .* QWidget#editorWindow|' "$work/seen.txt" &&
+            grep -qF "pelmora::ToastView|$1" "$work/seen.txt"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+# Whether the application has put up a question (a message box) in the last few seconds.
+asked_anything() {
+    i=0
+    while [ "$i" -lt 12 ]; do
+        grep -q '^window .*QMessageBox' "$work/report.txt" 2>/dev/null && return 0
+        sleep 0.25
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# A first launch with a damaged PNG says why and starts, showing the editor with the toast.
+"$pelmora" "$work/damaged.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
+toast_on_screen "Could not read that image" ||
+    fail "a first launch with a damaged PNG did not show the editor with the failure toast (see $work/seen.txt)"
+grep -qF "$damaged_reason" "$work/pelmora.log" || fail "a first launch with a damaged PNG did not say why"
+asked_anything && fail "a first launch with a damaged PNG asked a question"
+kill -0 "$pid" 2>/dev/null || fail "a first launch with a damaged PNG ended"
+
+# With nothing on the stage, the shot forwarded now opens without a question.
+succeeds "a forwarded open of the shot" "$work/shot.png"
 within 90 find_editor || fail "the editor never showed the shot"
 
 # Unsaved work: a look chosen with 1, then Space twice.
@@ -44,15 +100,28 @@ sleep 1
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 before=$(windows)
 
-# A forwarded file that is no image is refused by the launch that asked; the running one
-# neither asks nor shows anything.
-refused "a forwarded open of a text file named .png" "$work/text-not-an-image.png"
-sleep 3
-[ "$(windows)" -eq "$before" ] || fail "a forwarded file that is no image put up $(($(windows) - before)) windows"
+# The damaged PNG forwarded over the unsaved work: the editor shows the failure toast and asks
+# nothing, the stage keeps the shot, and the launch fails naming the file. The toast is looked
+# for while the launch is still ending.
+timeout 60 "$pelmora" "$work/damaged.png" >"$work/forwarded.log" 2>&1 &
+launch=$!
+toast_on_screen "Could not read that image" ||
+    fail "a forwarded damaged PNG did not show the editor with the failure toast (see $work/seen.txt)"
+wait "$launch"
+status=$?
+[ "$status" -eq 124 ] && fail "a forwarded open of a damaged PNG did not end within a minute"
+[ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
+    fail "a forwarded open of a damaged PNG gave status $status (see $work/forwarded.log)"
+grep -qF "$damaged_reason" "$work/forwarded.log" ||
+    fail "a forwarded open of a damaged PNG did not name the file and why (see $work/forwarded.log)"
+asked_anything && fail "a forwarded damaged PNG asked a question over the unsaved work"
+[ "$(windows)" -eq "$before" ] || fail "a forwarded damaged PNG put up $(($(windows) - before)) windows"
+"$probe" grab "$editor" "$work/window.png" && "$probe" shows-shot "$work/window.png" ||
+    fail "a forwarded damaged PNG took the shot off the stage (see $work/window.png)"
 
 # An image forwarded over the unsaved work asks; Ctrl+Q pressed three times over that
 # question asks nothing more.
-timeout 20 "$pelmora" "$work/other.png" >"$work/other.log" 2>&1 || fail "a forwarded open failed (see $work/other.log)"
+succeeds "a forwarded open of another image" "$work/other.png"
 asked() { [ "$(windows)" -gt "$before" ]; }
 within 30 asked || fail "no question came up over the unsaved work"
 for press in 1 2 3; do
@@ -69,4 +138,4 @@ xdotool key --clearmodifiers Escape
 answered() { [ "$(windows)" -eq "$before" ]; }
 within 30 answered || fail "$(($(windows) - before)) windows still up after the question was answered"
 terminate
-echo "end-to-end questions: unknown option without a display, files that are no image refused first and forwarded, one question under Ctrl+Q"
+echo "end-to-end questions: no display said in one line, a damaged PNG shown in a toast first and forwarded without a question, one question under Ctrl+Q"
