@@ -3,12 +3,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QByteArray>
-#include <QCoreApplication>
+#include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <xcb/xcb.h>
-
-#include "platform/desktop/XembedTray.h"
 
 namespace pelmora::platform {
 
@@ -19,69 +17,78 @@ constexpr std::uint8_t sentEventBit = 0x80;
 
 }  // namespace
 
-TrayPanelWatcher::TrayPanelWatcher(QObject* parent) : QObject(parent), connection_(xembed::connection()) {
-    if (!connection_) return;
-    root_ = xembed::rootWindow(connection_);
-    selection_ = xembed::managerSelection(connection_);
-    colours_ = xembed::atom(connection_, "_NET_SYSTEM_TRAY_COLORS");
-    manager_ = xembed::atom(connection_, "MANAGER");
+TrayPanelWatcher::TrayPanelWatcher(QObject* parent) : QObject(parent), connection_(xembed::ownConnection()) {
+    xcb_connection_t* connection = connection_.get();
+    if (!connection) return;
+    root_ = xembed::rootWindow(connection);
+    selection_ = xembed::managerSelection(connection);
+    colours_ = xembed::atom(connection, "_NET_SYSTEM_TRAY_COLORS");
+    manager_ = xembed::atom(connection, "MANAGER");
     // A new tray manager announces itself to the root window's structure listeners.
     listen(root_, XCB_EVENT_MASK_STRUCTURE_NOTIFY);
     followManager();
-    QCoreApplication::instance()->installNativeEventFilter(this);
+    readable_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection), QSocketNotifier::Read);
+    connect(readable_.get(), &QSocketNotifier::activated, this, &TrayPanelWatcher::readEvents);
+    // Events that came in while the answers above were awaited wait in the connection's queue,
+    // already read from its socket.
+    QMetaObject::invokeMethod(this, &TrayPanelWatcher::readEvents, Qt::QueuedConnection);
 }
 
-TrayPanelWatcher::~TrayPanelWatcher() {
-    if (connection_ && QCoreApplication::instance()) QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+TrayPanelWatcher::~TrayPanelWatcher() = default;
 
 void TrayPanelWatcher::followManager() {
-    owner_ = xembed::managerWindow(connection_, selection_);
-    if (owner_ != XCB_WINDOW_NONE) listen(owner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+    owner_ = xembed::managerWindow(connection_.get(), selection_);
+    if (!listen(owner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY)) owner_ = XCB_WINDOW_NONE;
 }
 
-void TrayPanelWatcher::listen(std::uint32_t window, std::uint32_t mask) {
-    if (window == XCB_WINDOW_NONE) return;
-    // Qt listens to some of the same windows: its events stay, ours are added.
-    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr),
+bool TrayPanelWatcher::listen(std::uint32_t window, std::uint32_t mask) {
+    if (window == XCB_WINDOW_NONE) return false;
+    // Awaited, so a colour read after this is older than any change told from now on.
+    xcb_connection_t* connection = connection_.get();
+    const std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(connection,
+                          xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask)),
         &std::free);
-    if (!attributes) return;
-    const std::uint32_t wanted = attributes->your_event_mask | mask;
-    if (wanted == attributes->your_event_mask) return;
-    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &wanted);
-    xcb_flush(connection_);
+    return error == nullptr;
 }
 
-bool TrayPanelWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & ~sentEventBit) {
+void TrayPanelWatcher::readEvents() {
+    xcb_connection_t* connection = connection_.get();
+    bool panelChanged = false;
+    while (true) {
+        const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_poll_for_event(connection),
+                                                                               &std::free);
+        if (!event) break;
+        panelChanged = changesPanel(event->response_type & ~sentEventBit, event.get()) || panelChanged;
+    }
+    // A lost X server leaves the socket readable for good.
+    if (xcb_connection_has_error(connection)) readable_->setEnabled(false);
+    if (panelChanged) emit changed();
+}
+
+bool TrayPanelWatcher::changesPanel(std::uint8_t type, const void* event) {
+    switch (type) {
     case XCB_PROPERTY_NOTIFY: {
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (owner_ != XCB_WINDOW_NONE && change->window == owner_ && change->atom == colours_) emit changed();
-        break;
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
+        return owner_ != XCB_WINDOW_NONE && change->window == owner_ && change->atom == colours_;
     }
     case XCB_CLIENT_MESSAGE: {
-        const auto* announce = reinterpret_cast<const xcb_client_message_event_t*>(event);
-        if (announce->window == root_ && announce->type == manager_ && announce->data.data32[1] == selection_) {
-            followManager();
-            emit changed();
+        const auto* announce = static_cast<const xcb_client_message_event_t*>(event);
+        if (announce->window != root_ || announce->type != manager_ || announce->data.data32[1] != selection_) {
+            return false;
         }
-        break;
+        followManager();
+        return true;
     }
     case XCB_DESTROY_NOTIFY: {
-        const auto* gone = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
-        if (owner_ != XCB_WINDOW_NONE && gone->window == owner_) {
-            owner_ = XCB_WINDOW_NONE;
-            emit changed();
-        }
-        break;
+        const auto* gone = static_cast<const xcb_destroy_notify_event_t*>(event);
+        if (owner_ == XCB_WINDOW_NONE || gone->window != owner_) return false;
+        owner_ = XCB_WINDOW_NONE;
+        return true;
     }
-    default: break;
+    // Errors of requests that were not awaited, and events this watcher did not ask for.
+    default: return false;
     }
-    // Qt still handles every event.
-    return false;
 }
 
 }  // namespace pelmora::platform

@@ -46,6 +46,15 @@ xcb_connection_t* connection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+OwnConnection ownConnection() {
+    OwnConnection none(nullptr, &xcb_disconnect);
+    if (!connection()) return none;
+    // The display DISPLAY names, as Qt's own connection and the screen number here take it.
+    OwnConnection own(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(own.get())) return none;
+    return own;
+}
+
 std::uint32_t atom(xcb_connection_t* connection, const char* name) {
     if (!connection) return XCB_ATOM_NONE;
     const auto length = static_cast<std::uint16_t>(std::strlen(name));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include <QColor>
@@ -14,6 +15,11 @@ namespace pelmora::platform::xembed {
 
 // The application's own connection to the X server, or null.
 xcb_connection_t* connection();
+// A connection to the same X server that is no one else's, or null off X11 or when none can
+// be had. The events a connection hears from a window are one set, which any code on that
+// connection may replace: Qt does on the application's own.
+using OwnConnection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+OwnConnection ownConnection();
 // The atom called `name`, made when no client made it yet; 0 without a connection.
 std::uint32_t atom(xcb_connection_t* connection, const char* name);
 // The tray manager selection of the application's screen, "_NET_SYSTEM_TRAY_S<screen>".
