@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include "editor/window/ToastView.h"
@@ -87,6 +89,20 @@ WidgetReport::WidgetReport(QString file, QObject* parent) : QObject(parent), fil
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &WidgetReport::write);
     timer->start(intervalMs);
+    qApp->installEventFilter(this);
+}
+
+bool WidgetReport::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        auto* toast = qobject_cast<ToastView*>(watched);
+        // Once a toast: a card shown again as the bar lays itself out is the same toast.
+        if (toast && toast->window()->isVisible() && !toast->property("reportedShown").toBool()) {
+            toast->setProperty("reportedShown", true);
+            shownToasts_ += line("shown", toast, QString::fromStdString(toast->toast().text));
+            write();
+        }
+    }
+    return false;
 }
 
 QString WidgetReport::describe() {
@@ -115,7 +131,7 @@ void WidgetReport::write() const {
     // Whole or not at all: the test may read it at any moment.
     QSaveFile out(file_);
     if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(describe().toUtf8());
+    out.write((describe() + shownToasts_).toUtf8());
     out.commit();
 }
 

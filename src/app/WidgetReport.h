@@ -15,6 +15,9 @@ namespace pelmora {
 //   widget X Y W H HIT CLASS|LABEL     any other visible button (its text, accessible name or
 //                                      tip) or card, line of the export sheet or toast (its
 //                                      text)
+//   shown X Y W H HIT CLASS|TEXT       a toast that came up in a visible window, where it came
+//                                      up; one line for every toast since the start, oldest
+//                                      first, so a toast is never missed between two reports
 class WidgetReport : public QObject {
     Q_OBJECT
 public:
@@ -26,9 +29,11 @@ public:
 
 private:
     explicit WidgetReport(QString file, QObject* parent);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void write() const;
 
     QString file_;
+    QString shownToasts_;
 };
 
 }  // namespace pelmora

@@ -49,18 +49,21 @@ without_display "a launch with a file" "$work/shot.png"
 without_display "a plain launch"
 without_display "a beautify" --beautify
 
-# The report the application writes four times a second, checked ten times a second for up
-# to a minute (a toast is up for less than two seconds) until the editor window and a toast
-# saying $1 are on screen together.
-toast_on_screen() {
+# How many toasts saying $1 have come up in a visible window so far: the report lists every
+# one since the start, so none is missed however briefly it stayed.
+toasts_shown() {
+    cp "$work/report.txt" "$work/seen.txt" 2>/dev/null || { echo 0; return; }
+    awk -v text="pelmora::ToastView|$1" '$1 == "shown" && index($0, text)' "$work/seen.txt" | wc -l
+}
+# Polls for up to a minute until more than $1 toasts saying $2 have come up, with the editor
+# window on screen.
+toast_came_up() {
     deadline=$(($(date +%s) + 60))
     while [ "$(date +%s)" -lt "$deadline" ]; do
-        if cp "$work/report.txt" "$work/seen.txt" 2>/dev/null &&
-            grep -q '^window .* QWidget#editorWindow|' "$work/seen.txt" &&
-            grep -qF "pelmora::ToastView|$1" "$work/seen.txt"; then
+        if [ "$(toasts_shown "$2")" -gt "$1" ] && grep -q '^window .* QWidget#editorWindow|' "$work/seen.txt"; then
             return 0
         fi
-        sleep 0.1
+        sleep 0.25
     done
     return 1
 }
@@ -78,7 +81,7 @@ asked_anything() {
 # A first launch with a damaged PNG says why and starts, showing the editor with the toast.
 "$pelmora" "$work/damaged.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-toast_on_screen "Could not read that image" ||
+toast_came_up 0 "Could not read that image" ||
     fail "a first launch with a damaged PNG did not show the editor with the failure toast (see $work/seen.txt)"
 grep -qF "$damaged_reason" "$work/pelmora.log" || fail "a first launch with a damaged PNG did not say why"
 asked_anything && fail "a first launch with a damaged PNG asked a question"
@@ -103,9 +106,10 @@ before=$(windows)
 # The damaged PNG forwarded over the unsaved work: the editor shows the failure toast and asks
 # nothing, the stage keeps the shot, and the launch fails naming the file. The toast is looked
 # for while the launch is still ending.
+earlier=$(toasts_shown "Could not read that image")
 timeout 60 "$pelmora" "$work/damaged.png" >"$work/forwarded.log" 2>&1 &
 launch=$!
-toast_on_screen "Could not read that image" ||
+toast_came_up "$earlier" "Could not read that image" ||
     fail "a forwarded damaged PNG did not show the editor with the failure toast (see $work/seen.txt)"
 wait "$launch"
 status=$?
