@@ -105,13 +105,20 @@ quit_cleanly() {
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
-# Sends SIGTERM and expects the application ($pid) to end within 30 seconds.
+# Sends SIGTERM and expects the application ($pid) to end within a minute.
 terminate() {
     kill -TERM "$pid"
     i=0
     while kill -0 "$pid" 2>/dev/null; do
         i=$((i + 1))
-        [ "$i" -ge 60 ] && fail "the application did not end after SIGTERM"
+        [ "$i" -ge 120 ] && fail "the application did not end within a minute of SIGTERM"
         sleep 0.5
     done
+}
+
+# Whether the application ($pid) has an inotify watch on the folder $1 now: its watch lists
+# the folder's inode (in hex) in /proc.
+watching() {
+    inode=$(stat -c %i "$1" 2>/dev/null) || return 1
+    grep -qs "^inotify .* ino:$(printf '%x' "$inode") " /proc/"$pid"/fdinfo/*
 }

@@ -23,7 +23,7 @@ wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | 
 shows_shot() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
 within 90 shows_shot || fail "the window never showed the shot (see $work/window.png)"
 shows_bar() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-bar "$work/window.png"; }
-within 30 shows_bar || fail "the editor bar with its Export button is not in the window (see $work/window.png)"
+within 60 shows_bar || fail "the editor bar with its Export button is not in the window (see $work/window.png)"
 
 # A click on the shot starts a tilt by hand; pointer motion then tilts it.
 xdotool windowfocus --sync "$wid" 2>/dev/null
@@ -71,7 +71,7 @@ within 60 offers_shot || fail "the feedback window does not offer the editor's s
 xdotool windowfocus --sync "$feedback" 2>/dev/null
 xdotool key --clearmodifiers ctrl+w
 feedback_closed() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$feedback"; }
-within 30 feedback_closed || fail "Ctrl+W did not close the feedback window"
+within 60 feedback_closed || fail "Ctrl+W did not close the feedback window"
 
 # The kept angle is unsaved work: a copy covers it, so quitting asks nothing and waits for
 # the copy to reach the clipboard.

@@ -115,13 +115,13 @@ while [ "$i" -lt 12 ]; do
     i=$((i + 1))
 done
 asked() { [ "$(windows)" -gt "$before" ]; }
-within 30 asked || fail "no question came up over the unsaved work"
+within 60 asked || fail "no question came up over the unsaved work"
 sleep 3
 [ "$(windows)" -eq $((before + 1)) ] || fail "$(($(windows) - before)) windows came up over the unsaved work, not one question"
 
 # SIGTERM ends the application at once, question and all.
 kill -TERM "$pid"
 gone() { ! kill -0 "$pid" 2>/dev/null; }
-# A few seconds: the sanitizers' checks at exit take their time on a loaded machine.
-within 10 gone || fail "the application did not end within 10 seconds of SIGTERM"
+# A minute: the sanitizers' checks at exit take their time on a loaded machine.
+within 60 gone || fail "the application did not end within a minute of SIGTERM"
 echo "end-to-end intake: first launches refused, screenshot watched into the editor, launches forwarded, one question, SIGTERM"

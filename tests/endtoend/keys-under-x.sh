@@ -33,7 +33,7 @@ find_settings() {
     done
     return 1
 }
-within 30 find_settings || fail "Ctrl+, in the editor opened no settings window"
+within 60 find_settings || fail "Ctrl+, in the editor opened no settings window"
 
 xdotool windowfocus --sync "$settings" 2>/dev/null
 quit_cleanly

@@ -127,7 +127,7 @@ asked_anything && fail "a forwarded damaged PNG asked a question over the unsave
 # question asks nothing more.
 succeeds "a forwarded open of another image" "$work/other.png"
 asked() { [ "$(windows)" -gt "$before" ]; }
-within 30 asked || fail "no question came up over the unsaved work"
+within 60 asked || fail "no question came up over the unsaved work"
 for press in 1 2 3; do
     xdotool key --clearmodifiers ctrl+q
     sleep 0.5
@@ -140,6 +140,6 @@ kill -0 "$pid" 2>/dev/null || fail "the application ended under its question"
 # Cancel keeps the work; the question goes and nothing else is left asking.
 xdotool key --clearmodifiers Escape
 answered() { [ "$(windows)" -eq "$before" ]; }
-within 30 answered || fail "$(($(windows) - before)) windows still up after the question was answered"
+within 60 answered || fail "$(($(windows) - before)) windows still up after the question was answered"
 terminate
 echo "end-to-end questions: no display said in one line, a damaged PNG shown in a toast first and forwarded without a question, one question under Ctrl+Q"

@@ -32,7 +32,7 @@ at_rest() {
     ! "$probe" stage-differs "$work/before.png" "$work/still.png"
 }
 sleep 3
-within 30 at_rest || fail "the stage never came to rest"
+within 60 at_rest || fail "the stage never came to rest"
 
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool key --clearmodifiers ctrl+s

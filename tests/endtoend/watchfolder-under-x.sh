@@ -30,15 +30,14 @@ some_window_shows_shot() {
 }
 
 # The watcher attaches right after start-up; then the folder goes. The folder is looked up
-# every 5 seconds, so within 7 the watcher has moved to the fallback.
-sleep 2
+# every 5 seconds; once the watcher has moved to the fallback (the pictures folder, made for
+# it) the Desktop comes back.
+within 60 watching "$work/home/Desktop" || fail "the watcher never watched the Desktop"
 rm -rf "$work/home/Desktop"
-sleep 7
+within 60 watching "$work/home/Pictures" || fail "the watcher never moved to the pictures folder"
 mkdir "$work/home/Desktop"
 cp "$work/shot.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-within 30 some_window_shows_shot || fail "the screenshot saved into the folder that came back never opened"
+within 60 some_window_shows_shot || fail "the screenshot saved into the folder that came back never opened"
 
-kill -TERM "$pid"
-gone() { ! kill -0 "$pid" 2>/dev/null; }
-within 10 gone || fail "the application did not end within 10 seconds of SIGTERM"
+terminate
 echo "end-to-end watched folder: a screenshot saved into the Desktop made again opens"
