@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -100,35 +101,49 @@ TEST(RenderPool, PoolThreadsLeaveAnOrdinaryJobForAnUrgentOne) {
 // (two overlapping ones here), but no longer than its limit, and not at all without one.
 TEST(RenderPool, ARenderWaitsForTheUrgentRendersRunningOrForItsLimit) {
     using namespace std::chrono_literals;
+    // Far longer than any wait this test means, so a wait that ran to it is told apart
+    // however loaded the machine is.
+    constexpr auto never = 60000ms;
     const auto waited = [](std::chrono::milliseconds limit) {
         const auto start = std::chrono::steady_clock::now();
         RenderPool::waitForUrgentRenders(limit);
         return std::chrono::steady_clock::now() - start;
     };
-    EXPECT_LT(waited(5000ms), 1000ms) << "nothing urgent runs";
+    EXPECT_LT(waited(never), never / 2) << "nothing urgent runs, yet it waited for its limit";
 
     std::atomic<int> ended{0};
     std::atomic<int> begun{0};
-    auto urgent = [&](std::chrono::milliseconds length) {
-        return std::thread([&, length] {
+    // An urgent render that lasts until `release` is set, or a minute at most.
+    auto urgent = [&](std::shared_future<void> release) {
+        return std::thread([&, release] {
             const RenderPool::UrgentRender turn;
             ++begun;
-            std::this_thread::sleep_for(length);
+            release.wait_for(never);
             ++ended;
         });
     };
-    std::thread first = urgent(100ms);
-    std::thread second = urgent(300ms);
+    std::promise<void> firstDone;
+    std::promise<void> secondDone;
+    std::thread first = urgent(firstDone.get_future().share());
+    std::thread second = urgent(secondDone.get_future().share());
     while (begun < 2) std::this_thread::yield();
-    RenderPool::waitForUrgentRenders(5000ms);
+    std::thread ending([&] {
+        firstDone.set_value();
+        std::this_thread::sleep_for(50ms);
+        secondDone.set_value();
+    });
+    RenderPool::waitForUrgentRenders(never);
     EXPECT_EQ(ended.load(), 2) << "it went before the urgent renders ended";
+    ending.join();
     first.join();
     second.join();
 
-    std::thread slow = urgent(1500ms);
+    std::promise<void> slowDone;
+    std::thread slow = urgent(slowDone.get_future().share());
     while (begun < 3) std::this_thread::yield();
-    EXPECT_LT(waited(100ms), 1000ms) << "the limit ends the wait";
-    EXPECT_EQ(ended.load(), 2);
+    EXPECT_LT(waited(100ms), never / 2) << "the limit did not end the wait";
+    EXPECT_EQ(ended.load(), 2) << "the urgent render ended before the wait did";
+    slowDone.set_value();
     slow.join();
 }
 
