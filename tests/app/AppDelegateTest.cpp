@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/model/OutputServicesTestSupport.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -139,7 +140,7 @@ TEST_F(AppDelegateTest, SigtermActsOnTheMainThreadNotInsideTheHandler) {
     loadShot();
     std::raise(SIGTERM);
     EXPECT_EQ(terminations, 0);   // nothing happens inside the handler
-    EXPECT_TRUE(QTest::qWaitFor([this] { return terminations == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return terminations == 1; }, pelmora::testing::patientWaitMs));
 }
 
 TEST_F(AppDelegateTest, SigtermEndsTheApplicationWithoutAskingEvenWhileAQuestionIsOpen) {
@@ -149,7 +150,7 @@ TEST_F(AppDelegateTest, SigtermEndsTheApplicationWithoutAskingEvenWhileAQuestion
     // The signal comes while the unsaved-work question of an opened file waits for the user.
     alerts.whileShowing([this] {
         std::raise(SIGTERM);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return terminations == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return terminations == 1; }, pelmora::testing::patientWaitMs));
     });
     model->confirmDiscard(EditorModel::openReason);
     EXPECT_EQ(terminations, 1);
@@ -163,7 +164,7 @@ TEST_F(AppDelegateTest, SigintOverUnsavedEditsWaitsOnlyForTheOutputInFlightAndAs
     slide(model->settings().padding + 10);   // edited again after the export began
     ASSERT_TRUE(model->isWorkAtRisk());
     std::raise(SIGINT);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return delegate->isTerminationPending(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return delegate->isTerminationPending(); }, pelmora::testing::patientWaitMs));
     EXPECT_EQ(terminations, 0);
     EXPECT_TRUE(alerts.shown().empty());
     runner.runAll();

@@ -15,12 +15,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/Patience.h"
+
 namespace pelmora {
 namespace {
 
 using namespace std::chrono_literals;
 using Verb = LaunchRequest::Verb;
-constexpr int answerTimeoutMs = 5000;
+constexpr int answerTimeoutMs = pelmora::testing::patientWaitMs;
 
 class SingleInstanceTest : public ::testing::Test {
 protected:

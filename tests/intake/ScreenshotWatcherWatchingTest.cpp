@@ -27,6 +27,7 @@
 #include "intake/SeenNames.h"
 #include "platform/desktop/ScreenCaptureMark.h"
 #include "platform/desktop/UserFiles.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -35,7 +36,7 @@ using Clock = std::chrono::system_clock;
 using namespace std::chrono_literals;
 
 // A ceiling only: under the thread sanitizer the first report it checks can take seconds.
-constexpr int eventTimeoutMs = 30000;
+constexpr int eventTimeoutMs = pelmora::testing::patientWaitMs;
 
 // The folder's candidates; a test folder can always be listed.
 std::vector<ScreenshotWatcher::Candidate> listed(const std::filesystem::path& folder) {

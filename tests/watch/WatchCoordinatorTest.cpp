@@ -11,6 +11,7 @@
 
 #include "editor/model/OutputServicesTestSupport.h"
 #include "support/ImageHeaders.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -21,7 +22,7 @@ using testing::pngOf;
 using testing::writeFile;
 
 // A ceiling only: under the sanitizers on a busy machine the watcher thread can take long.
-constexpr int eventTimeoutMs = 30000;
+constexpr int eventTimeoutMs = pelmora::testing::patientWaitMs;
 
 class WatchCoordinatorTest : public testing::OutputServicesTest {
 protected:

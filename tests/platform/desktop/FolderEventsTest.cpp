@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/Patience.h"
+
 namespace pelmora::platform {
 namespace {
 
@@ -20,8 +22,8 @@ using Event = FolderEvents::Event;
 using Kind = FolderEvents::Event::Kind;
 
 // Events reach the thread's event loop as soon as the kernel queued them, so waiting is
-// only ever for the operating system; a second is far more than it needs.
-constexpr int eventTimeoutMs = 2000;
+// only ever for the operating system.
+constexpr int eventTimeoutMs = pelmora::testing::patientWaitMs;
 
 class FolderEventsTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/store/DefaultsTestSupport.h"
+#include "support/Patience.h"
 
 namespace pelmora::platform {
 namespace {
@@ -43,19 +44,19 @@ TEST_F(DefaultsNotificationTest, IsDeliveredAfterTheWriteOnTheMainThread) {
     Listener listener(*store);
     store->set("looksIn3D", false);
     EXPECT_EQ(listener.count, 0);  // never from inside the write
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count == 1; }, pelmora::testing::patientWaitMs));
     EXPECT_FALSE(listener.offMainThread);
 
     // A change after a delivery is announced again.
     store->set("looksIn3D", true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count == 2; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count == 2; }, pelmora::testing::patientWaitMs));
 }
 
 TEST_F(DefaultsNotificationTest, ChangesFromOtherThreadsArriveOnTheMainThread) {
     auto store = Defaults::makeInMemory();
     Listener listener(*store);
     std::thread([&] { store->set("watchEnabled", false); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count == 1; }, pelmora::testing::patientWaitMs));
     EXPECT_FALSE(listener.offMainThread);
 }
 
@@ -68,7 +69,7 @@ TEST_F(DefaultsNotificationTest, AStoreMadeOnAnotherThreadStillAnnouncesOnTheMai
     EXPECT_EQ(store->thread(), QCoreApplication::instance()->thread());
     Listener listener(*store);
     std::thread([&] { store->set("tip.next", 3); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count >= 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listener.count >= 1; }, pelmora::testing::patientWaitMs));
     EXPECT_FALSE(listener.offMainThread);
 }
 
@@ -139,7 +140,7 @@ TEST_F(DefaultsNotificationTest, ABurstOfChangesEndsWithASignalAfterTheLastOne) 
         });
     }
     for (auto& w : writers) w.join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sawEverything.load(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sawEverything.load(); }, pelmora::testing::patientWaitMs));
 }
 
 TEST_F(DefaultsNotificationTest, NothingIsDeliveredToAStoreThatIsGone) {

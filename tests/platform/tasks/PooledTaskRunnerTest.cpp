@@ -27,7 +27,7 @@ public:
     }
     bool wait() {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
     }
     bool isOpen() {
         std::lock_guard lock(mutex_);

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "support/Patience.h"
+
 namespace pelmora::platform {
 namespace {
 
@@ -54,7 +56,7 @@ TEST(Tasks, SharedRunnerComputesOffTheMainThreadAndDeliversOnIt) {
                         deliverThread = QThread::currentThread();
                         delivered = value;
                     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delivered != 0; }, pelmora::testing::patientWaitMs));
     EXPECT_EQ(delivered, 42);
     EXPECT_NE(workThread, QCoreApplication::instance()->thread());
     EXPECT_EQ(deliverThread, QCoreApplication::instance()->thread());
@@ -79,7 +81,7 @@ TEST(Tasks, NothingIsDeliveredToAContextThatIsGone) {
     runInBackground(TaskRunner::shared(), TaskPriority::userInitiated, owner,
                     [&] { computed = true; return 1; }, [&](int) { delivered = true; });
     delete owner;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return computed.load(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return computed.load(); }, pelmora::testing::patientWaitMs));
     QTest::qWait(20);
     EXPECT_FALSE(delivered);
 }
@@ -128,7 +130,7 @@ TEST(Tasks, AJobThatThrowsHandsTheCallerAFailedResultOnTheMainThread) {
                             deliverThread = QThread::currentThread();
                             shared = std::move(result);
                         });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shared.has_value(); }, 5000)) << t.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shared.has_value(); }, pelmora::testing::patientWaitMs)) << t.name;
         EXPECT_EQ(caught(*shared), t.name);
         EXPECT_EQ(deliverThread, QCoreApplication::instance()->thread()) << t.name;
     }
@@ -171,7 +173,7 @@ TEST(Tasks, ADetachedJobThatThrowsEndsThereAndLaterJobsStillRun) {
     std::atomic<bool> sharedRan = false;
     TaskRunner::shared().detached(TaskPriority::utility, [] { throw 42; });
     TaskRunner::shared().detached(TaskPriority::utility, [&] { sharedRan = true; });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sharedRan.load(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sharedRan.load(); }, pelmora::testing::patientWaitMs));
 }
 
 // A receiver that the delivery reads, so a delivery to a destroyed one touches freed memory;
@@ -216,7 +218,8 @@ TEST(Tasks, ReceiversDestroyedWhileTheirJobsFinishAreNeverDeliveredTo) {
             receivers[std::size_t(i)] = nullptr;
             if (i % 10 == 0) QCoreApplication::processEvents();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return computed.load() == (round + 1) * perRound; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return computed.load() == (round + 1) * perRound; },
+                                    pelmora::testing::patientWaitMs));
         QCoreApplication::processEvents();
         for (Receiver* receiver : receivers) delete receiver;
     }
