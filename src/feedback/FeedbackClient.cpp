@@ -205,6 +205,10 @@ void FeedbackClient::post(const QString& path, const std::map<QString, QString>&
 
     QNetworkRequest request(url(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // The answer as it is: Qt inflates a compressed one on its own, and a small answer that
+    // inflates to gigabytes kept its status from us until the time-out. One compressed anyway
+    // is kept as it came, never inflated: its body is only ever carried, never shown.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(int(timeout.count()));
     if (!testAuthorities_.isEmpty()) {

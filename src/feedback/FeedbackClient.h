@@ -21,8 +21,8 @@ class Scheduler;
 // The feedback server as seen from here: its base address and one JSON POST under it.
 // Only https addresses are used; a plain http address is refused unless the client was
 // made for a local test server. Redirects are followed to https addresses only, TLS
-// errors are never ignored, and of an answer's body at most 64 KiB is read: a longer one is
-// stopped there and judged by its status and that part.
+// errors are never ignored, and of an answer's body at most 64 KiB is read, as it came,
+// never inflated: a longer one is stopped there and judged by its status and that part.
 // When a request ends, for whatever reason, its connection is closed and nothing of it
 // stays running. Nothing is logged. Main thread.
 class FeedbackClient {

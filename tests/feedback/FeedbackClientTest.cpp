@@ -177,36 +177,79 @@ TEST_F(FeedbackClientTest, APostThatGaveUpLeavesNothingRunningAndTheNextGoesThro
     EXPECT_TRUE(QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().isEmpty());
 }
 
-// A compressed stream in the framing a Content-Encoding names: gzip's, or zlib's for deflate.
-QByteArray compressed(const QByteArray& plain, bool gzip) {
+// A gzip stream, or a zlib stream for deflate, that inflates to 1 GiB of one letter. A
+// mebibyte is compressed once, after a full flush so that its compressed form stands alone,
+// and repeated; the trailer checks the whole.
+QByteArray bomb(bool gzip) {
+    const QByteArray piece(1024 * 1024, 'x');
+    constexpr int pieces = 1024;
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
+    const auto deflated = [&stream](const QByteArray& plain, int flush) {
+        QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))) + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+        stream.avail_in = uInt(plain.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        return out;
+    };
+    QByteArray result = deflated({}, Z_FULL_FLUSH);
+    result += deflated(piece, Z_FULL_FLUSH).repeated(pieces);
+    QByteArray end = deflated({}, Z_FINISH);
     deflateEnd(&stream);
-    return out;
+    end.chop(gzip ? 8 : 4);  // the trailer of what this stream saw, one piece
+    result += end;
+
+    const auto* bytes = reinterpret_cast<const Bytef*>(piece.constData());
+    const uLong one = gzip ? crc32(0, bytes, uInt(piece.size())) : adler32(1, bytes, uInt(piece.size()));
+    uLong check = gzip ? crc32(0, nullptr, 0) : adler32(0, nullptr, 0);
+    for (int i = 0; i < pieces; ++i) {
+        check = gzip ? crc32_combine(check, one, piece.size()) : adler32_combine(check, one, piece.size());
+    }
+    const auto appendWord = [&result](quint32 word, bool littleEndian) {
+        for (int i = 0; i < 4; ++i) result += char(word >> (littleEndian ? 8 * i : 8 * (3 - i)));
+    };
+    if (gzip) {
+        appendWord(quint32(check), true);
+        appendWord(quint32(qint64(piece.size()) * pieces), true);  // the size modulo 2^32
+    } else {
+        appendWord(quint32(check), false);
+    }
+    return result;
 }
 
-// A small compressed answer that inflates far past the kept limit ends with its status, not
-// at the time-out: a 500 reads as the server's answer, not as no answer.
-TEST_F(FeedbackClientTest, ACompressedAnswerThatInflatesPastTheLimitEndsAtOnceWithItsStatus) {
-    const QByteArray inflated(64 * 1024 * 1024, 'x');
-    for (const bool gzip : {true, false}) {
+// A compressed answer is taken as it came, never inflated: however far it would inflate, its
+// status is read at once and no more than the kept limit of its bytes is kept.
+TEST_F(FeedbackClientTest, ACompressedAnswerIsKeptAsItCameAndEndsAtOnceWithItsStatus) {
+    struct Case {
+        const char* name;
+        bool gzip;
+        int status;
+    } cases[] = {
+        {"gzip, 500", true, 500},
+        {"deflate, 500", false, 500},
+        {"gzip, 200", true, 200},
+    };
+    for (const auto& c : cases) {
+        const QByteArray compressed = bomb(c.gzip);
+        ASSERT_GT(compressed.size(), FeedbackClient::keptBodyLimit) << c.name;
         LoopbackServer server;
         server.answer = LoopbackServer::Answer{
-            500, compressed(inflated, gzip), gzip ? "Content-Encoding: gzip\r\n" : "Content-Encoding: deflate\r\n"};
+            c.status, compressed, c.gzip ? "Content-Encoding: gzip\r\n" : "Content-Encoding: deflate\r\n"};
         const auto outcome = post(server);
-        ASSERT_TRUE(outcome) << gzip;
-        const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
-        ASSERT_TRUE(error) << gzip;
-        const auto* answer = std::get_if<FeedbackClient::ServerError>(error);
-        ASSERT_TRUE(answer) << gzip;
-        EXPECT_EQ(answer->status, 500) << gzip;
+        ASSERT_TRUE(outcome) << c.name;
+        if (c.status == 200) {
+            ASSERT_TRUE(std::holds_alternative<QByteArray>(*outcome)) << c.name;
+            EXPECT_EQ(std::get<QByteArray>(*outcome), compressed.left(FeedbackClient::keptBodyLimit)) << c.name;
+        } else {
+            const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
+            ASSERT_TRUE(error) << c.name;
+            const auto* answer = std::get_if<FeedbackClient::ServerError>(error);
+            ASSERT_TRUE(answer) << c.name;
+            EXPECT_EQ(answer->status, c.status) << c.name;
+        }
     }
 }
 
