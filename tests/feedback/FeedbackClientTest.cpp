@@ -42,31 +42,33 @@ bool isNetworkError(const std::optional<Outcome>& outcome) {
 
 class FeedbackClientTest : public ::testing::Test {
 protected:
-    // Starts a post whose outcome lands in `outcome`. Its time-out runs on the manual clock,
-    // so it comes only when the test moves the clock on.
-    void start(const LoopbackServer& server, std::optional<Outcome>& outcome) {
+    // Starts a post whose outcome lands in `outcome` while `receiver` lives: a request still
+    // running when it goes reports to no one. The time-out runs on the manual clock, so it
+    // comes only when the test moves the clock on.
+    void start(const LoopbackServer& server, std::optional<Outcome>& outcome, QObject& receiver) {
         FeedbackClient::forLocalTestServer(server.baseURL(), {LoopbackServer::certificate()})
             .post(QStringLiteral("/feedback"), {{QStringLiteral("a"), QStringLiteral("b")}}, timeout, scheduler,
-                  &waiting, [&outcome](Outcome result) { outcome = std::move(result); });
+                  &receiver, [&outcome](Outcome result) { outcome = std::move(result); });
     }
 
     // Brings the time-out from the event loop, where the application's clock brings it, so
     // that what is left to delete later is deleted.
     void timeOut() {
-        QTimer::singleShot(0, &waiting, [this] { scheduler.advance(timeout); });
+        QTimer::singleShot(0, &alive, [this] { scheduler.advance(timeout); });
     }
 
     // Posts and waits for the outcome, which only the answer can bring.
     std::optional<Outcome> post(const LoopbackServer& server) {
         std::optional<Outcome> outcome;
-        start(server, outcome);
+        QObject receiver;
+        start(server, outcome, receiver);
         if (!processUntil([&] { return outcome.has_value(); })) return std::nullopt;
         return outcome;
     }
 
     ManualClock clock;
     ManualScheduler scheduler{clock};
-    QObject waiting;  // a request still running when the test ends reports to no one
+    QObject alive;  // calls queued by a test are dropped once it has ended
 };
 
 // An answer too big for memory, or one that never ends, is read only as far as it is used;
@@ -121,7 +123,8 @@ TEST_F(FeedbackClientTest, HeadersThatNeverEndAreGivenUpAtTheTimeOutAndTheirConn
         server.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
         server.headerLineMilliseconds = c.lineMilliseconds;
         std::optional<Outcome> outcome;
-        start(server, outcome);
+        QObject receiver;
+        start(server, outcome, receiver);
         ASSERT_TRUE(processUntil([&] { return server.fedBytes() > c.readBeforeTheTimeOut; })) << c.name;
         EXPECT_FALSE(outcome) << c.name;
         timeOut();
@@ -157,7 +160,8 @@ TEST_F(FeedbackClientTest, APostThatGaveUpLeavesNothingRunningAndTheNextGoesThro
         stuck.answer = c.answer;
         stuck.headerLineMilliseconds = 0;
         std::optional<Outcome> first;
-        start(stuck, first);
+        QObject receiver;
+        start(stuck, first, receiver);
         ASSERT_TRUE(processUntil(
             [&] { return !stuck.requests().empty() && stuck.fedBytes() >= c.readBeforeTheTimeOut; }))
             << c.name;
