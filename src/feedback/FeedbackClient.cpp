@@ -1,13 +1,12 @@
 #include "feedback/FeedbackClient.h"
 
-#include <vector>
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QStringDecoder>
 
 #include "platform/desktop/BundleInfo.h"
@@ -27,19 +26,6 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     return error == QNetworkReply::ProtocolInvalidOperationError;  // 400
 }
 
-// Each request has a manager, and so a network thread, of its own. A hostile answer, such as
-// header lines pushed forever, can keep that thread reading after the request gave up: it
-// takes the abort only once the bytes stop coming. A manager shared by every request would
-// keep each later one waiting behind it, and destroying a manager waits seconds for its
-// thread. So a manager whose request gave up is set aside, never destroyed and owned by
-// nothing that quitting tears down; one whose request ended is deleted at once, its thread
-// idle.
-void setAside(QNetworkAccessManager* manager) {
-    static auto* const setAsideManagers = new std::vector<QNetworkAccessManager*>;
-    manager->setParent(nullptr);
-    setAsideManagers->push_back(manager);
-}
-
 // One request in flight: owns its reply, and reports once.
 class PendingPost : public QObject {
 public:
@@ -48,6 +34,13 @@ public:
 
     void start(const QNetworkRequest& request, const QByteArray& body, std::chrono::milliseconds timeout,
                platform::Scheduler& scheduler) {
+        // A network manager, and so a network thread, of its own, which goes when the request
+        // ends: no request waits behind another's connection, and one that ended, answered or
+        // given up, leaves no connection open and no thread behind. Qt reads an https answer
+        // in buffered pieces and takes an abort between two of them, so by the time the
+        // manager is deleted its thread is idle and ends at once. (A plain http connection,
+        // which only tests use, is read a byte at a time for as long as bytes keep coming: a
+        // server flooding one would hold that thread, and the deletion, until it stops.)
         manager_ = new QNetworkAccessManager;
         reply_ = manager_->post(request, body);
         limitReading();
@@ -61,6 +54,8 @@ public:
         });
     }
 
+    // The reply has finished by now, so its connection is closed or idle; deleting the
+    // manager closes an idle one and ends the network thread.
     ~PendingPost() override {
         deadline_.cancel();
         if (manager_) manager_->deleteLater();
@@ -140,15 +135,8 @@ private:
         deadline_.cancel();
         keepBody();
         const auto result = outcome();
-        // Given up by its time-out here or by Qt's transfer time-out: no answer came.
-        const bool gaveUp = timedOut_ || reply_->error() == QNetworkReply::OperationCanceledError ||
-                            reply_->error() == QNetworkReply::TimeoutError;
         reply_->deleteLater();
         reply_ = nullptr;
-        if (gaveUp && !cut_ && refusedRedirectStatus_ == 0) {
-            setAside(manager_);
-            manager_ = nullptr;
-        }
         report(result);
     }
 
@@ -173,9 +161,12 @@ private:
 
 }  // namespace
 
-FeedbackClient FeedbackClient::forLocalTestServer(QUrl baseURL) {
+FeedbackClient FeedbackClient::forLocalTestServer(QUrl baseURL, QList<QSslCertificate> authorities) {
     FeedbackClient client(std::move(baseURL));
-    client.allowsPlainHttp_ = client.baseURL_.host() == QLatin1String("127.0.0.1");
+    if (client.baseURL_.host() == QLatin1String("127.0.0.1")) {
+        client.allowsPlainHttp_ = true;
+        client.testAuthorities_ = std::move(authorities);
+    }
     return client;
 }
 
@@ -214,8 +205,17 @@ void FeedbackClient::post(const QString& path, const std::map<QString, QString>&
 
     QNetworkRequest request(url(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // The answer as it is: Qt inflates a compressed one on its own, and a small answer that
+    // inflates to gigabytes kept its status from us until the time-out. One compressed anyway
+    // is kept as it came, never inflated: its body is only ever carried, never shown.
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(int(timeout.count()));
+    if (!testAuthorities_.isEmpty()) {
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.setCaCertificates(testAuthorities_);
+        request.setSslConfiguration(tls);
+    }
     pending->start(request, json, timeout, scheduler);
 }
 

@@ -6,7 +6,9 @@
 #include <variant>
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 
@@ -19,8 +21,10 @@ class Scheduler;
 // The feedback server as seen from here: its base address and one JSON POST under it.
 // Only https addresses are used; a plain http address is refused unless the client was
 // made for a local test server. Redirects are followed to https addresses only, TLS
-// errors are never ignored, and of an answer's body at most 64 KiB is read: a longer one is
-// stopped there and judged by its status and that part. Nothing is logged. Main thread.
+// errors are never ignored, and of an answer's body at most 64 KiB is read, as it came,
+// never inflated: a longer one is stopped there and judged by its status and that part.
+// When a request ends, for whatever reason, its connection is closed and nothing of it
+// stays running. Nothing is logged. Main thread.
 class FeedbackClient {
 public:
     static constexpr qsizetype keptBodyLimit = 64 * 1024;
@@ -43,8 +47,9 @@ public:
 
     FeedbackClient() = default;
     explicit FeedbackClient(QUrl baseURL) : baseURL_(std::move(baseURL)) {}
-    // A client for a server on this machine that speaks plain http (tests only).
-    static FeedbackClient forLocalTestServer(QUrl baseURL);
+    // A client for a server on 127.0.0.1 (tests only): one that speaks plain http, or https
+    // with a certificate that `authorities` vouch for; the client trusts them alone.
+    static FeedbackClient forLocalTestServer(QUrl baseURL, QList<QSslCertificate> authorities = {});
 
     // The client of this build, on the feedback server's address setting; it sends nothing
     // when the setting is empty.
@@ -68,6 +73,7 @@ public:
 private:
     QUrl baseURL_;
     bool allowsPlainHttp_ = false;
+    QList<QSslCertificate> testAuthorities_;
 };
 
 }  // namespace pelmora

@@ -1,8 +1,13 @@
 #include "feedback/FeedbackClient.h"
 
+#include <chrono>
+#include <optional>
+#include <variant>
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDir>
 #include <QNetworkAccessManager>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -18,27 +23,52 @@ using platform::ManualScheduler;
 using testing::LoopbackServer;
 using testing::processUntil;
 using Feed = LoopbackServer::Feed;
+using Transport = LoopbackServer::Transport;
 using Outcome = FeedbackClient::Outcome;
 
 // Far more than any answer should take while it is read: socket buffers and one read.
 constexpr qint64 boundedTransfer = 48 * 1024 * 1024;
+constexpr std::chrono::seconds timeout{60};
+
+// Threads of this process now.
+qsizetype threadCount() {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+bool isNetworkError(const std::optional<Outcome>& outcome) {
+    const auto* error = outcome ? std::get_if<FeedbackClient::ClientError>(&*outcome) : nullptr;
+    return error && std::holds_alternative<FeedbackClient::NetworkError>(*error);
+}
 
 class FeedbackClientTest : public ::testing::Test {
 protected:
-    // Posts and waits for the outcome; by default the time-out never comes on the manual clock.
-    std::optional<Outcome> post(const LoopbackServer& server, platform::Scheduler& on,
-                                std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
+    // Starts a post whose outcome lands in `outcome` while `receiver` lives: a request still
+    // running when it goes reports to no one. The time-out runs on the manual clock, so it
+    // comes only when the test moves the clock on.
+    void start(const LoopbackServer& server, std::optional<Outcome>& outcome, QObject& receiver) {
+        FeedbackClient::forLocalTestServer(server.baseURL(), {LoopbackServer::certificate()})
+            .post(QStringLiteral("/feedback"), {{QStringLiteral("a"), QStringLiteral("b")}}, timeout, scheduler,
+                  &receiver, [&outcome](Outcome result) { outcome = std::move(result); });
+    }
+
+    // Brings the time-out from the event loop, where the application's clock brings it, so
+    // that what is left to delete later is deleted.
+    void timeOut() {
+        QTimer::singleShot(0, &alive, [this] { scheduler.advance(timeout); });
+    }
+
+    // Posts and waits for the outcome, which only the answer can bring.
+    std::optional<Outcome> post(const LoopbackServer& server) {
         std::optional<Outcome> outcome;
-        QObject waiting;  // a request still running when this gives up reports to no one
-        FeedbackClient::forLocalTestServer(server.baseURL())
-            .post(QStringLiteral("/feedback"), {{QStringLiteral("a"), QStringLiteral("b")}}, timeout, on, &waiting,
-                  [&](Outcome result) { outcome = std::move(result); });
+        QObject receiver;
+        start(server, outcome, receiver);
         if (!processUntil([&] { return outcome.has_value(); })) return std::nullopt;
         return outcome;
     }
 
     ManualClock clock;
     ManualScheduler scheduler{clock};
+    QObject alive;  // calls queued by a test are dropped once it has ended
 };
 
 // An answer too big for memory, or one that never ends, is read only as far as it is used;
@@ -57,7 +87,7 @@ TEST_F(FeedbackClientTest, AHugeOrEndlessAnswerIsCutAtTheKeptLimitAndKeepsItsOut
     for (const auto& c : cases) {
         LoopbackServer server;
         server.answer = LoopbackServer::Answer{c.status, {}, {}, c.feed, qint64(1) << 30};
-        const auto outcome = post(server, scheduler);
+        const auto outcome = post(server);
         ASSERT_TRUE(outcome) << c.name;
         if (c.status == 200) {
             ASSERT_TRUE(std::holds_alternative<QByteArray>(*outcome)) << c.name;
@@ -76,81 +106,154 @@ TEST_F(FeedbackClientTest, AHugeOrEndlessAnswerIsCutAtTheKeptLimitAndKeepsItsOut
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 
-// Header lines that never end are no answer: the request gives up at its time-out, on time.
-TEST_F(FeedbackClientTest, HeadersThatNeverEndTimeOutOnTime) {
-    LoopbackServer server;
-    server.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
-    QElapsedTimer waited;
-    waited.start();
-    const auto outcome = post(server, platform::Scheduler::shared(), std::chrono::milliseconds(1500));
-    ASSERT_TRUE(outcome);
-    EXPECT_LT(waited.elapsed(), 4000);
-    const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
-    ASSERT_TRUE(error);
-    EXPECT_TRUE(std::holds_alternative<FeedbackClient::NetworkError>(*error));
-    EXPECT_LT(server.fedBytes(), boundedTransfer);
-    // The request that gave up lets its connection go once the lines stop coming; until then
-    // its network thread is still reading them.
-    server.stopFeeding();
-    EXPECT_TRUE(processUntil([&] { return server.fedConnectionClosed(); }));
+// Header lines that never end are no answer: the request gives up at its time-out, and its
+// connection is closed even while the lines keep coming, whether they trickle in or flood
+// the connection as fast as the client reads them.
+TEST_F(FeedbackClientTest, HeadersThatNeverEndAreGivenUpAtTheTimeOutAndTheirConnectionClosed) {
+    struct Case {
+        const char* name;
+        int lineMilliseconds;
+        qint64 readBeforeTheTimeOut;
+    } cases[] = {
+        {"trickling", 5, 16 * 1024},
+        {"flooding", 0, 4 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server(Transport::tls);
+        server.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
+        server.headerLineMilliseconds = c.lineMilliseconds;
+        std::optional<Outcome> outcome;
+        QObject receiver;
+        start(server, outcome, receiver);
+        ASSERT_TRUE(processUntil([&] { return server.fedBytes() > c.readBeforeTheTimeOut; })) << c.name;
+        EXPECT_FALSE(outcome) << c.name;
+        timeOut();
+        ASSERT_TRUE(processUntil([&] { return outcome.has_value(); })) << c.name;
+        EXPECT_TRUE(isNetworkError(outcome)) << c.name;
+        EXPECT_TRUE(processUntil([&] { return server.openConnections() == 0; })) << c.name;
+        EXPECT_LT(server.fedBytes(), boundedTransfer) << c.name;
+    }
+    EXPECT_EQ(scheduler.pending(), 0u);
 }
 
-// A request that gave up on a server pushing header lines forever holds nothing up: the next
-// one, to a server that answers at once, goes through at once, and the application owns no
-// network manager whose thread its quitting would wait for.
-TEST_F(FeedbackClientTest, ARequestAfterOneStuckInEndlessHeadersGoesThrough) {
-    LoopbackServer stuck;
-    stuck.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
-    stuck.headerLineMilliseconds = 0;  // as fast as the client takes them
-    const auto first = post(stuck, platform::Scheduler::shared(), std::chrono::milliseconds(1000));
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(std::holds_alternative<FeedbackClient::ClientError>(*first));
-
-    LoopbackServer good;
+// A post that gave up, to a server that never answers or to one that sends header lines as
+// fast as they are read, leaves nothing of it running: its connection is closed and its
+// network thread gone, so quitting has nothing to wait for. The next post goes through.
+TEST_F(FeedbackClientTest, APostThatGaveUpLeavesNothingRunningAndTheNextGoesThrough) {
+    LoopbackServer good(Transport::tls);
     good.answer = LoopbackServer::Answer{200, "thanks", {}};
-    QElapsedTimer waited;
-    waited.start();
-    const auto second = post(good, platform::Scheduler::shared(), std::chrono::milliseconds(3000));
-    ASSERT_TRUE(second);
-    ASSERT_TRUE(std::holds_alternative<QByteArray>(*second));
-    EXPECT_EQ(std::get<QByteArray>(*second), "thanks");
-    EXPECT_LT(waited.elapsed(), 2000);
+    const qsizetype threadsBefore = threadCount();
+    // An exchange that went well leaves nothing behind either.
+    ASSERT_TRUE(post(good));
+    EXPECT_TRUE(processUntil([&] { return threadCount() <= threadsBefore; })) << threadCount() << " threads";
+
+    struct Case {
+        const char* name;
+        std::optional<LoopbackServer::Answer> answer;
+        qint64 readBeforeTheTimeOut;
+    } cases[] = {
+        {"silent", std::nullopt, 0},
+        {"endless headers", LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0}, 4 * 1024 * 1024},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer stuck(Transport::tls);
+        stuck.answer = c.answer;
+        stuck.headerLineMilliseconds = 0;
+        std::optional<Outcome> first;
+        QObject receiver;
+        start(stuck, first, receiver);
+        ASSERT_TRUE(processUntil(
+            [&] { return !stuck.requests().empty() && stuck.fedBytes() >= c.readBeforeTheTimeOut; }))
+            << c.name;
+        timeOut();
+        ASSERT_TRUE(processUntil([&] { return first.has_value(); })) << c.name;
+        EXPECT_TRUE(isNetworkError(first)) << c.name;
+
+        const auto second = post(good);
+        ASSERT_TRUE(second) << c.name;
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(*second)) << c.name;
+        EXPECT_EQ(std::get<QByteArray>(*second), "thanks") << c.name;
+
+        EXPECT_TRUE(processUntil([&] { return stuck.openConnections() == 0; })) << c.name;
+        EXPECT_TRUE(processUntil([&] { return threadCount() <= threadsBefore; }))
+            << c.name << ": " << threadCount() << " threads, " << threadsBefore << " before";
+    }
     EXPECT_TRUE(QCoreApplication::instance()->findChildren<QNetworkAccessManager*>().isEmpty());
 }
 
-// A compressed stream in the framing a Content-Encoding names: gzip's, or zlib's for deflate.
-QByteArray compressed(const QByteArray& plain, bool gzip) {
+// A gzip stream, or a zlib stream for deflate, that inflates to 1 GiB of one letter. A
+// mebibyte is compressed once, after a full flush so that its compressed form stands alone,
+// and repeated; the trailer checks the whole.
+QByteArray bomb(bool gzip) {
+    const QByteArray piece(1024 * 1024, 'x');
+    constexpr int pieces = 1024;
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, gzip ? 15 + 16 : 15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
-    stream.avail_in = uInt(plain.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
+    const auto deflated = [&stream](const QByteArray& plain, int flush) {
+        QByteArray out(qsizetype(deflateBound(&stream, uLong(plain.size()))) + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(plain.constData()));
+        stream.avail_in = uInt(plain.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, flush);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        return out;
+    };
+    QByteArray result = deflated({}, Z_FULL_FLUSH);
+    result += deflated(piece, Z_FULL_FLUSH).repeated(pieces);
+    QByteArray end = deflated({}, Z_FINISH);
     deflateEnd(&stream);
-    return out;
+    end.chop(gzip ? 8 : 4);  // the trailer of what this stream saw, one piece
+    result += end;
+
+    const auto* bytes = reinterpret_cast<const Bytef*>(piece.constData());
+    const uLong one = gzip ? crc32(0, bytes, uInt(piece.size())) : adler32(1, bytes, uInt(piece.size()));
+    uLong check = gzip ? crc32(0, nullptr, 0) : adler32(0, nullptr, 0);
+    for (int i = 0; i < pieces; ++i) {
+        check = gzip ? crc32_combine(check, one, piece.size()) : adler32_combine(check, one, piece.size());
+    }
+    const auto appendWord = [&result](quint32 word, bool littleEndian) {
+        for (int i = 0; i < 4; ++i) result += char(word >> (littleEndian ? 8 * i : 8 * (3 - i)));
+    };
+    if (gzip) {
+        appendWord(quint32(check), true);
+        appendWord(quint32(qint64(piece.size()) * pieces), true);  // the size modulo 2^32
+    } else {
+        appendWord(quint32(check), false);
+    }
+    return result;
 }
 
-// A small compressed answer that inflates far past the kept limit ends at once with its
-// status, long before the time-out: a 500 reads as the server's answer, not as no answer.
-TEST_F(FeedbackClientTest, ACompressedAnswerThatInflatesPastTheLimitEndsAtOnceWithItsStatus) {
-    const QByteArray inflated(64 * 1024 * 1024, 'x');
-    for (const bool gzip : {true, false}) {
+// A compressed answer is taken as it came, never inflated: however far it would inflate, its
+// status is read at once and no more than the kept limit of its bytes is kept.
+TEST_F(FeedbackClientTest, ACompressedAnswerIsKeptAsItCameAndEndsAtOnceWithItsStatus) {
+    struct Case {
+        const char* name;
+        bool gzip;
+        int status;
+    } cases[] = {
+        {"gzip, 500", true, 500},
+        {"deflate, 500", false, 500},
+        {"gzip, 200", true, 200},
+    };
+    for (const auto& c : cases) {
+        const QByteArray compressed = bomb(c.gzip);
+        ASSERT_GT(compressed.size(), FeedbackClient::keptBodyLimit) << c.name;
         LoopbackServer server;
         server.answer = LoopbackServer::Answer{
-            500, compressed(inflated, gzip), gzip ? "Content-Encoding: gzip\r\n" : "Content-Encoding: deflate\r\n"};
-        QElapsedTimer waited;
-        waited.start();
-        const auto outcome = post(server, platform::Scheduler::shared(), std::chrono::milliseconds(3000));
-        ASSERT_TRUE(outcome) << gzip;
-        EXPECT_LT(waited.elapsed(), 2000) << gzip;
-        const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
-        ASSERT_TRUE(error) << gzip;
-        const auto* answer = std::get_if<FeedbackClient::ServerError>(error);
-        ASSERT_TRUE(answer) << gzip;
-        EXPECT_EQ(answer->status, 500) << gzip;
+            c.status, compressed, c.gzip ? "Content-Encoding: gzip\r\n" : "Content-Encoding: deflate\r\n"};
+        const auto outcome = post(server);
+        ASSERT_TRUE(outcome) << c.name;
+        if (c.status == 200) {
+            ASSERT_TRUE(std::holds_alternative<QByteArray>(*outcome)) << c.name;
+            EXPECT_EQ(std::get<QByteArray>(*outcome), compressed.left(FeedbackClient::keptBodyLimit)) << c.name;
+        } else {
+            const auto* error = std::get_if<FeedbackClient::ClientError>(&*outcome);
+            ASSERT_TRUE(error) << c.name;
+            const auto* answer = std::get_if<FeedbackClient::ServerError>(error);
+            ASSERT_TRUE(answer) << c.name;
+            EXPECT_EQ(answer->status, c.status) << c.name;
+        }
     }
 }
 

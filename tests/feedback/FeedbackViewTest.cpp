@@ -30,6 +30,7 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
+#include "support/StillAnimationClock.h"
 #include "support/ViewPictures.h"
 
 namespace pelmora {
@@ -96,6 +97,9 @@ protected:
         QTest::keyClicks(widget, text);
     }
 
+    // Animations that a test turns on move only as it sets them, not while it waits for an
+    // upload or while the machine is slow.
+    testing_support::StillAnimationClock animationClock;
     platform::ManualTaskRunner runner;
     platform::ManualClock clock;
     platform::ManualScheduler scheduler{clock};

@@ -11,6 +11,11 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,11 +23,13 @@
 
 namespace pelmora::testing {
 
-// A plain-http server on 127.0.0.1 that takes whole requests and answers each with what
-// the test set up: a status and a body, or nothing at all. An answer can also be fed as
-// the connection drains, so that it may be far bigger than memory or never end.
+// An http server on 127.0.0.1 that takes whole requests and answers each with what the
+// test set up: a status and a body, or nothing at all. An answer can also be fed as the
+// connection drains, so that it may be far bigger than memory or never end. It speaks plain
+// http, or https as the real server does, with `certificate()`.
 class LoopbackServer : public QObject {
 public:
+    enum class Transport { plain, tls };
     enum class Feed {
         whole,           // the status line, headers and `body` at once
         sized,           // a Content-Length of `fedSize` bytes, written as the client reads
@@ -43,20 +50,39 @@ public:
         qint64 fedSize = 0;
     };
 
-    LoopbackServer() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    explicit LoopbackServer(Transport transport = Transport::plain) : transport_(transport) {
+        if (transport == Transport::tls) {
+            auto* secure = new QSslServer(this);
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setLocalCertificate(certificate());
+            tls.setPrivateKey(QSslKey(QByteArray(privateKeyPem), QSsl::Ec));
+            secure->setSslConfiguration(tls);
+            server_ = secure;
+        } else {
+            server_ = new QTcpServer(this);
+        }
+        server_->listen(QHostAddress::LocalHost, 0);
+        // Once a connection is ready for requests: for https, after its handshake.
+        connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) {
                 socket->setParent(this);
+                ++openConnections_;
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+                connect(socket, &QTcpSocket::disconnected, this, [this] { --openConnections_; });
             }
         });
     }
 
+    // The certificate of every https LoopbackServer, for 127.0.0.1; it vouches for itself.
+    static QSslCertificate certificate() { return QSslCertificate(QByteArray(certificatePem)); }
+
     QUrl baseURL(const QString& path = QStringLiteral("/korvane")) const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2%3")
+                        .arg(transport_ == Transport::tls ? QStringLiteral("https") : QStringLiteral("http"))
+                        .arg(server_->serverPort())
+                        .arg(path));
     }
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return server_->serverPort(); }
 
     // None: the request is taken and never answered.
     std::optional<Answer> answer = Answer{};
@@ -65,14 +91,44 @@ public:
     // has closed such a connection.
     qint64 fedBytes() const { return fedBytes_; }
     bool fedConnectionClosed() const { return fedConnectionClosed_; }
+    // Connections taken and not yet closed by the client.
+    int openConnections() const { return openConnections_; }
     // Fed answers get nothing more; their connections stay open until the client closes them.
     void stopFeeding() { feeding_ = false; }
-    // How often an endless header feed sends its next line; 0 sends one at every turn of the
-    // event loop, faster than the client's network thread reads them.
+    // How often an endless header feed sends its next line; 0 floods the connection, keeping
+    // it as full as the client's reading lets it be. Over plain http Qt's network thread reads
+    // header lines a byte at a time and, while more keep coming, takes nothing else, not even
+    // the abort of its request, and deleting its manager waits for it: flood https only.
     int headerLineMilliseconds = 5;
 
 private:
     static constexpr qint64 feedPiece = 64 * 1024;
+
+    // A throwaway key and its self-signed certificate for 127.0.0.1, valid from 2000 to the
+    // year 9999; made for these tests and trusted nowhere else.
+    static constexpr const char* privateKeyPem =
+        "-----BEGIN PRIVATE KEY-----\n"
+        "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg+bGIUQ+LMtUyfQAt\n"
+        "tR9Rod1u9ZFeAuPZqqQZNfqAxdGhRANCAASrPjH9S+Nl7H05flx8PHTB6PpvIT58\n"
+        "3HXWJIj8XDifynoe8LAYJUNRdPqGbmz6p13vQrGARUmj/4mbLa80Pi0i\n"
+        "-----END PRIVATE KEY-----\n";
+    static constexpr const char* certificatePem =
+        "-----BEGIN CERTIFICATE-----\n"
+        "MIIBdjCCARugAwIBAgIUUVBA/MOsevPd4NOW86XufBOP9d0wCgYIKoZIzj0EAwIw\n"
+        "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTAwMDEwMTAwMDAwMFoYDzk5OTkxMjMx\n"
+        "MjM1OTU5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
+        "PQMBBwNCAASrPjH9S+Nl7H05flx8PHTB6PpvIT583HXWJIj8XDifynoe8LAYJUNR\n"
+        "dPqGbmz6p13vQrGARUmj/4mbLa80Pi0io0kwRzAPBgNVHREECDAGhwR/AAABMA8G\n"
+        "A1UdEwEB/wQFMAMBAf8wDgYDVR0PAQH/BAQDAgKEMBMGA1UdJQQMMAoGCCsGAQUF\n"
+        "BwMBMAoGCCqGSM49BAMCA0kAMEYCIQDH3mk1Awy6b8vGuj8cIn8uqymzlMJMGAkE\n"
+        "fcoTLaS+OAIhANwBNJ4XOjfnAvz0IE78RQSDe1UOICCBLMZtzJEZpryo\n"
+        "-----END CERTIFICATE-----\n";
+
+    // Bytes written to `socket` and not yet handed to the system, encrypted or not.
+    static qint64 queued(QTcpSocket* socket) {
+        const auto* secure = qobject_cast<QSslSocket*>(socket);
+        return socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
+    }
 
     void startFeeding(QTcpSocket* socket) {
         const Answer fed = *answer;
@@ -86,20 +142,27 @@ private:
             fedBytes_ += count;
             if (feed != Feed::endlessHeaders) topUp(socket, feed, *left);
         });
+        // Over https the written bytes wait once more, encrypted, before they leave.
+        if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+            connect(secure, &QSslSocket::encryptedBytesWritten, this, [this, socket, left, feed = fed.feed] {
+                if (feed != Feed::endlessHeaders) topUp(socket, feed, *left);
+            });
+        }
         connect(socket, &QTcpSocket::disconnected, this, [this] { fedConnectionClosed_ = true; });
         if (fed.feed == Feed::endlessHeaders) {
-            // Trickled, not pushed as fast as the socket takes them: the client's one network
-            // thread reads header lines a byte at a time and takes a queued abort only once it
-            // has read all that arrived, which would keep it from every later request.
-            auto* trickle = new QTimer(socket);
-            connect(trickle, &QTimer::timeout, socket, [this, socket] {
-                // Never more than a piece queued here: the rest waits in the client's buffers.
-                if (feeding_ && socket->state() == QAbstractSocket::ConnectedState &&
-                    socket->bytesToWrite() < feedPiece) {
+            // A line at each tick, or when flooding, lines until a piece is queued here; never
+            // more, the rest waits in the system's and the client's buffers.
+            auto* ticks = new QTimer(socket);
+            connect(ticks, &QTimer::timeout, socket, [this, socket] {
+                const bool flood = headerLineMilliseconds == 0;
+                do {
+                    if (!feeding_ || socket->state() != QAbstractSocket::ConnectedState || queued(socket) >= feedPiece) {
+                        return;
+                    }
                     socket->write("X-Filler: " + QByteArray(1000, 'x') + "\r\n");
-                }
+                } while (flood);
             });
-            trickle->start(headerLineMilliseconds);
+            ticks->start(headerLineMilliseconds);
             return;
         }
         topUp(socket, fed.feed, *left);
@@ -107,8 +170,8 @@ private:
 
     // Keeps a little queued on the socket, so the feed goes at the client's pace.
     void topUp(QTcpSocket* socket, Feed feed, qint64& left) {
-        while (feeding_ && socket->state() == QAbstractSocket::ConnectedState &&
-               socket->bytesToWrite() < 4 * feedPiece && left != 0) {
+        while (feeding_ && socket->state() == QAbstractSocket::ConnectedState && queued(socket) < 4 * feedPiece &&
+               left != 0) {
             if (feed == Feed::sized) {
                 const qint64 piece = std::min(left, feedPiece);
                 socket->write(QByteArray(piece, 'x'));
@@ -151,11 +214,13 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
+    Transport transport_;
+    QTcpServer* server_ = nullptr;
     QMap<QTcpSocket*, QByteArray> buffers_;
     std::vector<Request> requests_;
     qint64 fedBytes_ = 0;
     bool fedConnectionClosed_ = false;
+    int openConnections_ = 0;
     bool feeding_ = true;
 };
 
@@ -165,7 +230,7 @@ inline bool processUntil(const std::function<bool()>& done) {
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
-        if (waited.elapsed() > 20000) return false;
+        if (waited.elapsed() > 60000) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
