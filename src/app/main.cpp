@@ -41,6 +41,7 @@
 #include "platform/tasks/Scheduler.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/ApplicationIcon.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace {
 
@@ -81,7 +82,8 @@ bool editorIsVisible() {
 // opens the same form the looks panel uses.
 ExportPanelPresenter& exportSheet() {
     static ExportPanelPresenter presenter([] { return EditorWindowController::shared().window(); },
-                                          {&platform::Scheduler::shared(), &platform::FileDialogs::shared()});
+                                          {&platform::Scheduler::shared(), &platform::FileDialogs::shared(),
+                                           &platform::availableArea});
     presenter.setSaveLookForm([](std::function<void()> done) -> QWidget* {
         return new SaveLookPopover(EditorWindowController::shared().model(), std::move(done));
     });
