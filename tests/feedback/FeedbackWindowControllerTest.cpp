@@ -116,6 +116,19 @@ TEST_F(FeedbackWindowControllerTest, TheWindowFitsTheScreenWithCancelAndSendInVi
     }
 }
 
+TEST_F(FeedbackWindowControllerTest, TheWindowFollowsTheFormsHeightWhereTheScreenHasRoom) {
+    controller.setAvailableArea([](const QWidget&) { return QRect(0, 0, 1600, 1400); });
+    controller.show();
+    QWidget& window = *controller.window();
+    FeedbackView& view = *controller.view();
+    const int before = window.height();
+    EXPECT_EQ(before, view.sizeHint().height());
+    controller.draft().setErrorMessage(QStringLiteral("The server couldn't take this message."));
+    for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(window.height(), before + view.errorNotice()->height());
+    EXPECT_FALSE(view.formBody()->scrolls());
+}
+
 TEST_F(FeedbackWindowControllerTest, EachShowOffersTheEditorShotOfThatMoment) {
     std::optional<EditorShotOffer> offer = EditorShotOffer{picture(64, 40), BeautifySettings::standard()};
     controller.setShotProvider([&] { return offer; });
