@@ -120,7 +120,9 @@ QString WidgetReport::describe() {
         if (!window->isVisible()) continue;
         report += line("window", window, window->windowTitle());
         for (QWidget* widget : window->findChildren<QWidget*>()) {
-            if (!widget->isVisible() || !isReported(widget)) continue;
+            // What a child window (a sheet, a popup) holds follows that window's own line.
+            const bool ownWindow = widget->window() == window || widget->isWindow();
+            if (!widget->isVisible() || !isReported(widget) || !ownWindow) continue;
             report += line(isInBar(widget) ? "bar" : "widget", widget, labelOf(widget));
         }
     }

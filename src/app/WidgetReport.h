@@ -8,7 +8,8 @@ namespace pelmora {
 // For end-to-end tests only, and only when PELMORA_WIDGET_REPORT names a file: writes, a few
 // times a second, where the application's windows and the controls a user clicks are on
 // screen, so a test driving the real window knows what is shown and where to click. One line
-// each, in the screen's device pixels; HIT is 1 when a click at the middle reaches the widget:
+// each, in the screen's device pixels; the lines of a window's controls follow its own; HIT is
+// 1 when a click at the middle reaches the widget:
 //   screen X Y W H                     the primary screen's free area
 //   window X Y W H HIT CLASS|TITLE     a visible top-level window (popups included)
 //   bar X Y W H HIT CLASS|LABEL        a visible button or card inside the editor's bar column

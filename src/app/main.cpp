@@ -48,6 +48,7 @@
 #include "platform/tasks/Scheduler.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/ApplicationIcon.h"
+#include "platform/ui/WindowPlacement.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ bool editorIsVisible() {
 ExportPanelPresenter& exportSheet() {
     static ExportPanelPresenter presenter([] { return EditorWindowController::shared().window(); },
                                           {&platform::Scheduler::shared(), &platform::FileDialogs::shared(),
-                                           &platform::Alerts::shared()});
+                                           &platform::Alerts::shared(), &platform::availableArea});
     presenter.setSaveLookForm([](std::function<void()> done) -> QWidget* {
         return new SaveLookPopover(EditorWindowController::shared().model(), std::move(done));
     });

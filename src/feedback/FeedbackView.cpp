@@ -26,6 +26,7 @@
 #include "platform/ui/ApplicationIcon.h"
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ScrollColumn.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
@@ -142,7 +143,8 @@ FeedbackView::FeedbackView(FeedbackDraft& draft, QWidget* parent) : QWidget(pare
     setFixedWidth(int(m::width));
     setFont(ViewFonts::style(TextStyle::body));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(int(m::sideMargin), int(m::topMargin), int(m::sideMargin), int(m::bottomMargin));
+    // Each page keeps the margins itself: the form's scroll bar stands at the window's edge.
+    outer->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedLayout;
     outer->addLayout(pages_);
     form_ = buildForm();
@@ -172,23 +174,29 @@ FeedbackView::FeedbackView(FeedbackDraft& draft, QWidget* parent) : QWidget(pare
 
 QWidget* FeedbackView::buildForm() {
     auto* form = new QWidget(this);
-    auto* column = new QVBoxLayout(form);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QVBoxLayout(form);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    // Everything above the divider; it scrolls where the screen is too short for the form,
+    // and the footer with Cancel and Send stays in view below it.
+    auto* body = new QWidget(form);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(int(m::sideMargin), int(m::topMargin), int(m::sideMargin), 0);
     column->setSpacing(int(m::itemGap));
 
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(int(m::headerGap));
     header->setContentsMargins(0, 0, 0, int(m::headerBelow));
-    header->addWidget(new AppIcon(form), 0, Qt::AlignTop);
+    header->addWidget(new AppIcon(body), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(int(m::headerLineGap));
     auto* title = new LevelLabel(QStringLiteral("Send Feedback"), ViewFonts::style(TextStyle::title2, FontWeight::semibold),
-                                 &ViewPalette::primary, form);
+                                 &ViewPalette::primary, body);
     const double titleWidth = m::width - 2 * m::sideMargin - m::iconSide - m::headerGap;
     auto* subtitle = new LevelLabel(QStringLiteral("A bug, an idea, anything. It goes straight to the person who makes ") +
                                         QString::fromStdString(platform::appDisplayName()) + QLatin1Char('.'),
-                                    ViewFonts::style(TextStyle::callout), &ViewPalette::secondary, form,
+                                    ViewFonts::style(TextStyle::callout), &ViewPalette::secondary, body,
                                     Qt::AlignLeft, titleWidth);
     titles->addWidget(title);
     titles->addWidget(subtitle);
@@ -199,22 +207,22 @@ QWidget* FeedbackView::buildForm() {
     const auto caption = [](int minimum) {
         return QStringLiteral("at least ") + QString::number(minimum) + QStringLiteral(" characters");
     };
-    labels_ = {new FeedbackFieldLabel(QStringLiteral("What kind?"), QStringLiteral("pick one"), form),
-               new FeedbackFieldLabel(QStringLiteral("Subject"), caption(Feedback::subjectMinimum), form),
-               new FeedbackFieldLabel(QStringLiteral("Message"), caption(Feedback::messageMinimum), form),
-               new FeedbackFieldLabel(QStringLiteral("Your email"), QStringLiteral("optional"), form),
-               new FeedbackFieldLabel(QStringLiteral("Screenshot"), QStringLiteral("optional"), form)};
+    labels_ = {new FeedbackFieldLabel(QStringLiteral("What kind?"), QStringLiteral("pick one"), body),
+               new FeedbackFieldLabel(QStringLiteral("Subject"), caption(Feedback::subjectMinimum), body),
+               new FeedbackFieldLabel(QStringLiteral("Message"), caption(Feedback::messageMinimum), body),
+               new FeedbackFieldLabel(QStringLiteral("Your email"), QStringLiteral("optional"), body),
+               new FeedbackFieldLabel(QStringLiteral("Screenshot"), QStringLiteral("optional"), body)};
 
-    kindPicker_ = new FeedbackKindPicker(form);
+    kindPicker_ = new FeedbackKindPicker(body);
     connect(kindPicker_, &FeedbackKindPicker::chosen, &draft_, &FeedbackDraft::setKind);
-    subject_ = new FeedbackTextField(QStringLiteral("Subject"), QStringLiteral("In a few words"), form);
+    subject_ = new FeedbackTextField(QStringLiteral("Subject"), QStringLiteral("In a few words"), body);
     connect(subject_, &FeedbackTextField::textEdited, &draft_, &FeedbackDraft::setSubject);
-    message_ = new FeedbackMessageBox(form);
+    message_ = new FeedbackMessageBox(body);
     connect(message_, &FeedbackMessageBox::textEdited, &draft_, &FeedbackDraft::setMessage);
-    email_ = new FeedbackTextField(QStringLiteral("Your email"), QStringLiteral("Only if you'd like a reply"), form);
+    email_ = new FeedbackTextField(QStringLiteral("Your email"), QStringLiteral("Only if you'd like a reply"), body);
     email_->editor()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     connect(email_, &FeedbackTextField::textEdited, &draft_, &FeedbackDraft::setReplyEmail);
-    well_ = new FeedbackScreenshotWell(draft_, form);
+    well_ = new FeedbackScreenshotWell(draft_, body);
 
     column->addLayout(section(labels_[kindSection], kindPicker_));
     column->addLayout(section(labels_[subjectSection], subject_));
@@ -224,7 +232,7 @@ QWidget* FeedbackView::buildForm() {
     auto* lastSection = new QVBoxLayout;
     lastSection->setSpacing(0);
     lastSection->addLayout(section(labels_[screenshotSection], well_));
-    noticeRoom_ = new QWidget(form);
+    noticeRoom_ = new QWidget(body);
     auto* noticeLine = new QVBoxLayout(noticeRoom_);
     noticeLine->setContentsMargins(0, int(m::itemGap), 0, 0);
     notice_ = new Notice("exclamationmark.triangle.fill", {}, NamedColor::orange, noticeRoom_);
@@ -234,11 +242,18 @@ QWidget* FeedbackView::buildForm() {
     noticeRoom_->hide();
     lastSection->addWidget(noticeRoom_);
     column->addLayout(lastSection);
+    column->addStretch(1);
 
+    formBody_ = new platform::ScrollColumn(body, form);
+    page->addWidget(formBody_, 1);
+
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(int(m::sideMargin), int(m::itemGap), int(m::sideMargin), int(m::bottomMargin));
+    bottom->setSpacing(int(m::itemGap));
     // The divider is drawn by the view across the window's whole width.
     divider_ = new QWidget(form);
     divider_->setFixedHeight(1);
-    column->addWidget(divider_);
+    bottom->addWidget(divider_);
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(int(m::footerGap));
@@ -263,14 +278,16 @@ QWidget* FeedbackView::buildForm() {
     }
     footer->addWidget(cancel_);
     footer->addWidget(send_);
-    column->addLayout(footer);
+    bottom->addLayout(footer);
+    page->addLayout(bottom);
     return form;
 }
 
 QWidget* FeedbackView::buildSentScreen() {
     auto* screen = new QWidget(this);
     auto* column = new QVBoxLayout(screen);
-    column->setContentsMargins(0, int(m::sentExtra), 0, int(m::sentExtra));
+    column->setContentsMargins(int(m::sideMargin), int(m::topMargin + m::sentExtra), int(m::sideMargin),
+                               int(m::bottomMargin + m::sentExtra));
     column->setSpacing(int(m::sentGap));
     column->addStretch(1);
     auto* symbol = new SentSymbol(screen);
@@ -359,10 +376,6 @@ void FeedbackView::refresh() {
                            ? QStringLiteral("Every message is read.")
                            : QStringLiteral("Every message is read. A reply, if one is needed, goes to ") + reply +
                                  QLatin1Char('.'));
-    if (QWidget* window = this->window(); window && window != this && window->isVisible()) {
-        // The window follows the content's height: the sent screen is shorter than the form.
-        window->adjustSize();
-    }
 }
 
 void FeedbackView::focusSubject() { subject_->editor()->setFocus(Qt::OtherFocusReason); }

@@ -11,6 +11,10 @@ class QStackedLayout;
 
 namespace pelmora {
 
+namespace platform {
+class ScrollColumn;
+}  // namespace platform
+
 class FeedbackDraft;
 class FeedbackFieldLabel;
 class FeedbackKindPicker;
@@ -24,7 +28,8 @@ class ProminentButton;
 // screenshot, the draft's error, the build line, Cancel and Send) and, once the message has
 // gone, the thank-you screen. It keeps only the keyboard focus: everything else is read
 // from and written to the draft, and the checks under the fields follow every keystroke.
-// 460 wide; as tall as its content. Main thread.
+// 460 wide; its wish is as tall as its content. Given less height, the divider and the footer
+// with Cancel and Send stay whole at the bottom and the form above them scrolls. Main thread.
 class FeedbackView : public QWidget {
     Q_OBJECT
 public:
@@ -37,6 +42,8 @@ public:
 
     bool showsSentScreen() const;
     QWidget* formPage() const { return form_; }
+    // The form above its divider, which scrolls where the window is too short for it.
+    platform::ScrollColumn* formBody() const { return formBody_; }
     QWidget* sentScreen() const { return sent_; }
     // The error notice's row, hidden while the draft holds no error, and the notice in it.
     QWidget* errorNotice() const;
@@ -72,6 +79,7 @@ private:
     std::function<void()> closeWindow_;
     QStackedLayout* pages_;
     QWidget* form_;
+    platform::ScrollColumn* formBody_;
     QWidget* sent_;
     QList<FeedbackFieldLabel*> labels_;
     FeedbackKindPicker* kindPicker_;

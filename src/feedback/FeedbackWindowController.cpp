@@ -1,7 +1,8 @@
 #include "feedback/FeedbackWindowController.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,13 +20,27 @@ namespace m = metrics::feedback::window;
 
 namespace {
 
-// The feedback window: closing hides it and tells the controller first.
+// The feedback window: closing hides it and tells the controller first. It is as tall as its
+// content wishes, no taller than its screen's free area leaves room for with the title bar;
+// there the form scrolls above its footer.
 class FeedbackWindow : public QWidget {
 public:
-    FeedbackWindow(std::function<void()> willClose) : QWidget(nullptr, Qt::Window), willClose_(std::move(willClose)) {
+    FeedbackWindow(std::function<void()> willClose, platform::AreaOf areaOf)
+        : QWidget(nullptr, Qt::Window), willClose_(std::move(willClose)), areaOf_(std::move(areaOf)) {
         setAttribute(Qt::WA_DeleteOnClose, false);
         setWindowTitle(QStringLiteral("Send Feedback"));
         setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    }
+
+    void setContent(QWidget* content) { content_ = content; }
+
+    void fitInto(const QRect& available) {
+        if (!content_ || available.isEmpty()) return;
+        const int wish = content_->hasHeightForWidth() ? content_->heightForWidth(m::width)
+                                                       : content_->sizeHint().height();
+        const QSize size = QSize(m::width, wish).boundedTo((available - platform::frameAllowance(this)).size());
+        if (size != this->size() || size != minimumSize() || size != maximumSize()) setFixedSize(size);
+        platform::keepInside(this, available);
     }
 
 protected:
@@ -34,8 +49,17 @@ protected:
         event->accept();
     }
 
+    bool event(QEvent* event) override {
+        const bool handled = QWidget::event(event);
+        // The content's height changed: a notice came or went, or the sent screen took over.
+        if (event->type() == QEvent::LayoutRequest) fitInto(areaOf_(*this));
+        return handled;
+    }
+
 private:
     std::function<void()> willClose_;
+    platform::AreaOf areaOf_;
+    QPointer<QWidget> content_;
 };
 
 }  // namespace
@@ -85,19 +109,28 @@ void FeedbackWindowController::show() {
 }
 
 void FeedbackWindowController::buildWindow() {
-    auto* window = new FeedbackWindow([this] { windowWillClose(); });
+    auto* window = new FeedbackWindow([this] { windowWillClose(); },
+                                      [this](const QWidget& shown) { return availableArea(shown); });
     view_ = new FeedbackView(*draft_, window);
     view_->setCloseWindow([window] { window->close(); });
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The window's size is the content's wish, held to the screen by the window.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(view_);
+    window->setContent(view_);
     window->resize(m::width, m::height);
-    window->adjustSize();
     // Centred once, on the screen the user works on; a window the user moved reopens where it
     // was left.
-    platform::placeCentred(window, window->size(), platform::screenForNewWindow());
+    if (QScreen* screen = platform::screenForNewWindow()) window->setScreen(screen);
+    const QRect available = availableArea(*window);
+    window->fitInto(available);
+    window->move(platform::centredFramePosition(window->size(), available, platform::frameAllowance(window)));
     window_ = window;
+}
+
+QRect FeedbackWindowController::availableArea(const QWidget& window) const {
+    return availableArea_ ? availableArea_(window) : platform::availableArea(window);
 }
 
 void FeedbackWindowController::windowWillClose() {

@@ -9,6 +9,7 @@
 
 #include "look/BeautifySettings.h"
 #include "platform/image/Image.h"
+#include "platform/ui/WindowPlacement.h"
 
 class QWidget;
 
@@ -28,7 +29,9 @@ struct EditorShotOffer {
 // Owns the application's one feedback window and the one draft behind it. Every way into
 // feedback calls show(), which also offers the draft a fresh render of the editor's shot
 // when the editor window is visible with a shot. The window is built at the first show and
-// only hidden when closed; closing it after a sent message empties the draft. Main thread.
+// only hidden when closed; closing it after a sent message empties the draft. The window is as
+// tall as the form wishes, no taller than its screen's free area leaves room for with its title
+// bar; there the form scrolls above Cancel and Send. Main thread.
 class FeedbackWindowController : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +52,9 @@ public:
     static ShotProvider offerOf(const EditorModel& model, std::function<bool()> editorVisible);
     // Replaces the render of the editor's shot (tests).
     void setShotRenderer(ShotRenderer renderer) { shotRenderer_ = std::move(renderer); }
+    // Replaces the free area of the window's screen, in which it and its title bar must lie
+    // (tests).
+    void setAvailableArea(platform::AreaOf area) { availableArea_ = std::move(area); }
     // The editor's finished shot at scale 1, made into an attachment.
     static std::optional<QByteArray> renderShot(const EditorShotOffer& offer);
 
@@ -65,12 +71,14 @@ public:
 
 private:
     void buildWindow();
+    QRect availableArea(const QWidget& window) const;
 
     std::unique_ptr<FeedbackDraft> draft_;
     QPointer<QWidget> window_;
     FeedbackView* view_ = nullptr;
     ShotProvider shotProvider_;
     ShotRenderer shotRenderer_ = &FeedbackWindowController::renderShot;
+    platform::AreaOf availableArea_;
 };
 
 }  // namespace pelmora

@@ -1,14 +1,10 @@
 #include "sheet/ExportPanel.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <system_error>
 
 #include <QDialog>
 #include <QEvent>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -68,11 +64,8 @@ ExportPanel::ExportPanel(QWidget* window, const ExportSheetSetup& setup, Service
     dialog_->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(dialog_);
     layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(dialog_);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidgetResizable(true);
-    layout->addWidget(scroll_);
+    // The dialog's size is the sheet's wish, held to the screen by fitToScreen.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     sheet_ = new ExportSheet(
         *model_,
         [panel] {
@@ -82,8 +75,8 @@ ExportPanel::ExportPanel(QWidget* window, const ExportSheetSetup& setup, Service
             if (panel) panel->save();
         },
         std::move(saveLookForm), dialog_);
-    scroll_->setWidget(sheet_);
-    sheet_->installEventFilter(this);
+    layout->addWidget(sheet_);
+    dialog_->installEventFilter(this);
     fitToScreen();
     sheet_->setFocus();
     connect(dialog_, &QDialog::finished, this, [panel](int code) {
@@ -100,32 +93,25 @@ void ExportPanel::begin() {
     fitToScreen();
     dialog_->open();
     // Placed over its window by the toolkit; kept on the screen, title bar included.
-    if (const QScreen* screen = dialog_->screen()) {
-        const QRect room = screen->availableGeometry() - platform::frameAllowance(dialog_);
-        QRect placed = dialog_->geometry();
-        placed.moveBottom(std::min(placed.bottom(), room.bottom()));
-        placed.moveRight(std::min(placed.right(), room.right()));
-        placed.moveTop(std::max(placed.top(), room.top()));
-        placed.moveLeft(std::max(placed.left(), room.left()));
-        if (placed != dialog_->geometry()) dialog_->setGeometry(placed);
-    }
+    fitToScreen();
 }
 
 bool ExportPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == sheet_ && event->type() == QEvent::LayoutRequest) fitToScreen();
+    if (watched == dialog_ && event->type() == QEvent::LayoutRequest) fitToScreen();
     return QObject::eventFilter(watched, event);
 }
 
 void ExportPanel::fitToScreen() {
     if (!dialog_ || !sheet_) return;
-    QSize size = sheet_->sizeHint();
-    if (const QScreen* screen = dialog_->screen()) {
-        const QRect room = screen->availableGeometry() - platform::frameAllowance(dialog_);
-        if (size.height() > room.height()) {
-            size = {size.width() + scroll_->verticalScrollBar()->sizeHint().width(), room.height()};
-        }
+    const QRect available =
+        services_.availableArea ? services_.availableArea(*dialog_) : platform::availableArea(*dialog_);
+    if (available.isEmpty()) return;
+    const QMargins frame = platform::frameAllowance(dialog_);
+    const QSize size = sheet_->sizeHint().boundedTo((available - frame).size());
+    if (size != dialog_->size() || size != dialog_->minimumSize() || size != dialog_->maximumSize()) {
+        dialog_->setFixedSize(size);
     }
-    dialog_->setFixedSize(size);
+    platform::keepInside(dialog_, available);
 }
 
 void ExportPanel::syncToFormat() { saveName_ = nameInStepWithFormat(saveName_, model_->format()); }

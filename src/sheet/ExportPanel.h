@@ -12,8 +12,8 @@
 #include "editor/model/ExportSheetPresenter.h"
 #include "sheet/ExportSheet.h"
 #include "sheet/ExportSheetModel.h"
+#include "platform/ui/WindowPlacement.h"
 
-class QScrollArea;
 class QWidget;
 
 namespace pelmora {
@@ -42,6 +42,8 @@ public:
         platform::Scheduler* scheduler = nullptr;
         platform::FileDialogs* dialogs = nullptr;
         platform::Alerts* alerts = nullptr;
+        // The free area the dialog must lie in; its screen's when none is given.
+        platform::AreaOf availableArea;
     };
 
     ExportPanel(QWidget* window, const ExportSheetSetup& setup, Services services,
@@ -67,8 +69,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The dialog at the sheet's size, no taller than its screen's free area: a sheet taller
-    // than that (a small screen at scale 2) scrolls.
+    // Sizes the dialog to the sheet's wish, no larger than the free area leaves room for with
+    // the window manager's frame, and keeps it inside that area once shown.
     void fitToScreen();
     void syncToFormat();
     void endSheet(int code);
@@ -82,7 +84,6 @@ private:
     ExportSheetModel* model_;
     QPointer<QDialog> dialog_;
     ExportSheet* sheet_ = nullptr;
-    QScrollArea* scroll_ = nullptr;
     std::string saveName_;
     std::filesystem::path saveFolder_;
     std::function<void(ExportSheetEnd)> done_;

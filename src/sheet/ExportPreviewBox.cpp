@@ -44,8 +44,9 @@ constexpr int spinnerStepMs = 80;
 
 ExportPreviewBox::ExportPreviewBox(ExportSheetModel& model, QWidget* parent)
     : QWidget(parent), model_(model), spin_(new QTimer(this)) {
-    setFixedHeight(int(boxHeight));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumHeight(int(leastHeight));
+    setMaximumHeight(int(boxHeight));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     shownAspect_ = previewAspect();
     dimLevel_ = model_.isRendering() ? renderingOpacity : 1;
     spinnerLevel_ = model_.isRendering() ? 1 : 0;

@@ -15,11 +15,14 @@ class ExportSheetModel;
 
 // The export sheet's preview: a rounded ground, the newest preview (or a placeholder before
 // the first) in the shape of the output, floating with a drop shadow, dimmed under a spinner
-// while a new one renders. It reads everything from the sheet model.
+// while a new one renders. It reads everything from the sheet model. It asks for its full
+// height and takes less, down to its least, where its sheet has no more room.
 class ExportPreviewBox : public QWidget {
     Q_OBJECT
 public:
     static constexpr double boxHeight = 244;
+    // Still a picture of the output's shape, when a short screen takes the rest.
+    static constexpr double leastHeight = 120;
     static constexpr double groundRadius = 12;
     static constexpr double inset = 18;
 

@@ -21,6 +21,7 @@
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/ScrollColumn.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
 
@@ -92,21 +93,23 @@ ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel
       saveLookForm_(std::move(saveLookForm)) {
     setFont(ViewFonts::system(bodySize));
     setFixedWidth(int(sheetWidth));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(int(padding), int(padding), int(padding), int(padding));
-    column->setSpacing(0);
-    column->setSizeConstraint(QLayout::SetFixedSize);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    auto* sheet = stackOn<QVBoxLayout>(this, 0);
 
-    column->addWidget(new SheetText("Export", ViewFonts::system(titleSize, FontWeight::semibold), SheetTone::primary, this));
-    column->addWidget(spacer(titleGap, this));
+    // Everything above the button row; on a screen too short for it all the preview gives up
+    // height first, and only then does the rest scroll.
+    auto* body = new QWidget(this);
+    auto* column = stackOn<QVBoxLayout>(body, 0);
+    column->setContentsMargins(int(padding), int(padding), int(padding), 0);
+    column->addWidget(new SheetText("Export", ViewFonts::system(titleSize, FontWeight::semibold), SheetTone::primary, body));
+    column->addWidget(spacer(titleGap, body));
 
-    previewBox_ = new ExportPreviewBox(model_, this);
+    previewBox_ = new ExportPreviewBox(model_, body);
     previewBox_->setFixedWidth(int(sheetWidth - 2 * padding));
     column->addWidget(previewBox_);
 
-    column->addWidget(spacer(sizeLineAbove, this));
-    sizeLine_ = new QWidget(this);
+    column->addWidget(spacer(sizeLineAbove, body));
+    sizeLine_ = new QWidget(body);
     auto* line = stackOn<QHBoxLayout>(sizeLine_, 6);
     pixelSize_ = new SheetText({}, ViewFonts::monospacedDigits(bodySize, FontWeight::semibold), SheetTone::primary, sizeLine_);
     dot_ = new SheetText("·", ViewFonts::system(bodySize), SheetTone::tertiary, sizeLine_);
@@ -122,13 +125,28 @@ ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel
     }
     line->addStretch(1);
     column->addWidget(sizeLine_);
-    column->addWidget(spacer(sizeLineBelow, this));
+    column->addWidget(spacer(sizeLineBelow, body));
+    column->addWidget(buildSettings(body));
+    // Only the preview gives way; every other part keeps the height it asks for.
+    for (int i = 0; i < column->count(); ++i) {
+        QWidget* part = column->itemAt(i)->widget();
+        if (!part || part == previewBox_) continue;
+        QSizePolicy policy = part->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Fixed);
+        part->setSizePolicy(policy);
+    }
+    column->addStretch(1);
+    body_ = new platform::ScrollColumn(body, this);
+    sheet->addWidget(body_, 1);
 
-    column->addWidget(buildSettings());
-    column->addWidget(spacer(dividerAbove, this));
-    column->addWidget(new Divider(this));
-    column->addWidget(spacer(dividerBelow, this));
-    column->addWidget(buildButtons());
+    auto* footer = new QWidget(this);
+    auto* bottom = stackOn<QVBoxLayout>(footer, 0);
+    bottom->setContentsMargins(int(padding), 0, int(padding), int(padding));
+    bottom->addWidget(spacer(dividerAbove, footer));
+    bottom->addWidget(new Divider(footer));
+    bottom->addWidget(spacer(dividerBelow, footer));
+    bottom->addWidget(buildButtons(footer));
+    sheet->addWidget(footer);
 
     connect(&model_, &ExportSheetModel::targetSizeChanged, this, &ExportSheet::syncSizeLine);
     connect(&model_, &ExportSheetModel::bytesChanged, this, &ExportSheet::syncSizeLine);
@@ -150,8 +168,8 @@ ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel
     syncValidity();
 }
 
-QWidget* ExportSheet::buildSettings() {
-    auto* settings = new QWidget(this);
+QWidget* ExportSheet::buildSettings(QWidget* body) {
+    auto* settings = new QWidget(body);
     auto* grid = new QGridLayout(settings);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(labelGap);
@@ -225,8 +243,8 @@ QWidget* ExportSheet::buildSettings() {
     return settings;
 }
 
-QWidget* ExportSheet::buildButtons() {
-    auto* buttons = new QWidget(this);
+QWidget* ExportSheet::buildButtons(QWidget* footer) {
+    auto* buttons = new QWidget(footer);
     auto* row = stackOn<QHBoxLayout>(buttons, controlGap);
     copy_ = new ProminentButton(SymbolLabel{"doc.on.doc", "Copy"}, false, buttons);
     copy_->setToolTip("Copy the image at this size, without saving a file (always PNG)");

@@ -9,6 +9,10 @@
 
 namespace pelmora {
 
+namespace platform {
+class ScrollColumn;
+}  // namespace platform
+
 class ExportPreviewBox;
 class ExportSheetModel;
 class ExportSizePicker;
@@ -20,7 +24,9 @@ class SheetText;
 // The export sheet: a preview of the output at the chosen size with its pixel size and file
 // size, the size, scale and format controls, the folder quick save writes into, and Copy,
 // Cancel and Save…. Everything it shows belongs to its model; Cancel and Save… only run the
-// actions they were given. Escape cancels; Return saves while the size is valid.
+// actions they were given. Escape cancels; Return saves while the size is valid. Its wish is
+// as tall as its content; given less height, the button row stays whole at the bottom, the
+// preview gives up height first, down to its least, and then what is above the row scrolls.
 class ExportSheet : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +41,8 @@ public:
     ExportSheet(ExportSheetModel& model, std::function<void()> onCancel, std::function<void()> onSave,
                 SaveLookForm saveLookForm = {}, QWidget* parent = nullptr);
 
+    // What stands above the button row; it scrolls where the sheet is too short for it.
+    platform::ScrollColumn* body() const { return body_; }
     ExportPreviewBox* previewBox() const { return previewBox_; }
     ExportSizePicker* sizePicker() const { return picker_; }
     SheetText* pixelSizeLine() const { return pixelSize_; }
@@ -61,8 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QWidget* buildSettings();
-    QWidget* buildButtons();
+    QWidget* buildSettings(QWidget* body);
+    QWidget* buildButtons(QWidget* footer);
     void syncSizeLine();
     void syncScale();
     void syncFormat();
@@ -76,6 +84,7 @@ private:
     SaveLookForm saveLookForm_;
     bool showsSaveLook_ = false;
 
+    platform::ScrollColumn* body_ = nullptr;
     ExportPreviewBox* previewBox_ = nullptr;
     ExportSizePicker* picker_ = nullptr;
     QWidget* sizeLine_ = nullptr;

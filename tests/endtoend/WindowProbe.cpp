@@ -12,6 +12,9 @@
 //                         does not decode
 //   accent-share FILE X Y W H
 //                         prints the percentage of the rectangle's pixels in the accent blue
+//   frame WINDOW          prints where the X window is on the screen and where the window
+//                         manager's frame around it is ("X Y W H FX FY FW FH"), as the X
+//                         server has them now; the frame is the window itself when unframed
 // and, for timing what a user feels (tools/feel-timings.sh), in milliseconds on a steady clock:
 //   shot IN OUT W H [inverted]
 //                         writes the picture IN stretched to W x H, its colours inverted if
@@ -49,6 +52,8 @@
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -137,6 +142,52 @@ int writeShot(const QString& in, const QString& out, int width, int height, bool
                                                                   Qt::SmoothTransformation);
     if (inverted) picture.invertPixels();
     return picture.save(out, "PNG") ? 0 : 1;
+}
+
+// The window's rectangle and its outermost ancestor's below the root (the window manager's
+// frame), in root coordinates, straight from the X server.
+int printFrame(const QString& window) {
+    bool ok = false;
+    const auto id = static_cast<xcb_window_t>(window.toULongLong(&ok, 0));
+    if (!ok) return 2;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return 2;
+    }
+    // The rectangle of `w`, its corner in root coordinates, border included.
+    const auto rectOf = [connection](xcb_window_t w) -> std::optional<QRect> {
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, w), nullptr);
+        if (!geometry) return std::nullopt;
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, w, geometry->root, 0, 0), nullptr);
+        std::optional<QRect> rect;
+        if (at) {
+            const int border = geometry->border_width;
+            rect = QRect(at->dst_x - border, at->dst_y - border, geometry->width + 2 * border,
+                         geometry->height + 2 * border);
+        }
+        std::free(at);
+        std::free(geometry);
+        return rect;
+    };
+    std::optional<QRect> client = rectOf(id);
+    xcb_window_t outer = id;
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, outer), nullptr);
+        if (!tree) break;
+        const bool atTop = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (atTop) break;
+        outer = parent;
+    }
+    const std::optional<QRect> frame = rectOf(outer);
+    xcb_disconnect(connection);
+    if (!client || !frame) return 1;
+    std::printf("%d %d %d %d %d %d %d %d\n", client->x(), client->y(), client->width(), client->height(), frame->x(),
+                frame->y(), frame->width(), frame->height());
+    return 0;
 }
 
 // ---- Timing ----
@@ -309,6 +360,7 @@ int main(int argc, char** argv) {
     // The bar, and the hints above it, take about 110 pixels at the window's bottom.
     if (verb == "stage-differs" && args.size() == 4) return differ(args[2], args[3], 110);
     if (verb == "size" && args.size() == 3) return printSize(args[2]);
+    if (verb == "frame" && args.size() == 3) return printFrame(args[2]);
     if (verb == "accent-share" && args.size() == 7) {
         return printAccentShare(args[2], QRect(args[3].toInt(), args[4].toInt(), args[5].toInt(), args[6].toInt()));
     }
@@ -339,7 +391,7 @@ int main(int argc, char** argv) {
         return region.grab().save(args[6], "PNG") ? 0 : 1;
     }
     std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | shows-bar FILE | differ A B | "
-                         "stage-differs A B | size FILE | shot IN OUT W H [inverted] | drag WINDOW X Y W H MOVES STEP | "
+                         "stage-differs A B | size FILE | frame WINDOW | shot IN OUT W H [inverted] | drag WINDOW X Y W H MOVES STEP | "
                          "watch WINDOW X Y W H LIMIT COMMAND... | grab-screen X Y W H FILE | like REF X Y W H LIMIT COMMAND... | "
                          "opens-then-changes SIGN X Y W H LINE X Y W H LIMIT COMMAND...\n");
     return 2;

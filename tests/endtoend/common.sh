@@ -70,6 +70,31 @@ within_seconds() {
     done
 }
 
+# A fresh copy in $work/seen.txt of the report of windows and controls that the application
+# writes four times a second to $PELMORA_WIDGET_REPORT (here $work/report.txt).
+fresh_report() {
+    rm -f "$work/report.txt"
+    within_seconds 20 test -s "$work/report.txt" || fail "the application wrote no widget report"
+    cp "$work/report.txt" "$work/seen.txt"
+}
+
+# Every line of $work/seen.txt of kind $1 (and label prefix $2, if given) lies inside the
+# rectangle X Y W H ($3..$6) and answers clicks; prints the lines that do not.
+outside() {
+    awk -v kind="$1" -v label="$2" -v X="$3" -v Y="$4" -v W="$5" -v H="$6" '
+        $1 == kind {
+            rest = $7; for (i = 8; i <= NF; i++) rest = rest " " $i
+            split(rest, parts, "|")
+            if (label != "" && index(parts[2], label) != 1) next
+            # A toast without an action lets clicks through to what lies under it, and the
+            # report cannot tell it from one with an action: a toast keeps to the bounds only.
+            clickable = index($7, "pelmora::ToastView|") != 1
+            if ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H || (clickable && $6 != 1)) print
+        }' "$work/seen.txt"
+}
+# How many lines of $work/seen.txt are of kind $1 with a class starting with $2.
+count() { awk -v kind="$1" -v cls="$2" '$1 == kind && index($7, cls) == 1' "$work/seen.txt" | wc -l; }
+
 # A plain window manager, as most X desktops have: it frames, places and focuses windows.
 start_window_manager() {
     command -v openbox >/dev/null || fail "openbox is not installed (tools/install-deps installs it)"

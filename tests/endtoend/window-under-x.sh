@@ -28,30 +28,8 @@ wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | 
 shows_shot() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
 within_seconds 90 shows_shot || fail "the window never showed the shot (see $work/window.png)"
 
-# A fresh report: written by the application four times a second.
-fresh_report() {
-    rm -f "$work/report.txt"
-    within_seconds 20 test -s "$work/report.txt" || fail "the application wrote no widget report"
-    cp "$work/report.txt" "$work/seen.txt"
-}
 # The editor window's line: "window X Y W H HIT QWidget#editorWindow|TITLE".
 editor_rect() { awk '$1 == "window" && index($7, "QWidget#editorWindow|") == 1 { print $2, $3, $4, $5 }' "$work/seen.txt"; }
-
-# Every line of kind $1 (and label prefix $2, if given) lies inside the rectangle X Y W H
-# ($3..$6) and answers clicks; prints the lines that do not.
-outside() {
-    awk -v kind="$1" -v label="$2" -v X="$3" -v Y="$4" -v W="$5" -v H="$6" '
-        $1 == kind {
-            rest = $7; for (i = 8; i <= NF; i++) rest = rest " " $i
-            split(rest, parts, "|")
-            if (label != "" && index(parts[2], label) != 1) next
-            # A toast without an action lets clicks through to what lies under it, and the
-            # report cannot tell it from one with an action: a toast keeps to the bounds only.
-            clickable = index($7, "pelmora::ToastView|") != 1
-            if ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H || (clickable && $6 != 1)) print
-        }' "$work/seen.txt"
-}
-count() { awk -v kind="$1" -v cls="$2" '$1 == kind && index($7, cls) == 1' "$work/seen.txt" | wc -l; }
 
 check_whole() {
     what=$1

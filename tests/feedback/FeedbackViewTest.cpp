@@ -403,8 +403,14 @@ TEST_F(FeedbackViewTest, AHintsNewTextRollsInOverTheOld) {
 // of its own, so the form's ground shows between the symbol and the text.
 TEST_F(FeedbackViewTest, TheErrorNoticeIsThePlainSettingsNotice) {
     FeedbackDraft unset(services(QUrl()));
-    FeedbackView view(unset);
-    view.show();
+    // In a window fitted to it, as the feedback window is where the screen has room.
+    QWidget window;
+    auto* fitted = new QVBoxLayout(&window);
+    fitted->setContentsMargins(0, 0, 0, 0);
+    fitted->setSizeConstraint(QLayout::SetFixedSize);
+    FeedbackView& view = *new FeedbackView(unset, &window);
+    fitted->addWidget(&view);
+    window.show();
     makeReady(unset);
     unset.send();
     Notice* notice = view.errorNotice()->findChild<Notice*>();

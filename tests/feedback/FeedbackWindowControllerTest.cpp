@@ -1,5 +1,10 @@
 #include "feedback/FeedbackWindowController.h"
 
+#include <algorithm>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,6 +21,9 @@
 #include "platform/tasks/Scheduler.h"
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ScrollColumn.h"
+#include "platform/ui/WindowPlacement.h"
+#include "support/ViewPictures.h"
 
 namespace pelmora {
 namespace {
@@ -63,6 +71,62 @@ TEST_F(FeedbackWindowControllerTest, TheWindowIsBuiltOnceAndOnlyHiddenWhenClosed
     controller.show();
     EXPECT_EQ(controller.window(), window);
     EXPECT_EQ(window->pos(), moved);
+}
+
+// Whether `button` lies whole inside `window` and a click at its middle reaches it.
+::testing::AssertionResult inViewIn(QWidget* button, QWidget& window) {
+    const QRect placed(button->mapTo(&window, QPoint()), button->size());
+    if (!window.rect().contains(placed)) {
+        return ::testing::AssertionFailure() << "at " << placed.y() << ".." << placed.bottom() << " of " << window.height();
+    }
+    QWidget* hit = window.childAt(placed.center());
+    if (hit != button && !button->isAncestorOf(hit)) return ::testing::AssertionFailure() << "covered";
+    return ::testing::AssertionSuccess();
+}
+
+// As tall as the form where the screen has room; on a shorter screen (a small one at scale 2)
+// held to the free area with its title bar, the form scrolling above Cancel and Send.
+TEST_F(FeedbackWindowControllerTest, TheWindowFitsTheScreenWithCancelAndSendInView) {
+    struct Case {
+        const char* what;
+        int height;   // of the free area; 0: the test screen's
+    };
+    const Case cases[] = {{"the test screen", 0}, {"960 x 600, scale 2 on 1920 x 1200", 600},
+                          {"683 x 384, scale 2 on 1366 x 768", 384}};
+    for (const Case& c : cases) {
+        FeedbackWindowController fitted{makeDraft()};
+        std::optional<QRect> area;
+        if (c.height > 0) area = QRect(0, 24, 960, c.height);
+        fitted.setAvailableArea([&](const QWidget& window) { return area ? *area : platform::availableArea(window); });
+        fitted.show();
+        for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+        QWidget& window = *fitted.window();
+        FeedbackView& view = *fitted.view();
+        const QRect available = area ? *area : window.screen()->availableGeometry();
+        const QMargins frame = platform::frameAllowance(&window);
+        const int wish = view.hasHeightForWidth() ? view.heightForWidth(460) : view.sizeHint().height();
+        const int room = available.height() - frame.top() - frame.bottom();
+        EXPECT_EQ(window.size(), QSize(460, std::min(wish, room))) << c.what;
+        EXPECT_TRUE(available.contains(QRect(window.pos(), window.size().grownBy(frame)))) << c.what;
+        EXPECT_EQ(view.formBody()->scrolls(), wish > room) << c.what;
+        EXPECT_TRUE(inViewIn(view.cancelButton(), window)) << c.what;
+        EXPECT_TRUE(inViewIn(view.sendButton(), window)) << c.what;
+        if (c.height == 600) testing_support::writeViewPictures(window, "feedback-window-960x600");
+        if (c.height == 384) testing_support::writeViewPictures(window, "feedback-window-683x384");
+    }
+}
+
+TEST_F(FeedbackWindowControllerTest, TheWindowFollowsTheFormsHeightWhereTheScreenHasRoom) {
+    controller.setAvailableArea([](const QWidget&) { return QRect(0, 0, 1600, 1400); });
+    controller.show();
+    QWidget& window = *controller.window();
+    FeedbackView& view = *controller.view();
+    const int before = window.height();
+    EXPECT_EQ(before, view.sizeHint().height());
+    controller.draft().setErrorMessage(QStringLiteral("The server couldn't take this message."));
+    for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(window.height(), before + view.errorNotice()->height());
+    EXPECT_FALSE(view.formBody()->scrolls());
 }
 
 TEST_F(FeedbackWindowControllerTest, EachShowOffersTheEditorShotOfThatMoment) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QImage>
+#include <QRect>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -23,10 +24,12 @@
 #include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/DesktopTestSupport.h"
 #include "sheet/ExportPanel.h"
+#include "sheet/ExportPreviewBox.h"
 #include "sheet/ExportSizePicker.h"
 #include "sheet/SheetText.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/WindowPlacement.h"
+#include "support/ViewPictures.h"
 
 namespace pelmora::testing {
 namespace {
@@ -49,7 +52,12 @@ bool startsWith(const Bytes& bytes, const Bytes& start) {
 class ExportPanelTest : public OutputServicesTest {
 protected:
     QWidget window;
-    ExportPanelPresenter presenter{[this] { return &window; }, {&scheduler, &fileDialogs, &alerts}};
+    // The free area of the screen the sheet opens on; the test screen's unless a test sets it.
+    std::optional<QRect> area;
+    ExportPanelPresenter presenter{[this] { return &window; },
+                                   {&scheduler, &fileDialogs, &alerts, [this](const QWidget& dialog) {
+                                        return area ? *area : platform::availableArea(dialog);
+                                    }}};
 
     void SetUp() override {
         platform::Motion::setAnimationsOff(true);
@@ -94,22 +102,53 @@ protected:
     }
 };
 
-TEST_F(ExportPanelTest, TheSheetStaysInsideAScreenShorterThanItAndScrollsThere) {
+// Whether `button` lies whole inside `window` and a click at its middle reaches it.
+::testing::AssertionResult inViewIn(QWidget* button, QWidget& window) {
+    const QRect placed(button->mapTo(&window, QPoint()), button->size());
+    if (!window.rect().contains(placed)) {
+        return ::testing::AssertionFailure() << "at " << placed.y() << ".." << placed.bottom() << " of " << window.height();
+    }
+    QWidget* hit = window.childAt(placed.center());
+    if (hit != button && !button->isAncestorOf(hit)) return ::testing::AssertionFailure() << "covered";
+    return ::testing::AssertionSuccess();
+}
+
+// On a screen with room the dialog is the sheet's wish; on a shorter one (a small screen at
+// scale 2) it fits the free area with its title bar, the preview giving up height first and
+// what stands above the buttons scrolling after that; the buttons stay in view.
+TEST_F(ExportPanelTest, TheDialogFitsTheScreenWithTheSheetsButtonsInView) {
+    const int full = int(ExportPreviewBox::boxHeight);
+    const int least = int(ExportPreviewBox::leastHeight);
+    struct Case {
+        const char* what;
+        int height;   // of the free area; 0: the test screen's
+    };
+    const Case cases[] = {{"the test screen", 0}, {"960 x 600, scale 2 on 1920 x 1200", 600},
+                          {"683 x 384, scale 2 on 1366 x 768", 384}, {"very short", 260}};
     window.show();
     loadShot();
-    ExportPanel& panel = openSheet();
-    QDialog& dialog = *panel.dialog();
-    ASSERT_TRUE(dialog.isVisible());
-    const QRect available = dialog.screen()->availableGeometry();
-    const QMargins frame = platform::frameAllowance(&dialog);
-    const QSize sheet = panel.sheet()->sizeHint();
-    EXPECT_TRUE(available.contains(QRect(dialog.pos(), dialog.size().grownBy(frame))));
-    if (sheet.height() + frame.top() + frame.bottom() > available.height()) {
-        // Too tall for this screen: as tall as it allows, and the sheet's own height scrolls.
-        EXPECT_EQ(dialog.height(), available.height() - frame.top() - frame.bottom());
-        EXPECT_GE(panel.sheet()->height(), sheet.height());
-    } else {
-        EXPECT_EQ(dialog.size(), sheet);
+    for (const Case& c : cases) {
+        area.reset();
+        if (c.height > 0) area = QRect(0, 24, 960, c.height);
+        ExportPanel& panel = openSheet();
+        QDialog& dialog = *panel.dialog();
+        ASSERT_TRUE(dialog.isVisible()) << c.what;
+        for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+        const QRect available = area ? *area : dialog.screen()->availableGeometry();
+        const QMargins frame = platform::frameAllowance(&dialog);
+        const int wish = panel.sheet()->sizeHint().height();
+        const int room = available.height() - frame.top() - frame.bottom();
+        EXPECT_EQ(dialog.size(), QSize(int(ExportSheet::sheetWidth), std::min(wish, room))) << c.what;
+        EXPECT_TRUE(available.contains(QRect(dialog.pos(), dialog.size().grownBy(frame)))) << c.what;
+        EXPECT_EQ(panel.sheet()->previewBox()->height(), std::clamp(full - (wish - room), least, full)) << c.what;
+        for (QWidget* button : {static_cast<QWidget*>(panel.sheet()->copyButton()),
+                                static_cast<QWidget*>(panel.sheet()->cancelButton()),
+                                static_cast<QWidget*>(panel.sheet()->saveButton())}) {
+            EXPECT_TRUE(inViewIn(button, dialog)) << c.what;
+        }
+        if (c.height == 600) testing_support::writeViewPictures(dialog, "ExportPanel-960x600");
+        panel.cancel();
+        for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
     }
 }
 

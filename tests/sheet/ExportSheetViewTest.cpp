@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/ScrollColumn.h"
 #include "platform/ui/TextChange.h"
 #include "support/ViewPictures.h"
 
@@ -41,7 +44,8 @@ protected:
         sheet.reset();
         ExportSheetModel& model = harness.make(preset, format, transparent);
         sheet = std::make_unique<ExportSheet>(model, [this] { ++cancels; }, [this] { ++saves; }, std::move(form));
-        sheet->adjustSize();
+        // At its wish, as its dialog makes it where the screen has room.
+        sheet->resize(sheet->sizeHint());
         model.refresh();
         return *sheet;
     }
@@ -56,6 +60,10 @@ protected:
         QCoreApplication::sendEvent(field, &key);
     }
     void press(int key) { QTest::keyClick(sheet.get(), Qt::Key(key)); }
+    // Each layout asks the one around it in turn, and a scroll bar comes or goes after them.
+    static void settle() {
+        for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+    }
 
     SheetHarness harness;
     std::unique_ptr<ExportSheet> sheet;
@@ -296,6 +304,7 @@ TEST_F(ExportSheetView, TheSaveLookLinkOpensTheFormAndItsDoneClosesIt) {
 
 TEST_F(ExportSheetView, ThePreviewTakesTheTargetsShapeAndKeepsItWhileTheSizeIsInvalid) {
     make(ExportPreset::ratio(ExportRatio::square, 1));
+    sheet->show();
     const QRectF square = sheet->previewBox()->previewRect();
     EXPECT_NEAR(square.width(), square.height(), 1e-6);
     EXPECT_NEAR(square.height(), ExportPreviewBox::boxHeight - 2 * ExportPreviewBox::inset, 1e-6);
@@ -306,6 +315,54 @@ TEST_F(ExportSheetView, ThePreviewTakesTheTargetsShapeAndKeepsItWhileTheSizeIsIn
     EXPECT_NEAR(wide.width() / wide.height(), 1600.0 / 900, 1e-6);
     model().choice().setCustomWidth("");
     EXPECT_EQ(sheet->previewBox()->previewRect(), wide);
+}
+
+// On a screen too short for the whole sheet the preview gives up height first, down to its
+// least; only then does what stands above the button row scroll, clear of the scroll bar. The
+// button row stays whole at the bottom.
+TEST_F(ExportSheetView, AShortSheetShrinksThePreviewFirstThenScrollsAboveItsWholeButtonRow) {
+    make(ExportPreset::ratio(ExportRatio::wide, 1));
+    sheet->show();
+    const int wish = sheet->sizeHint().height();
+    const int full = int(ExportPreviewBox::boxHeight);
+    const int least = int(ExportPreviewBox::leastHeight);
+    const int padding = int(ExportSheet::padding);
+    struct Case {
+        const char* what;
+        int height;
+    };
+    const Case cases[] = {
+        {"its wish", wish},
+        {"a little short", wish - 40},
+        {"short by all the preview gives", wish - (full - least)},
+        {"shorter still", wish - (full - least) - 60},
+        {"very short", 200},
+    };
+    for (const Case& c : cases) {
+        sheet->resize(int(ExportSheet::sheetWidth), c.height);
+        settle();
+        EXPECT_EQ(sheet->height(), c.height) << c.what;
+        EXPECT_EQ(sheet->previewBox()->height(), std::clamp(full - (wish - c.height), least, full)) << c.what;
+        EXPECT_EQ(sheet->body()->scrolls(), c.height < wish - (full - least)) << c.what;
+        const QRect body = sheet->body()->geometry();
+        for (QWidget* button : {static_cast<QWidget*>(sheet->copyButton()), static_cast<QWidget*>(sheet->cancelButton()),
+                                static_cast<QWidget*>(sheet->saveButton())}) {
+            const QRect placed(button->mapTo(sheet.get(), QPoint()), button->size());
+            EXPECT_TRUE(sheet->rect().adjusted(padding, 0, -padding, -padding).contains(placed)) << c.what;
+            EXPECT_GT(placed.top(), body.bottom()) << c.what;
+        }
+        // Nothing of the column hides under the scroll bar.
+        const QWidget* viewport = sheet->body()->viewport();
+        for (QWidget* part : {static_cast<QWidget*>(sheet->previewBox()), static_cast<QWidget*>(sheet->sizePicker())}) {
+            EXPECT_LE(part->mapTo(viewport, QPoint(part->width(), 0)).x(), viewport->width()) << c.what;
+        }
+    }
+    sheet->resize(int(ExportSheet::sheetWidth), wish - (full - least) - 60);
+    settle();
+    testing_support::writeViewPictures(*sheet, "ExportSheet-short");
+    sheet->resize(int(ExportSheet::sheetWidth), wish - 40);
+    settle();
+    testing_support::writeViewPictures(*sheet, "ExportSheet-a-little-short");
 }
 
 TEST_F(ExportSheetView, ThePreviewIsDrawnInItsPlace) {

@@ -24,6 +24,11 @@ QScreen* screenForNewWindow(const QWidget* relatedTo) {
     return QGuiApplication::primaryScreen();
 }
 
+QRect availableArea(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
 QMargins frameAllowance(const QWidget* window) {
     if (window->isVisible()) {
         const QRect frame = window->frameGeometry();
@@ -45,6 +50,23 @@ QPoint centredFramePosition(QSize size, const QRect& available, const QMargins& 
     const int x = available.left() + (available.width() - framed.width()) / 2;
     const int y = available.top() + (available.height() - framed.height()) / 2;
     return {std::max(available.left(), x), std::max(available.top(), y)};
+}
+
+QPoint framePositionInside(QPoint framePosition, QSize size, const QRect& available, const QMargins& frame) {
+    QRect framed(framePosition, size.grownBy(frame));
+    if (framed.right() > available.right()) framed.moveRight(available.right());
+    if (framed.bottom() > available.bottom()) framed.moveBottom(available.bottom());
+    if (framed.left() < available.left()) framed.moveLeft(available.left());
+    if (framed.top() < available.top()) framed.moveTop(available.top());
+    return framed.topLeft();
+}
+
+void keepInside(QWidget* window, const QRect& available) {
+    if (!window->isVisible()) return;
+    // pos() and move() are the frame's corner, as far as the toolkit knows the frame; a frame
+    // still to come is placed from that corner by the window manager.
+    const QPoint inside = framePositionInside(window->pos(), window->size(), available, frameAllowance(window));
+    if (inside != window->pos()) window->move(inside);
 }
 
 void placeCentred(QWidget* window, QSize preferred, QScreen* screen) {

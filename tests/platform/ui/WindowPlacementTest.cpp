@@ -44,6 +44,24 @@ TEST(WindowPlacement, ATitleBarNeverGoesAboveTheAreaEvenWhenTheWindowCannotFit) 
     EXPECT_EQ(at, QPoint(100, 40));
 }
 
+TEST(WindowPlacement, AWindowPartlyOffItsAreaMovesBackAsLittleAsItCanTitleBarFirst) {
+    struct Case {
+        const char* what;
+        QPoint at;   // the frame's corner
+        QSize size;
+        QPoint kept;
+    };
+    const QRect available(0, 28, 960, 572);
+    const Case cases[] = {
+        {"inside stays", QPoint(100, 60), QSize(520, 400), QPoint(100, 60)},
+        {"below the bottom comes up", QPoint(100, 200), QSize(520, 400), QPoint(100, 164)},
+        {"off the right comes left", QPoint(600, 60), QSize(520, 400), QPoint(432, 60)},
+        {"a title bar above the top comes down", QPoint(-30, 0), QSize(520, 400), QPoint(0, 28)},
+        {"taller than the area keeps its title bar on it", QPoint(100, 200), QSize(520, 700), QPoint(100, 28)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(framePositionInside(c.at, c.size, available, frame), c.kept) << c.what;
+}
+
 TEST(WindowPlacement, PlacingCentresTheWindowOnTheScreenWithinItsFreeArea) {
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
