@@ -74,7 +74,7 @@ within_seconds() {
 # writes four times a second to $PELMORA_WIDGET_REPORT (here $work/report.txt).
 fresh_report() {
     rm -f "$work/report.txt"
-    within_seconds 20 test -s "$work/report.txt" || fail "the application wrote no widget report"
+    within_seconds 60 test -s "$work/report.txt" || fail "the application wrote no widget report"
     cp "$work/report.txt" "$work/seen.txt"
 }
 

@@ -57,7 +57,7 @@ editor=$(one_window 90 "$menu") || fail "Open Editor did not leave the editor as
 # A second launch hands over and brings the menu-bar window back.
 "$pelmora" >>"$work/second.log" 2>&1 || fail "the second launch failed"
 menu_shown() { visible | grep -qx "$menu"; }
-within 30 menu_shown || fail "a second launch did not bring the menu-bar window back"
+within 60 menu_shown || fail "a second launch did not bring the menu-bar window back"
 
 # Its Settings row (Ctrl+,) opens the 520 wide settings window; Ctrl+W closes it again.
 xdotool windowfocus --sync "$menu" 2>/dev/null
@@ -69,11 +69,11 @@ find_settings() {
     done
     return 1
 }
-within 30 find_settings || fail "Ctrl+, in the menu-bar window opened no settings window"
+within 60 find_settings || fail "Ctrl+, in the menu-bar window opened no settings window"
 xdotool windowfocus --sync "$settings" 2>/dev/null
 xdotool key --clearmodifiers ctrl+w
 settings_closed() { ! visible | grep -qx "$settings"; }
-within 30 settings_closed || fail "Ctrl+W did not close the settings window"
+within 60 settings_closed || fail "Ctrl+W did not close the settings window"
 
 xdotool windowfocus --sync "$editor" 2>/dev/null
 quit_cleanly

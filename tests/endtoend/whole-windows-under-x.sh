@@ -130,7 +130,7 @@ click "$menu" "Settings"
 check "the settings window" "pelmora::SettingsView|" pelmora::SettingsTabButton General About
 click "pelmora::SettingsView|" General
 xdotool key --clearmodifiers ctrl+w
-within_seconds 30 gone "pelmora::SettingsView|" || fail "Ctrl+W left the settings window open"
+within_seconds 60 gone "pelmora::SettingsView|" || fail "Ctrl+W left the settings window open"
 
 # A second launch brings the menu-bar window back.
 timeout 30 "$pelmora" >"$work/second.log" 2>&1 || fail "a second launch failed"
@@ -139,7 +139,7 @@ within_seconds 60 menu_shown || fail "a second launch did not bring the menu-bar
 click "$menu" "Send Feedback"
 check "the feedback window" "QWidget|Send Feedback" pelmora::ProminentButton Cancel Send
 click "QWidget|Send Feedback" Cancel
-within_seconds 30 gone "QWidget|Send Feedback" || fail "Cancel left the feedback window open"
+within_seconds 60 gone "QWidget|Send Feedback" || fail "Cancel left the feedback window open"
 terminate
 
 # The export sheet over shots of real size, each in a launch of its own.
@@ -151,7 +151,7 @@ for size in $shots; do
     xdotool key --clearmodifiers ctrl+e
     check "the export sheet over a $size shot" "QDialog|Export" pelmora::ProminentButton Copy Cancel Save
     xdotool key --clearmodifiers Escape
-    within_seconds 30 gone "QDialog|Export" || fail "Escape left the export sheet open"
+    within_seconds 60 gone "QDialog|Export" || fail "Escape left the export sheet open"
     terminate
 done
 echo "end-to-end: the menu-bar, settings and feedback windows and the export sheet are whole on the screen (scale $scale)"

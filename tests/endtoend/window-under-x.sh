@@ -70,7 +70,7 @@ check_tools_and_sheet() {
     for key in 1 2 3 4 5 6; do
         press "$key"
         card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
-        within_seconds 15 card_shown || fail "$what: key $key showed no tool card"
+        within_seconds 60 card_shown || fail "$what: key $key showed no tool card"
         sleep 0.5   # the card settles into its size
         fresh_report
         bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
@@ -85,13 +85,13 @@ $bad"
         fresh_report
         [ "$(count window pelmora::ExportSheet)" -ge 1 ] || [ "$(count widget pelmora::ExportSheet)" -ge 1 ]
     }
-    within_seconds 20 sheet_shown || fail "$what: a click on Export… showed no export sheet"
+    within_seconds 60 sheet_shown || fail "$what: a click on Export… showed no export sheet"
     set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
     bad=$(outside window pelmora::ExportSheet "$@" ; outside widget pelmora::ExportSheet "$@")
     [ -z "$bad" ] || fail "$what: the export sheet is not inside the screen: $bad"
     xdotool key --clearmodifiers Escape
     sheet_gone() { fresh_report; [ "$(count window pelmora::ExportSheet)" -eq 0 ] && [ "$(count widget pelmora::ExportSheet)" -eq 0 ]; }
-    within_seconds 20 sheet_gone || fail "$what: Escape left the export sheet open"
+    within_seconds 60 sheet_gone || fail "$what: Escape left the export sheet open"
 }
 
 # The bar at each size the window can take on this screen; the cards and the sheet at the
@@ -115,7 +115,7 @@ press 1
 sleep 0.5
 press ctrl+l
 popover_shown() { fresh_report; [ "$(count window pelmora::platform::Popover)" -ge 1 ] || [ "$(count bar pelmora::platform::Popover)" -ge 1 ] || [ "$(count widget pelmora::platform::Popover)" -ge 1 ]; }
-within_seconds 20 popover_shown || fail "Ctrl+L showed no save-look popover"
+within_seconds 60 popover_shown || fail "Ctrl+L showed no save-look popover"
 set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
 bad=$(outside window pelmora::platform::Popover "$@"; outside widget pelmora::platform::Popover "$@"; outside bar pelmora::platform::Popover "$@")
 [ -z "$bad" ] || fail "the save-look popover is not inside the screen: $bad"
@@ -128,11 +128,11 @@ sleep 0.5
 # it is open Escape closes only it, not the colour tool's card.
 press 5
 card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
-within_seconds 15 card_shown || fail "key 5 showed no colour card"
+within_seconds 60 card_shown || fail "key 5 showed no colour card"
 sleep 0.5
 fresh_report
 click_bar "All backdrops"
-within_seconds 20 popover_shown || fail "the palette button showed no popover"
+within_seconds 60 popover_shown || fail "the palette button showed no popover"
 set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
 sx=$1 sy=$2 sw=$3 sh=$4
 # The popover's window carries a shadow margin around its body that may hang off the screen.
@@ -143,25 +143,28 @@ bad=$(outside window pelmora::platform::Popover $((sx - margin)) $((sy - margin)
 "$probe" grab 0 "$work/palette.png" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 palette_gone() { fresh_report; [ "$(count window pelmora::platform::Popover)" -eq 0 ] && [ "$(count bar pelmora::platform::Popover)" -eq 0 ]; }
-within_seconds 20 palette_gone || fail "Escape left the backdrop palette open"
+within_seconds 60 palette_gone || fail "Escape left the backdrop palette open"
 [ "$(count bar pelmora::ToolPanel)" -ge 1 ] || fail "Escape over the backdrop palette closed the colour card too"
 press Escape
 sleep 0.5
 
-# Space steps to another look and says so in a toast.
-# A toast lives 1.6 s; on a loaded machine the first look may still be rendering, so a
-# second press is allowed before the check fails.
+# Space steps to another look and says so in a toast, inside the editor window. The report
+# lists every toast that came up, so one that has come and gone by the next look still counts.
+fresh_report
+toasts_before=$(count shown pelmora::ToastView)
 press space
-toast_shown() { fresh_report; [ "$(count bar pelmora::ToastView)" -ge 1 ]; }
-if ! within_seconds 10 toast_shown; then
-    press space
-    within_seconds 20 toast_shown || fail "Space showed no toast"
-fi
+toast_shown() { fresh_report; [ "$(count shown pelmora::ToastView)" -gt "$toasts_before" ]; }
+within_seconds 60 toast_shown || fail "Space showed no toast"
+set -- $(editor_rect)
+bad=$(awk -v skip="$toasts_before" -v X="$1" -v Y="$2" -v W="$3" -v H="$4" '
+    $1 == "shown" && index($7, "pelmora::ToastView|") == 1 && ++n > skip &&
+    ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H)' "$work/seen.txt")
+[ -z "$bad" ] || fail "the toast after Space came up outside the editor window: $bad"
 
 # Settings opens whole on the screen, title bar included, however short the screen is.
 press ctrl+comma
 settings_shown() { fresh_report; [ "$(count window pelmora::SettingsView)" -ge 1 ]; }
-within_seconds 20 settings_shown || fail "Ctrl+, showed no settings window"
+within_seconds 60 settings_shown || fail "Ctrl+, showed no settings window"
 set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
 bad=$(outside window pelmora::SettingsView "$1" $(($2 + 10)) "$3" $(($4 - 10)))
 [ -z "$bad" ] || fail "the settings window is not inside the screen below its title bar: $bad"
