@@ -24,11 +24,13 @@
 #include "platform/ui/ScrollColumn.h"
 #include "platform/ui/WindowPlacement.h"
 #include "support/ViewPictures.h"
+#include "support/InView.h"
 
 namespace pelmora {
 namespace {
 
 using Phase = FeedbackDraft::Phase;
+using testing::inViewIn;
 
 platform::Image picture(int width, int height) {
     QImage q(width, height, QImage::Format_RGB32);
@@ -71,17 +73,6 @@ TEST_F(FeedbackWindowControllerTest, TheWindowIsBuiltOnceAndOnlyHiddenWhenClosed
     controller.show();
     EXPECT_EQ(controller.window(), window);
     EXPECT_EQ(window->pos(), moved);
-}
-
-// Whether `button` lies whole inside `window` and a click at its middle reaches it.
-::testing::AssertionResult inViewIn(QWidget* button, QWidget& window) {
-    const QRect placed(button->mapTo(&window, QPoint()), button->size());
-    if (!window.rect().contains(placed)) {
-        return ::testing::AssertionFailure() << "at " << placed.y() << ".." << placed.bottom() << " of " << window.height();
-    }
-    QWidget* hit = window.childAt(placed.center());
-    if (hit != button && !button->isAncestorOf(hit)) return ::testing::AssertionFailure() << "covered";
-    return ::testing::AssertionSuccess();
 }
 
 // As tall as the form where the screen has room; on a shorter screen (a small one at scale 2)

@@ -30,6 +30,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/WindowPlacement.h"
 #include "support/ViewPictures.h"
+#include "support/InView.h"
 
 namespace pelmora::testing {
 namespace {
@@ -101,17 +102,6 @@ protected:
         runner.runAll();
     }
 };
-
-// Whether `button` lies whole inside `window` and a click at its middle reaches it.
-::testing::AssertionResult inViewIn(QWidget* button, QWidget& window) {
-    const QRect placed(button->mapTo(&window, QPoint()), button->size());
-    if (!window.rect().contains(placed)) {
-        return ::testing::AssertionFailure() << "at " << placed.y() << ".." << placed.bottom() << " of " << window.height();
-    }
-    QWidget* hit = window.childAt(placed.center());
-    if (hit != button && !button->isAncestorOf(hit)) return ::testing::AssertionFailure() << "covered";
-    return ::testing::AssertionSuccess();
-}
 
 // On a screen with room the dialog is the sheet's wish; on a shorter one (a small screen at
 // scale 2) it fits the free area with its title bar, the preview giving up height first and
