@@ -78,14 +78,13 @@ fresh_report() {
     cp "$work/report.txt" "$work/seen.txt"
 }
 
-# Every line of $work/seen.txt of kind $1 (and label prefix $2, if given) lies inside the
-# rectangle X Y W H ($3..$6) and answers clicks; prints the lines that do not.
+# Every line of $work/seen.txt of kind $1 (and with a class starting with $2, if given, as
+# count takes it) lies inside the rectangle X Y W H ($3..$6) and answers clicks; prints the
+# lines that do not.
 outside() {
-    awk -v kind="$1" -v label="$2" -v X="$3" -v Y="$4" -v W="$5" -v H="$6" '
+    awk -v kind="$1" -v cls="$2" -v X="$3" -v Y="$4" -v W="$5" -v H="$6" '
         $1 == kind {
-            rest = $7; for (i = 8; i <= NF; i++) rest = rest " " $i
-            split(rest, parts, "|")
-            if (label != "" && index(parts[2], label) != 1) next
+            if (cls != "" && index($7, cls) != 1) next
             # A toast without an action lets clicks through to what lies under it, and the
             # report cannot tell it from one with an action: a toast keeps to the bounds only.
             clickable = index($7, "pelmora::ToastView|") != 1
