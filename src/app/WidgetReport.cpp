@@ -21,7 +21,7 @@ constexpr int intervalMs = 250;
 // Cards and sheets a test looks for besides buttons.
 constexpr const char* reportedClasses[] = {
     "pelmora::ToolPanel", "pelmora::ToastView", "pelmora::TipView", "pelmora::platform::Popover",
-    "pelmora::ExportSheet", "pelmora::DropPrompt", "pelmora::SheetText",
+    "pelmora::ExportSheet", "pelmora::DropPrompt", "pelmora::SheetText", "pelmora::TitlebarFeedbackButton",
 };
 
 // Whether a click at the widget's middle would reach it rather than something over it.
