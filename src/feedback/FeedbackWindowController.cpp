@@ -35,12 +35,10 @@ public:
     void setContent(QWidget* content) { content_ = content; }
 
     void fitInto(const QRect& available) {
-        if (!content_ || available.isEmpty()) return;
+        if (!content_) return;
         const int wish = content_->hasHeightForWidth() ? content_->heightForWidth(m::width)
                                                        : content_->sizeHint().height();
-        const QSize size = QSize(m::width, wish).boundedTo((available - platform::frameAllowance(this)).size());
-        if (size != this->size() || size != minimumSize() || size != maximumSize()) setFixedSize(size);
-        platform::keepInside(this, available);
+        platform::fitInside(this, QSize(m::width, wish), available);
     }
 
 protected:

@@ -105,13 +105,7 @@ void ExportPanel::fitToScreen() {
     if (!dialog_ || !sheet_) return;
     const QRect available =
         services_.availableArea ? services_.availableArea(*dialog_) : platform::availableArea(*dialog_);
-    if (available.isEmpty()) return;
-    const QMargins frame = platform::frameAllowance(dialog_);
-    const QSize size = sheet_->sizeHint().boundedTo((available - frame).size());
-    if (size != dialog_->size() || size != dialog_->minimumSize() || size != dialog_->maximumSize()) {
-        dialog_->setFixedSize(size);
-    }
-    platform::keepInside(dialog_, available);
+    platform::fitInside(dialog_, sheet_->sizeHint(), available);
 }
 
 void ExportPanel::syncToFormat() { saveName_ = nameInStepWithFormat(saveName_, model_->format()); }

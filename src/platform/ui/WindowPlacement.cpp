@@ -61,7 +61,12 @@ QPoint framePositionInside(QPoint framePosition, QSize size, const QRect& availa
     return framed.topLeft();
 }
 
-void keepInside(QWidget* window, const QRect& available) {
+void fitInside(QWidget* window, QSize wish, const QRect& available) {
+    if (available.isEmpty()) return;
+    const QSize size = wish.boundedTo((available - frameAllowance(window)).size());
+    if (size != window->size() || size != window->minimumSize() || size != window->maximumSize()) {
+        window->setFixedSize(size);
+    }
     if (!window->isVisible()) return;
     // pos() and move() are the frame's corner, as far as the toolkit knows the frame; a frame
     // still to come is placed from that corner by the window manager.

@@ -38,9 +38,10 @@ QPoint centredFramePosition(QSize size, const QRect& available, const QMargins& 
 // taller or wider than the area keeps its title bar and its left edge on it.
 QPoint framePositionInside(QPoint framePosition, QSize size, const QRect& available, const QMargins& frame);
 
-// Moves a shown `window` back inside `available` (its screen's free area), frame and title
-// bar included, when it lies partly outside.
-void keepInside(QWidget* window, const QRect& available);
+// Fixes `window` at `wish`, no larger than `available` (its screen's free area) leaves room
+// for beside the frame, and, once shown, moves it back inside that area, frame and title bar
+// included, when it lies partly outside.
+void fitInside(QWidget* window, QSize wish, const QRect& available);
 
 // Sizes `window` to `preferred` (no larger than the screen allows, its minimum shrunk alike)
 // and centres it on `screen`. Call before showing the window.
