@@ -84,7 +84,7 @@ void ImageService::openWaiting() {
 void ImageService::showFailure(std::string text) {
     // Nothing is asked and the stage stays: only the toast says why the file did not open.
     if (showEditor_) showEditor_();
-    model_().showToast(EditorToast::plain(std::move(text)));
+    model_().showToast(EditorToast::failure(std::move(text)));
 }
 
 }  // namespace pelmora

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/model/EditorToast.h"
 #include "editor/model/OutputServicesTestSupport.h"
+#include "editor/model/ToastLine.h"
 #include "support/ImageHeaders.h"
 #include "platform/codecs/ImageFormatMakers.h"
 #include "watch/ImageService.h"
@@ -146,6 +148,24 @@ TEST_F(LaunchRequestsTest, OpenedImagesThatDoNotDecodeShowTheFailureToastWithout
     EXPECT_TRUE(alerts.shown().empty());
     EXPECT_TRUE(model->source()->isSameObject(shot));
     EXPECT_TRUE(model->hasUnsavedWork());
+}
+
+// The toast of a file that did not open tells of a failure: over an Undo offer it is not
+// dropped with the plain news, but waits and comes up once the offer has had its time.
+TEST_F(LaunchRequestsTest, TheFailureToastOfAnOpenedFileWaitsBehindAnUndoOffer) {
+    const auto offer = EditorToast{QUuid::createUuid(), "New screenshot replaced the one you were editing",
+                                   std::string("Undo"), [] {}};
+    model->showToast(offer);
+    auto truncated = pngOf(30, 20);
+    truncated.resize(truncated.size() / 2);
+    const auto outcome = handleFully({Verb::open, {writeFile(path("truncated.png"), truncated)}});
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->failureShown);
+    runner.runAll();
+    ASSERT_TRUE(model->toast());
+    EXPECT_EQ(model->toast()->id, offer.id) << "the offer gave way";
+    scheduler.advance(ToastLine::actionLifetime);
+    EXPECT_EQ(toastText(), "Could not read that image");
 }
 
 // The toast names the first file of an image type, which is the one the editor would have
