@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) and
 # checks what a launch answers and what stirs: an unknown option is reported without a
-# display, and a launch that would start says in one line that there is none; a damaged PNG
+# display, and a launch that would start says in one line that there is none (or, for a
+# platform plugin that is not there, Qt's reason); a name holding control characters comes
+# out quoted on its one line; a damaged PNG
 # starts a first launch with the reason on stderr and the editor showing the failure toast;
 # forwarded over the unsaved work of the running editor, it brings the toast again, asks
 # nothing and leaves the stage, while the launch fails naming the file; an image forwarded
