@@ -103,7 +103,10 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
 }
 
 SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)) {}
+    : SingleInstance(std::move(folder), Patience{}, parent) {}
+
+SingleInstance::SingleInstance(std::filesystem::path folder, Patience patience, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), patience_(patience) {}
 
 SingleInstance::~SingleInstance() {
     if (server_) server_->close();
@@ -247,11 +250,11 @@ void SingleInstance::serve(QLocalSocket* socket) {
         else answer({});
         emit requestForwarded(*request);
     });
-    deadline->start(connectionTimeout);
+    deadline->start(patience_.request);
 }
 
-SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request, std::chrono::milliseconds timeout,
-                                                  std::chrono::milliseconds replyTimeout) {
+SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request) {
+    const auto timeout = patience_.listening;
     const auto path = socketPath();
     if (!path) return {};
     QElapsedTimer elapsed;
@@ -272,7 +275,7 @@ SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request, 
         connect(&socket, &QLocalSocket::connected, &loop, [&] {
             connected = true;
             socket.write(message);
-            deadline.start(std::max<qint64>(1, replyTimeout.count()));
+            deadline.start(std::max<qint64>(1, patience_.answer.count()));
         });
         connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
             if (const auto payload = reader.take(socket)) {

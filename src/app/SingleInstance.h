@@ -52,10 +52,18 @@ public:
         LaunchReply reply;   // when answered
     };
 
-    // For a connection and its request; the answer to a request may take longer, since
-    // a beautify request decodes its image first.
-    static constexpr std::chrono::milliseconds connectionTimeout{3000};
-    static constexpr std::chrono::milliseconds answerTimeout{30000};
+    // How long each side waits for the other.
+    struct Patience {
+        // A later launch, for a holder of the lock to listen.
+        std::chrono::milliseconds listening{3000};
+        // The primary, for a connection to bring its whole request; a client never makes
+        // it wait longer.
+        std::chrono::milliseconds request{3000};
+        // A later launch, for the answer once its request is sent: a request that opens or
+        // beautifies is answered once its image has decoded.
+        std::chrono::milliseconds answer{30000};
+    };
+
     static constexpr const char* lockName = "pelmora.lock";
     static constexpr const char* socketName = "pelmora.socket";
     static constexpr const char* malformedText = "Pelmora couldn't understand that request.";
@@ -63,6 +71,7 @@ public:
     // Over the user's private folder (privateFolder()); over `folder` as given (tests).
     SingleInstance(QObject* parent = nullptr);
     explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr);
+    SingleInstance(std::filesystem::path folder, Patience patience, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // The folder for the lock and socket, or why no safe one can be had.
@@ -85,10 +94,8 @@ public:
     bool isPrimary() const { return primary_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // Sends `request` to the primary, trying to reach it for at most `timeout`, and waits
-    // for its answer at most `answerTimeout` after sending.
-    Forwarded forward(const LaunchRequest& request, std::chrono::milliseconds timeout = connectionTimeout,
-                      std::chrono::milliseconds replyTimeout = answerTimeout);
+    // Sends `request` to the primary and waits for its answer, within the patience.
+    Forwarded forward(const LaunchRequest& request);
 
     std::optional<std::filesystem::path> socketPath() const;
 
@@ -102,6 +109,7 @@ private:
     void listen();
 
     std::optional<std::filesystem::path> folder_;
+    Patience patience_;
     std::optional<std::string> trouble_;
     int lockDescriptor_ = -1;
     bool primary_ = false;

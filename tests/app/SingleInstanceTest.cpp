@@ -2,12 +2,20 @@
 // the same event loop the forwarding side spins while it waits.
 #include "app/SingleInstance.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QLocalSocket>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -23,6 +31,10 @@ namespace {
 using namespace std::chrono_literals;
 using Verb = LaunchRequest::Verb;
 constexpr int answerTimeoutMs = pelmora::testing::patientWaitMs;
+// Each side waits for the other far longer than anything but a fault needs.
+constexpr SingleInstance::Patience patient{std::chrono::milliseconds(answerTimeoutMs),
+                                           std::chrono::milliseconds(answerTimeoutMs),
+                                           std::chrono::milliseconds(answerTimeoutMs)};
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -30,8 +42,8 @@ protected:
     std::filesystem::path folder = temporary.path().toStdString();
     std::vector<LaunchRequest> handled;
 
-    std::unique_ptr<SingleInstance> makePrimary() {
-        auto primary = std::make_unique<SingleInstance>(folder);
+    std::unique_ptr<SingleInstance> makePrimary(SingleInstance::Patience patience = patient) {
+        auto primary = std::make_unique<SingleInstance>(folder, patience);
         EXPECT_TRUE(primary->tryBecomePrimary());
         primary->setHandler([this](const LaunchRequest& request, SingleInstance::Reply reply) {
             handled.push_back(request);
@@ -70,7 +82,7 @@ protected:
 
 TEST_F(SingleInstanceTest, ASecondLaunchIsNotPrimaryAndForwardsItsRequestForAnAnswer) {
     auto primary = makePrimary();
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     EXPECT_FALSE(second.tryBecomePrimary());
 
     const LaunchRequest open{Verb::open, {"/tmp/shot.png"}};
@@ -84,13 +96,13 @@ TEST_F(SingleInstanceTest, ASecondLaunchIsNotPrimaryAndForwardsItsRequestForAnAn
 // later launch meanwhile is not primary and its request waits to be answered; once the
 // primary stops listening at exit, requests go unanswered while the lock still holds.
 TEST_F(SingleInstanceTest, ALockHeldBeforeListeningKeepsLaterLaunchesWaitingUntilItListens) {
-    SingleInstance primary(folder);
+    SingleInstance primary(folder, patient);
     ASSERT_TRUE(primary.tryHoldLock());
     primary.setHandler([this](const LaunchRequest& request, SingleInstance::Reply reply) {
         handled.push_back(request);
         reply({});
     });
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     EXPECT_FALSE(second.tryHoldLock());
     EXPECT_FALSE(second.tryBecomePrimary());
     EXPECT_FALSE(std::filesystem::exists(folder / SingleInstance::socketName)) << "nobody listens yet";
@@ -103,14 +115,15 @@ TEST_F(SingleInstanceTest, ALockHeldBeforeListeningKeepsLaterLaunchesWaitingUnti
     EXPECT_EQ(second.forward(open).kind, SingleInstance::Forwarded::Kind::answered);
 
     primary.stopListening();
-    EXPECT_EQ(second.forward(open, std::chrono::milliseconds(200)).kind, SingleInstance::Forwarded::Kind::unreachable);
+    SingleInstance impatient(folder, {.listening = 200ms});
+    EXPECT_EQ(impatient.forward(open).kind, SingleInstance::Forwarded::Kind::unreachable);
     EXPECT_EQ(handled.size(), 2u);
     EXPECT_FALSE(SingleInstance(folder).tryHoldLock()) << "the lock is kept until the primary goes";
 }
 
 TEST_F(SingleInstanceTest, TheAnswersErrorTextComesBackToTheForwardingLaunch) {
     auto primary = makePrimary();
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     ASSERT_FALSE(second.tryBecomePrimary());
     const auto forwarded = second.forward({Verb::beautify, {}});
     ASSERT_EQ(forwarded.kind, SingleInstance::Forwarded::Kind::answered);
@@ -123,15 +136,15 @@ TEST_F(SingleInstanceTest, WhenThePrimaryEndsTheNextLaunchTakesOverDespiteItsLef
     // What a crashed primary leaves behind: a socket file nobody listens on.
     std::ofstream(folder / SingleInstance::socketName) << "stale";
     auto next = makePrimary();
-    SingleInstance third(folder);
+    SingleInstance third(folder, patient);
     ASSERT_FALSE(third.tryBecomePrimary());
     EXPECT_EQ(third.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::answered);
     EXPECT_EQ(handled.size(), 1u);
 }
 
 TEST_F(SingleInstanceTest, ForwardingWithoutAListeningPrimaryGivesUpAtTheTimeOut) {
-    SingleInstance lone(folder);
-    EXPECT_EQ(lone.forward({Verb::activate, {}}, 100ms).kind, SingleInstance::Forwarded::Kind::unreachable);
+    SingleInstance lone(folder, {.listening = 100ms});
+    EXPECT_EQ(lone.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::unreachable);
 }
 
 TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
@@ -154,7 +167,7 @@ TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
     for (const auto& bytes : cases) EXPECT_EQ(sendRaw(bytes), malformedAnswer()) << bytes.toHex().toStdString();
     EXPECT_TRUE(handled.empty());
     // The primary still serves a good request afterwards.
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     ASSERT_FALSE(second.tryBecomePrimary());
     EXPECT_EQ(second.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::answered);
 }
@@ -172,6 +185,17 @@ TEST_F(SingleInstanceTest, AMessageSplitAcrossWritesIsStillRead) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return handled.size() == 1; }, answerTimeoutMs));
     EXPECT_EQ(handled.front().files.front(), "/tmp/a.png");
+}
+
+TEST_F(SingleInstanceTest, AConnectionThatNeverBringsItsWholeRequestIsClosedUnanswered) {
+    auto primary = makePrimary({.request = 100ms});
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString((folder / SingleInstance::socketName).string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, answerTimeoutMs));
+    socket.write(QByteArray("\0\0", 2));   // half a length, and then nothing
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, answerTimeoutMs));
+    EXPECT_EQ(socket.readAll(), QByteArray());
+    EXPECT_TRUE(handled.empty());
 }
 
 TEST_F(SingleInstanceTest, AFolderOpenToOthersIsNotUsedAndTheLaunchRunsOnItsOwnSayingWhy) {
@@ -220,7 +244,7 @@ TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuard
             {
                 auto primary = makePrimary();
                 EXPECT_EQ(primary->trouble(), std::nullopt) << name << ": " << what;
-                SingleInstance second(folder);
+                SingleInstance second(folder, patient);
                 EXPECT_FALSE(second.tryBecomePrimary()) << name << ": " << what;
                 EXPECT_EQ(second.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::answered)
                     << name << ": " << what;
