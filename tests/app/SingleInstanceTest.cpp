@@ -2,7 +2,11 @@
 // the same event loop the forwarding side spins while it waits.
 #include "app/SingleInstance.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,12 +19,18 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/Patience.h"
@@ -30,6 +40,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using Verb = LaunchRequest::Verb;
+using Kind = SingleInstance::Forwarded::Kind;
+using Silence = SingleInstance::Forwarded::Silence;
 constexpr int answerTimeoutMs = pelmora::testing::patientWaitMs;
 // Each side waits for the other far longer than anything but a fault needs.
 constexpr SingleInstance::Patience patient{std::chrono::milliseconds(answerTimeoutMs),
@@ -116,7 +128,9 @@ TEST_F(SingleInstanceTest, ALockHeldBeforeListeningKeepsLaterLaunchesWaitingUnti
 
     primary.stopListening();
     SingleInstance impatient(folder, {.listening = 200ms});
-    EXPECT_EQ(impatient.forward(open).kind, SingleInstance::Forwarded::Kind::unreachable);
+    const auto unheard = impatient.forward(open);
+    EXPECT_EQ(unheard.kind, SingleInstance::Forwarded::Kind::unreachable);
+    EXPECT_EQ(unheard.silence, Silence::notListening);
     EXPECT_EQ(handled.size(), 2u);
     EXPECT_FALSE(SingleInstance(folder).tryHoldLock()) << "the lock is kept until the primary goes";
 }
@@ -142,9 +156,58 @@ TEST_F(SingleInstanceTest, WhenThePrimaryEndsTheNextLaunchTakesOverDespiteItsLef
     EXPECT_EQ(handled.size(), 1u);
 }
 
-TEST_F(SingleInstanceTest, ForwardingWithoutAListeningPrimaryGivesUpAtTheTimeOut) {
-    SingleInstance lone(folder, {.listening = 100ms});
-    EXPECT_EQ(lone.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::unreachable);
+// Each way a later launch gives up, and why: told apart, since only a holder that is alive
+// and still starting is worth the long wait.
+TEST_F(SingleInstanceTest, ALaterLaunchGivesUpOnAPrimaryThatIsGoneNeverListensOrNeverAnswers) {
+    struct Case {
+        const char* what;
+        SingleInstance::Patience patience;
+        // Sets up the holder, if any; kept until the case ends.
+        std::function<std::unique_ptr<SingleInstance>()> holder;
+        Silence silence;
+    };
+    const Case cases[] = {
+        {"nobody holds the lock", patient, [] { return nullptr; }, Silence::noHolder},
+        {"the holder never listens", {.listening = 100ms},
+         [&] {
+             auto holder = std::make_unique<SingleInstance>(folder, patient);
+             EXPECT_TRUE(holder->tryHoldLock());
+             return holder;
+         },
+         Silence::notListening},
+        {"the holder takes the request and never answers", {.answer = 100ms},
+         [&] {
+             auto holder = std::make_unique<SingleInstance>(folder, patient);
+             EXPECT_TRUE(holder->tryBecomePrimary());
+             holder->setHandler(
+                 [this](const LaunchRequest& request, SingleInstance::Reply) { handled.push_back(request); });
+             return holder;
+         },
+         Silence::noAnswer},
+    };
+    for (const auto& c : cases) {
+        handled.clear();
+        const auto holder = c.holder();
+        SingleInstance later(folder, c.patience);
+        const auto forwarded = later.forward({Verb::activate, {}});
+        EXPECT_EQ(forwarded.kind, Kind::unreachable) << c.what;
+        EXPECT_EQ(forwarded.silence, c.silence) << c.what;
+        EXPECT_EQ(handled.size(), c.silence == Silence::noAnswer ? 1u : 0u) << c.what;
+    }
+}
+
+// A launch finding out whether the lock is held holds it shared for a moment; a launch that
+// meets only that is not sent to forward its request to nobody.
+TEST_F(SingleInstanceTest, ALockHeldOnlySharedIsNoRunningInstance) {
+    const auto lockFile = folder / SingleInstance::lockName;
+    const int probe = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(probe, 0);
+    ASSERT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0);
+    SingleInstance launch(folder, patient);
+    EXPECT_TRUE(launch.tryHoldLock());
+    // Held shared for good, which no probe does, the lock cannot be had: it runs saying why.
+    EXPECT_TRUE(launch.trouble().has_value());
+    ::close(probe);
 }
 
 TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
@@ -254,6 +317,132 @@ TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuard
             EXPECT_TRUE(std::filesystem::exists(elsewhere / "keep")) << name << ": " << what;
             EXPECT_FALSE(std::filesystem::exists(elsewhere / "gone")) << name << ": " << what;
         }
+    }
+}
+
+// A launch in a process of its own that holds the lock and listens when its start-up is
+// over, or never (tests/support/SingleInstanceChild.cpp). Spawned rather than forked, since
+// this process has threads; killed and waited for when the test ends.
+class HolderProcess {
+public:
+    HolderProcess(const std::filesystem::path& folder, const std::string& listenAfter) {
+        int input[2] = {-1, -1};
+        int output[2] = {-1, -1};
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        const std::string program = PELMORA_SINGLE_INSTANCE_CHILD;
+        const std::string where = folder.string();
+        std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()),
+                                     const_cast<char*>(listenAfter.c_str()), nullptr};
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ) != 0) pid_ = 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+    }
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
+    ~HolderProcess() {
+        closeInput();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitForEnd();
+        }
+        if (output_ >= 0) ::close(output_);
+    }
+
+    // The next line it writes; none when it ends first, or writes nothing for a minute.
+    std::optional<std::string> nextLine() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMs);
+        std::string line;
+        while (output_ >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd readable{output_, POLLIN, 0};
+            const int ready = ::poll(&readable, 1, int(std::clamp<std::int64_t>(left.count(), 0, answerTimeoutMs)));
+            if (ready < 0 && errno == EINTR) continue;
+            char byte = 0;
+            if (ready <= 0 || ::read(output_, &byte, 1) != 1) return std::nullopt;
+            if (byte == '\n') return line;
+            line += byte;
+        }
+        return std::nullopt;
+    }
+    // Its word to end, as a start-up that fails ends.
+    void closeInput() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+    }
+    void crash() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+    }
+    // Its exit status, or 128 and the signal that ended it.
+    int waitForEnd() {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+    int input_ = -1;
+    int output_ = -1;
+};
+
+// Longer than a later launch once waited for a primary to listen: a cold or busy machine
+// takes as long to build the application.
+constexpr std::chrono::milliseconds startUpGap{5000};
+
+// The first launch holds the lock from its first moment and listens only once its
+// application is built; a launch made meanwhile waits for it instead of giving up.
+TEST_F(SingleInstanceTest, ALaterLaunchWaitsForAPrimaryThatListensOnlyAfterALongStartUp) {
+    HolderProcess holder(folder, std::to_string(startUpGap.count()));
+    ASSERT_TRUE(holder.started());
+    ASSERT_EQ(holder.nextLine(), "locked");
+    SingleInstance later(folder);   // the product's own patience
+    ASSERT_FALSE(later.tryBecomePrimary());
+
+    const auto forwarded = later.forward({Verb::open, {"/tmp/shot.png"}});
+    EXPECT_EQ(forwarded.kind, Kind::answered);
+    EXPECT_EQ(forwarded.reply, LaunchReply{});
+    EXPECT_EQ(holder.nextLine(), "listening");
+    EXPECT_EQ(holder.nextLine(), "handled open /tmp/shot.png");
+    holder.closeInput();
+    EXPECT_EQ(holder.waitForEnd(), 0);
+}
+
+// A holder that ends while still starting, cleanly or not, lets the lock go with its process:
+// the later launch stops waiting then, long before its patience is out.
+TEST_F(SingleInstanceTest, ALaterLaunchStopsWaitingWhenTheStartingPrimaryEnds) {
+    struct Case {
+        const char* what;
+        void (HolderProcess::*end)();
+        int status;
+    };
+    const Case cases[] = {
+        {"ends", &HolderProcess::closeInput, 0},
+        {"crashes", &HolderProcess::crash, 128 + SIGKILL},
+    };
+    for (const auto& c : cases) {
+        HolderProcess holder(folder, "never");
+        ASSERT_TRUE(holder.started()) << c.what;
+        ASSERT_EQ(holder.nextLine(), "locked") << c.what;
+        SingleInstance later(folder);
+        ASSERT_FALSE(later.tryBecomePrimary()) << c.what;
+        // Once the later launch is waiting.
+        QObject waiting;
+        QTimer::singleShot(0, &waiting, [&holder, &c] { (holder.*c.end)(); });
+        const auto forwarded = later.forward({Verb::activate, {}});
+        EXPECT_EQ(forwarded.kind, Kind::unreachable) << c.what;
+        EXPECT_EQ(forwarded.silence, Silence::noHolder) << c.what;
+        EXPECT_EQ(holder.waitForEnd(), c.status) << c.what;
     }
 }
 
