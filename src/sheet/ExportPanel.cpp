@@ -1,6 +1,9 @@
 #include "sheet/ExportPanel.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <QDialog>
@@ -9,6 +12,7 @@
 #include <QWidget>
 
 #include "export/ExportFileName.h"
+#include "export/OutputFile.h"
 #include "platform/desktop/Alerts.h"
 #include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/Folders.h"
@@ -28,10 +32,30 @@ platform::SaveFileType saveType(ExportFormat format) {
 
 std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
-// Anything at all under that name, a dangling link included: the write would replace it.
-bool isTaken(const std::filesystem::path& file) {
+// What stands under the name a save would write.
+enum class AtName { nothing, file, folder, other };
+
+// A file, or a link to one, is what Replace replaces. A folder (or a link to one) can never
+// be written over, and anything else (a dangling link, a pipe, a device) is not ours to
+// replace.
+AtName whatIsAt(const std::filesystem::path& file) {
     std::error_code error;
-    return std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found && !error;
+    // A folder that cannot be looked into is the write's to report.
+    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found || error) {
+        return AtName::nothing;
+    }
+    const auto target = std::filesystem::status(file, error).type();
+    if (error) return AtName::other;
+    if (target == std::filesystem::file_type::regular) return AtName::file;
+    if (target == std::filesystem::file_type::directory) return AtName::folder;
+    return AtName::other;
+}
+
+// Why a save to `file` cannot go over what is there: for a folder in the words a failed
+// write would use.
+std::string whyNotReplaceable(const std::filesystem::path& file, AtName at) {
+    if (at == AtName::folder) return OutputFileError::fromErrno(EISDIR, file).description();
+    return "Couldn't save " + quoted(file.filename().string()) + " because something that isn't a file has that name.";
 }
 
 }  // namespace
@@ -152,17 +176,25 @@ void ExportPanel::askForFile(const platform::SaveFileRequest& request) {
 
 void ExportPanel::fileChosen(const std::filesystem::path& chosen) {
     const std::filesystem::path file = exportFilePath(chosen, model_->format());
+    const AtName at = whatIsAt(file);
     // The dialog has asked about the name it returned, and only about that one.
-    if (file == chosen || !isTaken(file)) {
+    if (at == AtName::nothing || (at == AtName::file && file == chosen)) {
         finish(file);
         return;
     }
-    // Asked from a call of its own: the dialog that answered may still be closing.
+    // Asked or told from a call of its own: the dialog that answered may still be closing.
     QPointer<ExportPanel> panel(this);
+    std::optional<std::string> refusal;
+    if (at != AtName::file) refusal = whyNotReplaceable(file, at);
     QMetaObject::invokeMethod(
         this,
-        [panel, file] {
-            if (panel) panel->askToReplace(file);
+        [panel, file, refusal] {
+            if (!panel) return;
+            if (refusal) {
+                panel->refuseName(file, *refusal);
+            } else {
+                panel->askToReplace(file);
+            }
         },
         Qt::QueuedConnection);
 }
@@ -184,7 +216,23 @@ void ExportPanel::askToReplace(const std::filesystem::path& file) {
         finish(file);
         return;
     }
-    // Kept: back in the save dialog, which now offers the name the file would have had.
+    askAgain(file);
+}
+
+void ExportPanel::refuseName(const std::filesystem::path& file, const std::string& why) {
+    if (ended_) return;
+    platform::Alert alert;
+    alert.style = platform::Alert::Style::warning;
+    alert.message = why;
+    alert.informativeText = "Choose another name.";
+    alert.buttons = {{"OK", true, true, false}};
+    if (services_.alerts) services_.alerts->run(alert, qobject_cast<QWidget*>(parent()));
+    if (ended_) return;
+    askAgain(file);
+}
+
+void ExportPanel::askAgain(const std::filesystem::path& file) {
+    // Back in the save dialog, which now offers the name the file would have had.
     platform::SaveFileRequest request;
     request.name = file.filename().string();
     request.type = saveType(model_->format());

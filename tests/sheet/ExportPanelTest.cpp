@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -326,6 +329,84 @@ TEST_F(ExportPanelTest, KeepingTheExistingFileLeadsBackToTheSaveDialog) {
         EXPECT_EQ(presenter.current(), nullptr);
         EXPECT_EQ(model->format(), ExportFormat::jpeg);
     }
+}
+
+// Replace is offered only for a file: a folder, or anything else that is not a file, under
+// the name the file would take is told, whatever name was typed, and the save dialog comes
+// back on that name; from there another name is written and the thing is left as it was.
+TEST_F(ExportPanelTest, ANameThatIsNoFileIsToldNotOfferedForReplacementAndLeadsBackToTheSaveDialog) {
+    const std::string folderTold = "Couldn't save \u201Ccheck.jpg\u201D because a folder has that name.";
+    const std::string otherTold =
+        "Couldn't save \u201Ccheck.jpg\u201D because something that isn't a file has that name.";
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* typed;
+        const std::string& told;
+    };
+    const auto folder = [](const fs::path& at) { fs::create_directory(at); };
+    const Row rows[] = {
+        {"a folder, under the name the format gives", folder, "check.png", folderTold},
+        {"a folder, under the name typed", folder, "check.jpg", folderTold},
+        {"a link to a folder",
+         [this](const fs::path& at) {
+             fs::create_directory(path("elsewhere"));
+             fs::create_directory_symlink(path("elsewhere"), at);
+         },
+         "check.png", folderTold},
+        {"a dangling link", [this](const fs::path& at) { fs::create_symlink(path("nowhere.jpg"), at); }, "check.png",
+         otherTold},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "check.png", otherTold},
+    };
+    loadShot(160, 100);
+    for (const Row& row : rows) {
+        fs::remove_all(folderPath());
+        fs::create_directories(folderPath());
+        const fs::path taken = path("check.jpg");
+        row.make(taken);
+        const auto before = fs::symlink_status(taken).type();
+        model->dismissToast();
+        const std::size_t asked = saveRequests().size();
+        const std::size_t alerted = alerts.shown().size();
+        fileDialogs.answerSave(path(row.typed));
+        fileDialogs.answerSave(path("other.png"));
+        alerts.answer(0);
+        saveAs(ExportFormat::jpeg);
+
+        ASSERT_EQ(alerts.shown().size(), alerted + 1) << row.name;
+        const platform::Alert& told = alerts.shown().back();
+        EXPECT_EQ(told.message, row.told) << row.name;
+        ASSERT_EQ(told.buttons.size(), 1u) << row.name;
+        EXPECT_FALSE(told.buttons[0].isDestructive) << row.name;
+        EXPECT_EQ(alerts.shownOver().back(), &window) << row.name;
+
+        ASSERT_EQ(saveRequests().size(), asked + 2) << row.name;
+        const platform::SaveFileRequest again = saveRequests().back();
+        EXPECT_EQ(again.name, "check.jpg") << row.name;
+        EXPECT_EQ(again.folder, folderPath()) << row.name;
+        EXPECT_EQ(again.window, &window) << row.name;
+
+        EXPECT_EQ(fs::symlink_status(taken).type(), before) << row.name;
+        EXPECT_TRUE(startsWith(fileBytes(path("other.jpg")), jpegMagic)) << row.name;
+        EXPECT_EQ(toastText(), "Exported other.jpg") << row.name;
+        EXPECT_EQ(presenter.current(), nullptr) << row.name;
+    }
+}
+
+// A link to a file stands for that file: asked about as it is.
+TEST_F(ExportPanelTest, ALinkToAFileUnderTheNameIsAskedAboutBeforeItIsReplaced) {
+    loadShot(160, 100);
+    const Bytes old{'o', 'l', 'd'};
+    const fs::path target = writeFile(path("target.jpg"), old);
+    fs::create_symlink(target, path("check.jpg"));
+    fileDialogs.answerSave(path("check.png"));
+    alerts.answer(0);
+    saveAs(ExportFormat::jpeg);
+
+    ASSERT_EQ(alerts.shown().size(), 1u);
+    EXPECT_EQ(alerts.shown()[0].message, "\u201Ccheck.jpg\u201D already exists. Do you want to replace it?");
+    EXPECT_EQ(fileBytes(target), old);
+    EXPECT_TRUE(fs::is_symlink(path("check.jpg")));
 }
 
 TEST_F(ExportPanelTest, AFolderGoneBeforeTheSaveLeavesNoFileAndSaysWhy) {

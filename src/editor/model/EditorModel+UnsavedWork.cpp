@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include "editor/model/EditorToast.h"
 #include "platform/desktop/Alerts.h"
 #include "platform/desktop/Pasteboard.h"
 
@@ -64,13 +65,9 @@ std::optional<EditorModel::StageSnapshot> EditorModel::makeStageSnapshot() const
 
 void EditorModel::showUndoToast(const std::string& text, StageSnapshot snapshot) {
     QPointer<EditorModel> model(this);
-    EditorToast toast;
-    toast.text = text;
-    toast.actionTitle = "Undo";
-    toast.action = [model, snapshot = std::move(snapshot)] {
+    showToast(EditorToast::undoOffer(text, [model, snapshot = std::move(snapshot)] {
         if (model) model->restoreEarlierShot(snapshot);
-    };
-    showToast(std::move(toast));
+    }));
 }
 
 void EditorModel::loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
