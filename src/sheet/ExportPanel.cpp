@@ -33,29 +33,21 @@ platform::SaveFileType saveType(ExportFormat format) {
 std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
 // What stands under the name a save would write.
-enum class AtName { nothing, file, folder, other };
+enum class AtName { nothing, replaceable, folder };
 
-// A file, or a link to one, is what Replace replaces. A folder (or a link to one) can never
-// be written over, and anything else (a dangling link, a pipe, a device) is not ours to
-// replace.
+// The write renames its file over whatever has the name, a dangling link included; only a
+// folder stops it. A link to a folder is told as the folder it shows: replacing the link is
+// not what a user who sees a folder there asks for.
 AtName whatIsAt(const std::filesystem::path& file) {
     std::error_code error;
-    // A folder that cannot be looked into is the write's to report.
-    if (std::filesystem::symlink_status(file, error).type() == std::filesystem::file_type::not_found || error) {
-        return AtName::nothing;
+    const auto type = std::filesystem::symlink_status(file, error).type();
+    // What cannot be looked at is the write's to report.
+    if (error || type == std::filesystem::file_type::not_found) return AtName::nothing;
+    if (type == std::filesystem::file_type::directory) return AtName::folder;
+    if (type == std::filesystem::file_type::symlink && std::filesystem::is_directory(file, error)) {
+        return AtName::folder;
     }
-    const auto target = std::filesystem::status(file, error).type();
-    if (error) return AtName::other;
-    if (target == std::filesystem::file_type::regular) return AtName::file;
-    if (target == std::filesystem::file_type::directory) return AtName::folder;
-    return AtName::other;
-}
-
-// Why a save to `file` cannot go over what is there: for a folder in the words a failed
-// write would use.
-std::string whyNotReplaceable(const std::filesystem::path& file, AtName at) {
-    if (at == AtName::folder) return OutputFileError::fromErrno(EISDIR, file).description();
-    return "Couldn't save " + quoted(file.filename().string()) + " because something that isn't a file has that name.";
+    return AtName::replaceable;
 }
 
 }  // namespace
@@ -178,14 +170,15 @@ void ExportPanel::fileChosen(const std::filesystem::path& chosen) {
     const std::filesystem::path file = exportFilePath(chosen, model_->format());
     const AtName at = whatIsAt(file);
     // The dialog has asked about the name it returned, and only about that one.
-    if (at == AtName::nothing || (at == AtName::file && file == chosen)) {
+    if (at == AtName::nothing || (at == AtName::replaceable && file == chosen)) {
         finish(file);
         return;
     }
     // Asked or told from a call of its own: the dialog that answered may still be closing.
     QPointer<ExportPanel> panel(this);
     std::optional<std::string> refusal;
-    if (at != AtName::file) refusal = whyNotReplaceable(file, at);
+    // In the words a failed write would use.
+    if (at == AtName::folder) refusal = OutputFileError::fromErrno(EISDIR, file).description();
     QMetaObject::invokeMethod(
         this,
         [panel, file, refusal] {

@@ -33,9 +33,9 @@ std::string nameInStepWithFormat(const std::string& name, ExportFormat format);
 // One export: the export sheet in a window-modal dialog on the editor's window, then, after
 // Save…, the save dialog for a file of the chosen format. The file's name is held to the
 // format; when that makes it the name of another file that exists, the user is asked before
-// it is replaced, and is back in the save dialog when it is not. Only a file (or a link to
-// one) is offered for replacement: when a folder or anything else has the name, the user is
-// told so and is back in the save dialog on that name. `done` runs exactly once, with the
+// it is replaced, and is back in the save dialog when it is not. A folder (or a link to one)
+// under that name is never offered for replacement: the user is told a folder has the name
+// and is back in the save dialog on it. `done` runs exactly once, with the
 // sheet's last size and format, and the file to write or none. Main thread only.
 class ExportPanel : public QObject {
     Q_OBJECT

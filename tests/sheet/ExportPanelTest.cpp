@@ -331,13 +331,11 @@ TEST_F(ExportPanelTest, KeepingTheExistingFileLeadsBackToTheSaveDialog) {
     }
 }
 
-// Replace is offered only for a file: a folder, or anything else that is not a file, under
-// the name the file would take is told, whatever name was typed, and the save dialog comes
-// back on that name; from there another name is written and the thing is left as it was.
-TEST_F(ExportPanelTest, ANameThatIsNoFileIsToldNotOfferedForReplacementAndLeadsBackToTheSaveDialog) {
+// A folder under the name the file would take can never be written over: it is told,
+// whatever name was typed, and the save dialog comes back on that name; from there another
+// name is written and the folder is left as it was.
+TEST_F(ExportPanelTest, AFolderUnderTheNameIsToldNotOfferedForReplacementAndLeadsBackToTheSaveDialog) {
     const std::string folderTold = "Couldn't save \u201Ccheck.jpg\u201D because a folder has that name.";
-    const std::string otherTold =
-        "Couldn't save \u201Ccheck.jpg\u201D because something that isn't a file has that name.";
     struct Row {
         const char* name;
         std::function<void(const fs::path&)> make;
@@ -354,9 +352,6 @@ TEST_F(ExportPanelTest, ANameThatIsNoFileIsToldNotOfferedForReplacementAndLeadsB
              fs::create_directory_symlink(path("elsewhere"), at);
          },
          "check.png", folderTold},
-        {"a dangling link", [this](const fs::path& at) { fs::create_symlink(path("nowhere.jpg"), at); }, "check.png",
-         otherTold},
-        {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }, "check.png", otherTold},
     };
     loadShot(160, 100);
     for (const Row& row : rows) {
@@ -393,20 +388,40 @@ TEST_F(ExportPanelTest, ANameThatIsNoFileIsToldNotOfferedForReplacementAndLeadsB
     }
 }
 
-// A link to a file stands for that file: asked about as it is.
-TEST_F(ExportPanelTest, ALinkToAFileUnderTheNameIsAskedAboutBeforeItIsReplaced) {
-    loadShot(160, 100);
+// Whatever the write can rename its file over is asked about first and left as it was when
+// the user keeps it: a link to a file (the link, not its target, would go), a dangling link,
+// a pipe.
+TEST_F(ExportPanelTest, WhatTheWriteCanReplaceUnderTheNameIsAskedAboutBeforeItIsReplaced) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
     const Bytes old{'o', 'l', 'd'};
-    const fs::path target = writeFile(path("target.jpg"), old);
-    fs::create_symlink(target, path("check.jpg"));
-    fileDialogs.answerSave(path("check.png"));
-    alerts.answer(0);
-    saveAs(ExportFormat::jpeg);
+    const Row rows[] = {
+        {"a link to a file", [&](const fs::path& at) { fs::create_symlink(writeFile(path("target.jpg"), old), at); }},
+        {"a dangling link", [this](const fs::path& at) { fs::create_symlink(path("nowhere.jpg"), at); }},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
+    loadShot(160, 100);
+    for (const Row& row : rows) {
+        fs::remove_all(folderPath());
+        fs::create_directories(folderPath());
+        const fs::path taken = path("check.jpg");
+        row.make(taken);
+        const auto before = fs::symlink_status(taken).type();
+        const std::size_t alerted = alerts.shown().size();
+        fileDialogs.answerSave(path("check.png"));
+        alerts.answer(0);   // Cancel: back in the save dialog, which has no answer left and cancels
+        saveAs(ExportFormat::jpeg);
 
-    ASSERT_EQ(alerts.shown().size(), 1u);
-    EXPECT_EQ(alerts.shown()[0].message, "\u201Ccheck.jpg\u201D already exists. Do you want to replace it?");
-    EXPECT_EQ(fileBytes(target), old);
-    EXPECT_TRUE(fs::is_symlink(path("check.jpg")));
+        ASSERT_EQ(alerts.shown().size(), alerted + 1) << row.name;
+        EXPECT_EQ(alerts.shown().back().message, "\u201Ccheck.jpg\u201D already exists. Do you want to replace it?")
+            << row.name;
+        EXPECT_EQ(fs::symlink_status(taken).type(), before) << row.name;
+        if (fs::exists(path("target.jpg"))) {
+            EXPECT_EQ(fileBytes(path("target.jpg")), old) << row.name;
+        }
+    }
 }
 
 TEST_F(ExportPanelTest, AFolderGoneBeforeTheSaveLeavesNoFileAndSaysWhy) {
