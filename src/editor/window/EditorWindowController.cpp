@@ -111,7 +111,9 @@ EditorWindowController::Services EditorWindowController::Services::application(B
 }
 
 EditorWindowController::EditorWindowController(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), model_(std::make_unique<EditorModel>(services_.model)) {
+    : QObject(parent), services_(std::move(services)) {
+    services_.model.questionWindow = [this] { return windowOnScreen(); };
+    model_ = std::make_unique<EditorModel>(services_.model);
     lockCursor = [this](bool on) { standardLockCursor(on); };
     connect(model_.get(), &EditorModel::toolChanged, this, &EditorWindowController::applyFocusToolRule);
 }
@@ -132,6 +134,10 @@ void EditorWindowController::useBarColumn(BarColumnFactory makeBar) { sharedBarF
 void EditorWindowController::useExportSheet(ExportSheetPresenter* sheet) { sharedExportSheet() = sheet; }
 
 QWidget* EditorWindowController::window() const { return window_.data(); }
+
+QWidget* EditorWindowController::windowOnScreen() const {
+    return window_ && window_->isVisible() && !window_->isMinimized() ? window_.data() : nullptr;
+}
 
 void EditorWindowController::setFeedbackAction(std::function<void()> action) {
     feedbackAction_ = std::move(action);
