@@ -26,6 +26,7 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CursorLock.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/WindowForward.h"
 #include "platform/ui/WindowPlacement.h"
 #include "render/BalanceEdges.h"
 
@@ -153,9 +154,8 @@ void EditorWindowController::show(const std::optional<platform::Image>& image) {
     }
     if (!window_) makeWindow();
     detachBorderColorPanel();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // Restored from minimised too: what comes next (a question, a toast) is shown over it.
+    platform::bringForward(*window_);
     model_->editorDidAppear();
     addEventRouting();
 }

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "support/Patience.h"
+
 namespace pelmora::testing {
 namespace {
 
@@ -393,6 +395,23 @@ TEST_F(EditorWindow, TheQuestionStandsOverTheEditorWhileItIsOnScreenAndTheWholeA
         ASSERT_EQ(alerts.shown().size(), asked + 1) << c.what;
         EXPECT_EQ(alerts.shownOver().back(), c.overTheEditor ? controller->window() : nullptr) << c.what;
         EXPECT_EQ(alerts.blocked().back(), platform::Alerts::Blocking::application) << c.what;
+    }
+}
+
+TEST_F(EditorWindow, ShowingAMinimisedEditorRestoresItActiveWithTheSizeItHad) {
+    QWidget* window = controller->window();
+    for (const Qt::WindowStates before : {Qt::WindowStates(Qt::WindowNoState), Qt::WindowStates(Qt::WindowMaximized)}) {
+        window->setWindowState(before | Qt::WindowMinimized);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, patientWaitMs));
+
+        controller->show();
+        EXPECT_EQ(window->windowState(), before);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, patientWaitMs));
+        EXPECT_EQ(controller->windowOnScreen(), window);
     }
 }
 
