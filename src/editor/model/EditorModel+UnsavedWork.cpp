@@ -28,7 +28,9 @@ bool EditorModel::confirmDiscard(const std::string& reason) {
     platform::AlertAnswer answer;
     {
         const QScopedValueRollback<bool> asking(askingToDiscard_, true);
-        answer = services_.alerts->run(alert);
+        // Over the editor when it is on screen, yet the whole application waits for the answer.
+        QWidget* over = services_.questionWindow ? services_.questionWindow() : nullptr;
+        answer = services_.alerts->run(alert, over, platform::Alerts::Blocking::application);
     }
     if (!answer.button || *answer.button >= alert.buttons.size()) return false;
 
