@@ -40,9 +40,12 @@ namespace {
 
 QRectF faceShape(const QRectF& face) { return face; }
 
-// Space presses a focused button here, as it does the form's Cancel and Send.
-bool pressesButton(const QKeyEvent& event) {
-    return event.key() == Qt::Key_Space && event.modifiers() == Qt::NoModifier && !event.isAutoRepeat();
+// Space presses a focused button here, as it does the form's Cancel and Send; true when it did.
+bool pressedBySpace(QKeyEvent& event, const std::function<void()>& press) {
+    if (event.key() != Qt::Key_Space || event.modifiers() != Qt::NoModifier || event.isAutoRepeat()) return false;
+    event.accept();
+    press();
+    return true;
 }
 
 void fillFace(QPainter& painter, const QRectF& face, const QColor& color) {
@@ -151,12 +154,7 @@ protected:
     }
 
     void keyPressEvent(QKeyEvent* event) override {
-        if (!pressesButton(*event)) {
-            QWidget::keyPressEvent(event);
-            return;
-        }
-        event->accept();
-        click();
+        if (!pressedBySpace(*event, [this] { click(); })) QWidget::keyPressEvent(event);
     }
 
     bool event(QEvent* event) override {
@@ -279,12 +277,7 @@ private:
             if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) action_();
         }
         void keyPressEvent(QKeyEvent* event) override {
-            if (!pressesButton(*event)) {
-                QWidget::keyPressEvent(event);
-                return;
-            }
-            event->accept();
-            action_();
+            if (!pressedBySpace(*event, action_)) QWidget::keyPressEvent(event);
         }
 
     private:
@@ -347,7 +340,6 @@ FeedbackScreenshotWell::FeedbackScreenshotWell(FeedbackDraft& draft, QWidget* pa
                           SymbolStyle{m::plusPointSize, FontWeight::medium, ink, std::nullopt});
         },
         FocusRingGround::plain, this);
-
     choose_->setObjectName(QStringLiteral("chooseOrDrop"));
 
     tiles_ = new QWidget(this);
