@@ -85,13 +85,16 @@ TEST(RenderPool, PoolThreadsLeaveAnOrdinaryJobForAnUrgentOne) {
     std::thread::id urgentCaller;
 
     // Twelve chunks; the first of each of the three threads is held until the urgent job
-    // is queued.
+    // is queued. The caller then waits in its chunk for both pool threads to be in urgent
+    // ones, so chunks are left for them to take if they stayed.
     std::jthread ordinary([&] {
         ordinaryCaller = std::this_thread::get_id();
         pool.parallelFor(12, 1, [&](int, int) {
-            if (urgentCame && std::this_thread::get_id() != ordinaryCaller) ++ordinaryBegunByPoolSince;
+            const bool byCaller = std::this_thread::get_id() == ordinaryCaller;
+            if (urgentCame && !byCaller) ++ordinaryBegunByPoolSince;
             ordinaryBegun.add();
             ordinaryHeld.wait();
+            if (byCaller) urgentBegunByPool.reaches(2);
         });
         ordinaryEnded.open();
     });
@@ -126,7 +129,7 @@ TEST(RenderPool, PoolThreadsLeaveAnOrdinaryJobForAnUrgentOne) {
     // Both pool threads are held in urgent chunks now, so none can begin another.
     ASSERT_TRUE(urgentBegunByPool.reaches(2)) << "the pool's threads stayed with the ordinary job";
     EXPECT_TRUE(ordinaryEnded.wait()) << "the ordinary job's caller did not go on with it";
-    EXPECT_EQ(ordinaryBegunByPoolSince.load(), 0);
+    EXPECT_EQ(ordinaryBegunByPoolSince.load(), 0) << "a pool thread began an ordinary chunk with an urgent job queued";
 }
 
 // A render that can come second waits at its start until every urgent render has ended
