@@ -13,10 +13,9 @@ namespace pelmora::testing {
 class Tally {
 public:
     void add() {
-        {
-            std::lock_guard lock(mutex_);
-            ++count_;
-        }
+        // Notified under the lock: a waiter that returns may end the tally at once.
+        std::lock_guard lock(mutex_);
+        ++count_;
         changed_.notify_all();
     }
     // True once `count` reports have come.
