@@ -228,7 +228,7 @@ TEST(ApplicationTermination, EndsTheEventLoopWithoutAskingTheWindowsAgain) {
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    giveUp.start(5000);
+    giveUp.start(pelmora::testing::patientWaitMs);
     // The application's own loop: leaving it clears the quit for the tests that follow,
     // where a nested loop would stay quitting.
     EXPECT_EQ(QCoreApplication::exec(), 0);

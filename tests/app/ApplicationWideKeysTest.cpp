@@ -15,6 +15,7 @@
 #include "feedback/FeedbackWindowController.h"
 #include "watch/WatchCoordinator.h"
 #include "platform/ui/Motion.h"
+#include "support/Patience.h"
 
 namespace pelmora::testing {
 namespace {
@@ -109,7 +110,7 @@ protected:
         window->raise();
         window->activateWindow();
         QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window, 1000));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, pelmora::testing::patientWaitMs));
         QTest::keyClick(window->windowHandle(), key, Qt::ControlModifier);
         QCoreApplication::processEvents();
     }

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/ClickAwayFocus.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -29,7 +30,7 @@ protected:
         notes.setFixedHeight(60);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, pelmora::testing::patientWaitMs));
     }
 
     void startEditing(QWidget& widget) {

@@ -13,6 +13,7 @@
 #include "platform/ui/ViewPalette.h"
 #include "platform/ui/WindowPlacement.h"
 #include "support/ViewPictures.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -114,7 +115,7 @@ TEST_F(MenuBarContentViewTest, RowsShowTheirShortcutsAsThisDesktopWritesThem) {
 TEST_F(MenuBarContentViewTest, TheShortcutsRunTheirRowsWhileTheWindowIsActive) {
     view->show();
     QApplication::setActiveWindow(view.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), 1000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), pelmora::testing::patientWaitMs));
     QTest::keyClick(view.get(), Qt::Key_E, Qt::ControlModifier);
     QTest::keyClick(view.get(), Qt::Key_Comma, Qt::ControlModifier);
     QTest::keyClick(view.get(), Qt::Key_Q, Qt::ControlModifier);

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -14,12 +16,14 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -51,6 +55,15 @@ void setModified(const std::filesystem::path& file, Clock::time_point when) {
     const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
     const timespec times[2] = {{0, UTIME_OMIT}, {since / 1'000'000'000, since % 1'000'000'000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+// Whether the thread `tid` of this process sleeps in the kernel, waiting for something.
+bool sleepsInTheKernel(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    const std::string fields{std::istreambuf_iterator<char>(stat), std::istreambuf_iterator<char>()};
+    // The state follows the name, which is in parentheses and may hold any character.
+    const auto nameEnd = fields.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < fields.size() && fields[nameEnd + 2] == 'S';
 }
 
 // What the watcher told, from its own thread.
@@ -419,13 +432,22 @@ TEST_F(ScreenshotWatcherWatchingTest, ReleasingAWatcherBeforeItsQueueRunsLeavesN
 
 TEST_F(ScreenshotWatcherWatchingTest, AReleaseWhileAttachingWinsOverTheReadyReport) {
     // Attaching reads the clock once the folder's events are set up, just before it would
-    // report ready; it is held there until the release has begun, and well after.
+    // report ready; it is held there until the release is done, which the releasing thread
+    // shows by going to sleep in the kernel: it has nothing to wait for before the release
+    // is done, and then waits for the queue's thread to end.
     std::atomic<bool> attaching = false;
-    std::atomic<bool> releasing = false;
+    std::atomic<pid_t> releaser = 0;
+    std::atomic<bool> sawTheReleaseDone = false;
     ScreenshotWatcher::Timing timing{[&] {
                                          attaching = true;
-                                         while (!releasing) std::this_thread::yield();
-                                         std::this_thread::sleep_for(200ms);
+                                         const QDeadlineTimer patience(eventTimeoutMs);
+                                         while (!patience.hasExpired()) {
+                                             if (releaser != 0 && sleepsInTheKernel(releaser)) {
+                                                 sawTheReleaseDone = true;
+                                                 break;
+                                             }
+                                             std::this_thread::yield();
+                                         }
                                          return now;
                                      },
                                      [](std::chrono::milliseconds) { return true; }};
@@ -434,8 +456,9 @@ TEST_F(ScreenshotWatcherWatchingTest, AReleaseWhileAttachingWinsOverTheReadyRepo
         [this](const std::string& text) { recorder.failure(text); }, [this] { recorder.ready(); }, false, timing);
     watcher->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return attaching.load(); }, eventTimeoutMs));
-    releasing = true;
+    releaser = ::gettid();
     watcher.reset();
+    EXPECT_TRUE(sawTheReleaseDone) << "attaching went on before the release was done";
     EXPECT_EQ(recorder.readies(), 0);
     EXPECT_TRUE(recorder.failures().empty());
 }

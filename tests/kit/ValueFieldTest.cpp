@@ -9,6 +9,7 @@
 
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -24,7 +25,7 @@ protected:
         field->resize(80, 22);
         field->show();
         field->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(field.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(field.get(), pelmora::testing::patientWaitMs));
         active = std::make_unique<QSignalSpy>(field.get(), &ValueField::activeChanged);
         editing = std::make_unique<QSignalSpy>(field.get(), &ValueField::editingChanged);
         // Both callbacks in one list, in the order they came.

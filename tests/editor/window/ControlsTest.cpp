@@ -9,6 +9,7 @@
 #include "editor/window/DropPrompt.h"
 #include "kit/ProminentButton.h"
 #include "platform/ui/Motion.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -111,13 +112,13 @@ TEST_F(ControlsTest, ThePasteButtonIsProminentOnlyWhileItsWindowIsActive) {
     prompt.resize(600, 400);
     prompt.show();
     prompt.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&prompt, pelmora::testing::patientWaitMs));
     EXPECT_TRUE(prompt.pasteButton()->appearsProminent());
     EXPECT_FALSE(prompt.openButton()->appearsProminent());
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, pelmora::testing::patientWaitMs));
     EXPECT_FALSE(prompt.pasteButton()->appearsProminent());
 }
 
@@ -139,7 +140,7 @@ TEST_F(ControlsTest, AProminentButtonInsideAWindowRepaintsWhenTheWindowGoesToThe
     button->setFocusPolicy(Qt::NoFocus);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, pelmora::testing::patientWaitMs));
     QCoreApplication::processEvents();
     PaintCounter counter;
     button->installEventFilter(&counter);
@@ -147,14 +148,14 @@ TEST_F(ControlsTest, AProminentButtonInsideAWindowRepaintsWhenTheWindowGoesToThe
     QWidget other;
     other.show();
     other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, pelmora::testing::patientWaitMs));
     QCoreApplication::processEvents();
     EXPECT_FALSE(button->appearsProminent());
     EXPECT_GE(counter.paints, 1) << "the accent fill would stay until something else repainted the button";
 
     counter.paints = 0;
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, pelmora::testing::patientWaitMs));
     QCoreApplication::processEvents();
     EXPECT_TRUE(button->appearsProminent());
     EXPECT_GE(counter.paints, 1);

@@ -25,6 +25,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
 #include "support/ViewPictures.h"
+#include "support/Patience.h"
 
 namespace pelmora {
 namespace {
@@ -232,7 +233,7 @@ TEST_F(ViewPicturesTest, DropPromptActiveAndInactive) {
     active.resize(560, 360);
     active.show();
     active.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&active));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&active, pelmora::testing::patientWaitMs));
     EXPECT_EQ(writeViewPictures(active, "window-drop-prompt").size(), 4);
     QGuiApplication::setWindowIcon({});
 }

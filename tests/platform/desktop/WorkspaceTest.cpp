@@ -1,7 +1,13 @@
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -10,12 +16,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/desktop/Workspace.h"
+#include "support/Patience.h"
 
 namespace pelmora::platform {
 namespace {
@@ -36,7 +45,7 @@ struct OpenedURLs {
 // Runs the event loop until `done` holds; IPC answers arrive through it.
 template <class Condition>
 bool processEventsUntil(Condition done) {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(pelmora::testing::patientWaitMs);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     return done();
 }
@@ -100,25 +109,55 @@ public:
     }
 };
 
+// The first line written to `fd`, without its end; none when the writer closed it first or
+// wrote nothing whole within the limit.
+std::optional<std::string> readLine(int fd, QDeadlineTimer deadline) {
+    std::string line;
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = ::poll(&ready, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0) return std::nullopt;
+        char byte = 0;
+        const ssize_t got = ::read(fd, &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return std::nullopt;
+        if (byte == '\n') return line;
+        line += byte;
+    }
+}
+
 // A session bus of the test's own, listening in a folder of the test's own; skipped where
 // dbus-daemon is not installed. The daemon is spawned, not started through QProcess: the way
 // QProcess starts a child leaves ThreadSanitizer seeing races that are none in later tests,
-// and the whole test program runs as one process under it.
+// and the whole test program runs as one process under it. Its socket file appears before
+// it listens, and a connection refused meanwhile stays refused under its name, so the test
+// waits for the address the daemon prints once it accepts connections.
 class PrivateBusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).toStdString();
         if (daemon.empty()) GTEST_SKIP() << "no dbus-daemon here";
-        const std::string socket = folder_.path().toStdString() + "/bus";
-        const std::string listen = "--address=unix:path=" + socket;
+        int ends[2];
+        ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+        announcements_ = ends[0];
+        const std::string listen = "--address=unix:path=" + folder_.path().toStdString() + "/bus";
         std::vector<char*> arguments{const_cast<char*>(daemon.c_str()), const_cast<char*>("--session"),
-                                     const_cast<char*>("--nofork"), const_cast<char*>(listen.c_str()), nullptr};
-        if (::posix_spawn(&daemon_, daemon.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) {
+                                     const_cast<char*>("--nofork"), const_cast<char*>(listen.c_str()),
+                                     const_cast<char*>("--print-address"), nullptr};
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        const int spawned = ::posix_spawn(&daemon_, daemon.c_str(), &actions, nullptr, arguments.data(), environ);
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(ends[1]);
+        if (spawned != 0) {
             daemon_ = 0;
             GTEST_SKIP() << "dbus-daemon did not start";
         }
-        address_ = QString::fromStdString("unix:path=" + socket);
-        if (!processEventsUntil([&] { return fs::exists(socket); })) GTEST_SKIP() << "dbus-daemon did not listen";
+        const auto address = readLine(announcements_, QDeadlineTimer(pelmora::testing::patientWaitMs));
+        if (!address || address->empty()) GTEST_SKIP() << "dbus-daemon did not listen";
+        address_ = QString::fromStdString(*address);
     }
 
     void TearDown() override {
@@ -128,6 +167,7 @@ protected:
             ::kill(daemon_, SIGKILL);
             while (::waitpid(daemon_, nullptr, 0) < 0 && errno == EINTR) {}
         }
+        if (announcements_ >= 0) ::close(announcements_);
     }
 
     QDBusConnection connect(const QString& name) { return QDBusConnection::connectToBus(address_, name); }
@@ -135,6 +175,7 @@ protected:
 private:
     QTemporaryDir folder_;
     pid_t daemon_ = 0;
+    int announcements_ = -1;  // the daemon's standard output, where it prints its address
     QString address_;
 };
 

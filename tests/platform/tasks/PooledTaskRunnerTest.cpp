@@ -1,11 +1,8 @@
 #include "platform/tasks/PooledTaskRunner.h"
 
 #include <algorithm>
-#include <thread>
-#include <future>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -13,32 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ThreadGates.h"
+
 namespace pelmora::platform {
 namespace {
 
-// A one-way signal between threads; waiting gives up after a generous bound so a broken
-// runner fails the test instead of hanging it.
-class Gate {
-public:
-    void open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-    bool wait() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
-    }
-    bool isOpen() {
-        std::lock_guard lock(mutex_);
-        return open_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
+using pelmora::testing::Gate;
 
 // The order in which jobs started, shared between threads.
 class StartOrder {
@@ -120,20 +97,19 @@ TEST(PooledTaskRunner, AThrowingUtilityJobGivesItsPlaceToTheNext) {
 TEST(PooledTaskRunner, FinishingForExitDropsWaitingUtilityJobsAndWaitsForTheRunningOne) {
     PooledTaskRunner runner(2);   // one utility job at a time
     std::atomic<int> ran = 0;
-    std::promise<void> release;
-    std::shared_future<void> gate = release.get_future().share();
-    runner.detached(TaskPriority::utility, [&ran, gate] {
-        gate.wait();
+    Gate running, dropped;
+    runner.detached(TaskPriority::utility, [&] {
+        running.open();
+        // Held until the waiting jobs are dropped.
+        dropped.wait();
         ++ran;
     });
-    runner.detached(TaskPriority::utility, [&ran] { ++ran; });
-    runner.detached(TaskPriority::utility, [&ran] { ++ran; });
-    std::thread releaser([&release] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        release.set_value();
-    });
+    ASSERT_TRUE(running.wait());
+    // The waiting jobs share a token that goes, and opens the gate, only with the last of them.
+    std::shared_ptr<void> token(nullptr, [&dropped](void*) { dropped.open(); });
+    runner.detached(TaskPriority::utility, [&ran, token] { ++ran; });
+    runner.detached(TaskPriority::utility, [&ran, token = std::move(token)] { ++ran; });
     runner.finishForExit();
-    releaser.join();
     EXPECT_EQ(ran.load(), 1);
 }
 

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <future>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "support/ThreadGates.h"
 
 namespace pelmora::platform {
 namespace {
@@ -67,34 +70,66 @@ TEST(RenderPool, RethrowsTheFirstErrorAfterEveryChunkRan) {
 // An ordinary job holds every thread when an urgent one comes: the pool's threads leave it
 // between chunks and take the urgent job's instead; its own caller goes on with it.
 TEST(RenderPool, PoolThreadsLeaveAnOrdinaryJobForAnUrgentOne) {
-    using namespace std::chrono_literals;
+    using pelmora::testing::Gate;
+    using pelmora::testing::Tally;
     RenderPool pool(2);
-    std::atomic<bool> urgentComing = false;
-    std::atomic<bool> urgentRunning = false;
-    std::atomic<int> ordinaryStartedByPool = 0;
+    Tally ordinaryBegun;
+    Gate ordinaryHeld;
+    std::atomic<bool> urgentCame = false;
+    std::atomic<int> ordinaryBegunByPoolSince = 0;
+    Gate ordinaryEnded;
+    Gate urgentQueued;
+    Tally urgentBegunByPool;
+    Gate urgentHeld;
     std::thread::id ordinaryCaller;
-    std::thread ordinary([&] {
+    std::thread::id urgentCaller;
+
+    // Twelve chunks; the first of each of the three threads is held until the urgent job
+    // is queued. The caller then waits in its chunk for both pool threads to be in urgent
+    // ones, so chunks are left for them to take if they stayed.
+    std::jthread ordinary([&] {
         ordinaryCaller = std::this_thread::get_id();
-        // Twelve chunks; the first of each thread waits for the urgent job to be on its way.
         pool.parallelFor(12, 1, [&](int, int) {
-            if (urgentRunning && std::this_thread::get_id() != ordinaryCaller) ordinaryStartedByPool++;
-            while (!urgentComing) std::this_thread::sleep_for(1ms);
-            std::this_thread::sleep_for(5ms);
+            const bool byCaller = std::this_thread::get_id() == ordinaryCaller;
+            if (urgentCame && !byCaller) ++ordinaryBegunByPoolSince;
+            ordinaryBegun.add();
+            ordinaryHeld.wait();
+            if (byCaller) urgentBegunByPool.reaches(2);
+        });
+        ordinaryEnded.open();
+    });
+    std::optional<std::jthread> urgent;
+    // Whatever fails, the held chunks go on before the threads are joined.
+    const struct Release {
+        Gate& ordinary;
+        Gate& urgent;
+        ~Release() {
+            ordinary.open();
+            urgent.open();
+        }
+    } release{ordinaryHeld, urgentHeld};
+
+    ASSERT_TRUE(ordinaryBegun.reaches(3)) << "the ordinary job never held every thread";
+    urgent.emplace([&] {
+        urgentCaller = std::this_thread::get_id();
+        const RenderPool::Urgent scope;
+        pool.parallelFor(12, 1, [&](int, int) {
+            // Its caller's first chunk comes after the job is queued.
+            if (std::this_thread::get_id() == urgentCaller) {
+                urgentQueued.open();
+            } else {
+                urgentBegunByPool.add();
+            }
+            urgentHeld.wait();
         });
     });
-    std::this_thread::sleep_for(20ms);
-    {
-        const RenderPool::Urgent urgent;
-        urgentRunning = true;
-        urgentComing = true;
-        pool.parallelFor(12, 1, [&](int, int) {
-            std::this_thread::sleep_for(10ms);
-        });
-        urgentRunning = false;
-    }
-    ordinary.join();
-    // A pool thread may have taken one more ordinary chunk as the urgent job was queued.
-    EXPECT_LE(ordinaryStartedByPool.load(), 2);
+    ASSERT_TRUE(urgentQueued.wait());
+    urgentCame = true;
+    ordinaryHeld.open();
+    // Both pool threads are held in urgent chunks now, so none can begin another.
+    ASSERT_TRUE(urgentBegunByPool.reaches(2)) << "the pool's threads stayed with the ordinary job";
+    EXPECT_TRUE(ordinaryEnded.wait()) << "the ordinary job's caller did not go on with it";
+    EXPECT_EQ(ordinaryBegunByPoolSince.load(), 0) << "a pool thread began an ordinary chunk with an urgent job queued";
 }
 
 // A render that can come second waits at its start until every urgent render has ended

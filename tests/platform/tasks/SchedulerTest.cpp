@@ -5,10 +5,12 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/tasks/Clock.h"
+#include "support/Patience.h"
 
 namespace pelmora::platform {
 namespace {
@@ -104,7 +106,7 @@ TEST(TimerScheduler, CallDueAtOnceComesFromTheEventLoopAndACancelledOneNever) {
     auto cancelled = Scheduler::shared().after(0ms, [&] { ++cancelledMade; });
     cancelled.cancel();
     EXPECT_EQ(made, 0);   // never from inside after()
-    for (int i = 0; i < 20 && made == 0; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made != 0; }, pelmora::testing::patientWaitMs));
     EXPECT_EQ(made, 1);
     EXPECT_FALSE(call.isPending());
     QCoreApplication::processEvents();

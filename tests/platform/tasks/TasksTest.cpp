@@ -1,5 +1,6 @@
 #include "platform/tasks/Tasks.h"
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <optional>
@@ -78,11 +79,16 @@ TEST(Tasks, NothingIsDeliveredToAContextThatIsGone) {
     // The shared runner drops it too.
     auto* owner = new QObject;
     std::atomic<bool> computed = false;
+    // The delivery carries a token that goes only with the last copy of it, once its turn
+    // on the main thread has come and gone.
+    std::atomic<bool> deliveryGone = false;
+    std::shared_ptr<void> token(nullptr, [&deliveryGone](void*) { deliveryGone = true; });
     runInBackground(TaskRunner::shared(), TaskPriority::userInitiated, owner,
-                    [&] { computed = true; return 1; }, [&](int) { delivered = true; });
+                    [&] { computed = true; return 1; },
+                    [&delivered, token = std::move(token)](int) { delivered = true; });
     delete owner;
     ASSERT_TRUE(QTest::qWaitFor([&] { return computed.load(); }, pelmora::testing::patientWaitMs));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return deliveryGone.load(); }, pelmora::testing::patientWaitMs));
     EXPECT_FALSE(delivered);
 }
 

@@ -11,6 +11,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "support/Patience.h"
+
 namespace pelmora::platform {
 namespace {
 
@@ -174,7 +176,7 @@ struct Hosted {
         popover.bind([this](bool value) { presented = value; });
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, pelmora::testing::patientWaitMs));
     }
     void present() {
         auto* content = new FocusingForm;
@@ -252,7 +254,7 @@ TEST(PopoverInAWindow, TakesTheKeyboardForItsFieldAndEscapeBeforeTheWindowsShort
         hosted.anchor->setFocus();
         hosted.present();
         if (!hosted.popover.isInsideWindow()) {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&hosted.popover));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&hosted.popover, pelmora::testing::patientWaitMs));
         }
         EXPECT_EQ(QApplication::focusWidget(), hosted.field) << size.width();
         QTest::keyClicks(QApplication::focusWidget(), "Mine");
