@@ -153,8 +153,7 @@ TEST_F(LaunchRequestsTest, OpenedImagesThatDoNotDecodeShowTheFailureToastWithout
 // The toast of a file that did not open tells of a failure: over an Undo offer it is not
 // dropped with the plain news, but waits and comes up once the offer has had its time.
 TEST_F(LaunchRequestsTest, TheFailureToastOfAnOpenedFileWaitsBehindAnUndoOffer) {
-    const auto offer = EditorToast{QUuid::createUuid(), "New screenshot replaced the one you were editing",
-                                   std::string("Undo"), [] {}};
+    const auto offer = EditorToast::undoOffer("New screenshot replaced the one you were editing", [] {});
     model->showToast(offer);
     auto truncated = pngOf(30, 20);
     truncated.resize(truncated.size() / 2);
