@@ -1,5 +1,17 @@
 # What the end-to-end scripts share; sourced with $work set to the run's work folder.
 
+# How many seconds any one wait lasts before it counts as a fault: for a window, a picture, a
+# launch's or the application's end. A sanitized application on a loaded machine takes many
+# times what it takes on a quiet one, and a wait that is answered ends at once, so only a fault
+# waits it out. PELMORA_E2E_PATIENCE sets it (300 unless set).
+patience=${PELMORA_E2E_PATIENCE:-300}
+case $patience in
+    '' | *[!0-9]* | 0*)
+        echo "end-to-end: PELMORA_E2E_PATIENCE is \"$patience\", not a number of seconds" >&2
+        exit 2
+        ;;
+esac
+
 fail() {
     echo "end-to-end: $*" >&2
     [ -f "$work/pelmora.log" ] && cat "$work/pelmora.log" >&2
@@ -8,41 +20,57 @@ fail() {
 }
 
 # Runs a launch of $pelmora that must fail and say why on stderr: $1 names it in the failure,
-# $2 is what it must say. It is allowed a minute: a loaded machine slows both it and a running
-# application it hands over to.
+# $2 is what it must say. It is allowed the patience: a loaded machine slows both it and a
+# running application it hands over to.
 refused() {
     what=$1
     why=$2
     shift 2
-    timeout 60 "$pelmora" "$@" >"$work/refused.log" 2>&1
+    timeout "$patience" "$pelmora" "$@" >"$work/refused.log" 2>&1
     status=$?
-    [ "$status" -eq 124 ] && fail "$what did not end within a minute"
+    [ "$status" -eq 124 ] && fail "$what did not end within $patience seconds"
     [ "$status" -eq 0 ] && fail "$what reported success"
     [ "$status" -ge 128 ] && fail "$what died of signal $((status - 128))"
     grep -qF -- "$why" "$work/refused.log" || fail "$what did not say \"$why\" (see $work/refused.log)"
 }
 
-# Runs a launch of $pelmora that must succeed, allowing it a minute as refused does; $1 names
-# it in the failure.
+# Runs a launch of $pelmora that must succeed, allowing it the patience as refused does; $1
+# names it in the failure.
 succeeds() {
     what=$1
     shift
-    timeout 60 "$pelmora" "$@" >"$work/launch.log" 2>&1
+    timeout "$patience" "$pelmora" "$@" >"$work/launch.log" 2>&1
     status=$?
-    [ "$status" -eq 124 ] && fail "$what did not end within a minute"
+    [ "$status" -eq 124 ] && fail "$what did not end within $patience seconds"
     [ "$status" -eq 0 ] || fail "$what failed with status $status: $(cat "$work/launch.log")"
 }
 
-# Polls a command twice a second for up to $1 seconds.
-within() {
-    limit=$(($1 * 2))
-    shift
-    i=0
+# Runs a command twice a second until it succeeds, for up to the patience in wall time however
+# long the command itself takes. Once the application ($pid, when set) has ended, the command
+# has one more go: what it waits for can come no later.
+eventually() {
+    # Its own deadline: the command may wait too.
+    local deadline
+    deadline=$(($(date +%s) + patience))
     until "$@"; do
-        i=$((i + 1))
-        [ "$i" -ge "$limit" ] && return 1
+        if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+            "$@"
+            return
+        fi
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
         sleep 0.5
     done
+}
+
+# Forms of eventually for callers that name a number of seconds ($1): what a quiet machine
+# needs at most. A loaded one needs more, so these wait the patience all the same.
+within() {
+    shift
+    eventually "$@"
+}
+within_seconds() {
+    shift
+    eventually "$@"
 }
 
 # A fresh work folder that holds the run's preferences, saved looks and runtime folder (its
@@ -57,24 +85,11 @@ prepare_run() {
     export LSAN_OPTIONS="suppressions=$tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 }
 
-# Runs a command twice a second until it succeeds, for up to $1 seconds of wall time, however
-# long the command itself takes.
-within_seconds() {
-    # Its own deadline: the command may call within_seconds too.
-    local deadline
-    deadline=$(($(date +%s) + $1))
-    shift
-    until "$@"; do
-        [ "$(date +%s)" -ge "$deadline" ] && return 1
-        sleep 0.5
-    done
-}
-
 # A fresh copy in $work/seen.txt of the report of windows and controls that the application
 # writes four times a second to $PELMORA_WIDGET_REPORT (here $work/report.txt).
 fresh_report() {
     rm -f "$work/report.txt"
-    within_seconds 60 test -s "$work/report.txt" || fail "the application wrote no widget report"
+    eventually test -s "$work/report.txt" || fail "the application wrote no widget report"
     cp "$work/report.txt" "$work/seen.txt"
 }
 
@@ -103,6 +118,14 @@ start_window_manager() {
     sleep 1
 }
 
+# Prints the first visible window of the application ($pid) once it has one, for up to the
+# patience; fails early when the application ends.
+first_window() {
+    eventually has_window || return 1
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1
+}
+has_window() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
+
 # Finds the window of the application ($pid) that shows the test shot and sets $editor to it.
 editor=""
 find_editor() {
@@ -115,29 +138,22 @@ find_editor() {
     return 1
 }
 
+# Whether the application ($pid) has ended.
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
 # Presses Ctrl+Q and expects the application ($pid) to end with status 0.
 quit_cleanly() {
     xdotool key --clearmodifiers ctrl+q
-    i=0
-    while kill -0 "$pid" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -ge 120 ] && fail "Ctrl+Q did not quit"
-        sleep 0.5
-    done
+    eventually ended || fail "Ctrl+Q did not quit within $patience seconds"
     wait "$pid"
     status=$?
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
-# Sends SIGTERM and expects the application ($pid) to end within a minute.
+# Sends SIGTERM and expects the application ($pid) to end within the patience.
 terminate() {
     kill -TERM "$pid"
-    i=0
-    while kill -0 "$pid" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -ge 120 ] && fail "the application did not end within a minute of SIGTERM"
-        sleep 0.5
-    done
+    eventually ended || fail "the application did not end within $patience seconds of SIGTERM"
 }
 
 # Whether the application ($pid) has an inotify watch on the folder $1 now: its watch lists

@@ -18,15 +18,14 @@ export PELMORA_WIDGET_REPORT="$work/report.txt"
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-editor=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-[ -n "$editor" ] || fail "no window appeared"
+editor=$(first_window) || fail "no window appeared"
 shows_shot() { "$probe" grab "$editor" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
-within_seconds 90 shows_shot || fail "the editor never showed the shot (see $work/window.png)"
+eventually shows_shot || fail "the editor never showed the shot (see $work/window.png)"
 
 # A fresh report: written by the application four times a second.
 fresh_report() {
     rm -f "$work/report.txt"
-    within_seconds 60 test -s "$work/report.txt" || fail "the application wrote no widget report"
+    eventually test -s "$work/report.txt" || fail "the application wrote no widget report"
     cp "$work/report.txt" "$work/seen.txt"
 }
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
@@ -47,7 +46,7 @@ xdotool windowfocus --sync "$editor" 2>/dev/null
 fresh_report
 xdotool key --clearmodifiers ctrl+o
 dialog_shown() { [ "$(visible_windows)" -ge 2 ]; }
-within_seconds 60 dialog_shown || fail "Ctrl+O opened no file panel"
+eventually dialog_shown || fail "Ctrl+O opened no file panel"
 sleep 1
 "$probe" grab 0 "$work/dialog.png" || fail "could not grab the screen"
 for share in $(quarters "$work/dialog.png"); do
@@ -56,13 +55,13 @@ done
 
 xdotool key --clearmodifiers Escape
 dialog_gone() { [ "$(visible_windows)" -eq 1 ]; }
-within_seconds 60 dialog_gone || fail "Escape left the file panel open"
+eventually dialog_gone || fail "Escape left the file panel open"
 sleep 1
 
 # The editor's own key, typed to whatever has the keyboard now.
 xdotool key --clearmodifiers 1
 card_shown() { fresh_report; grep -q '^bar .*pelmora::ToolPanel' "$work/seen.txt"; }
-within_seconds 60 card_shown || fail "after the file panel closed, key 1 reached no editor (no Looks card)"
+eventually card_shown || fail "after the file panel closed, key 1 reached no editor (no Looks card)"
 
 sleep 0.5
 "$probe" grab 0 "$work/after.png" || fail "could not grab the screen"

@@ -22,8 +22,8 @@ printf '{"exportFormat": "jpeg"}\n' >"$XDG_CONFIG_HOME/pelmora/defaults.json"
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
-within 90 find_editor || fail "the editor never showed the shot"
+first_window >/dev/null || fail "no window appeared"
+eventually find_editor || fail "the editor never showed the shot"
 
 focus_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
 # The replace question: a window of the application's name over the editor, the editor's own
@@ -43,18 +43,18 @@ enter_name() {
 # Ctrl+E, then Return (the sheet's Save…), then the name $1 in the save dialog.
 export_as() {
     xdotool windowfocus --sync "$editor" 2>/dev/null
-    within 60 focus_is Pelmora || fail "the editor never took the keyboard back"
+    eventually focus_is Pelmora || fail "the editor never took the keyboard back"
     xdotool key --clearmodifiers ctrl+e
-    within 60 focus_is Export || fail "Ctrl+E showed no export sheet"
+    eventually focus_is Export || fail "Ctrl+E showed no export sheet"
     xdotool key --clearmodifiers Return
-    within 60 focus_is "Save As" || fail "Save… showed no save dialog"
+    eventually focus_is "Save As" || fail "Save… showed no save dialog"
     enter_name "$1"
 }
 
 # With JPEG chosen, a name typed with ".png" writes JPEG bytes under ".jpg".
 export_as "$out/check.png"
 written() { [ -s "$out/check.jpg" ]; }
-within 60 written || fail "Save… wrote no check.jpg"
+eventually written || fail "Save… wrote no check.jpg"
 is_jpeg "$out/check.jpg" || fail "check.jpg does not hold JPEG bytes"
 [ -e "$out/check.png" ] && fail "a file was written under the typed check.png"
 size=$("$probe" size "$out/check.jpg") || fail "the exported file does not decode"
@@ -67,22 +67,22 @@ height=${size#*x}
 # back to the save dialog, where another name is written.
 printf 'kept' >"$out/check.jpg"
 export_as "$out/check.png"
-within 60 question_has_focus || fail "no question before replacing check.jpg"
+eventually question_has_focus || fail "no question before replacing check.jpg"
 xdotool key --clearmodifiers Escape
-within 60 focus_is "Save As" || fail "keeping check.jpg did not lead back to the save dialog"
+eventually focus_is "Save As" || fail "keeping check.jpg did not lead back to the save dialog"
 enter_name "$out/other.png"
 other_written() { [ -s "$out/other.jpg" ]; }
-within 60 other_written || fail "the save dialog shown again wrote no other.jpg"
+eventually other_written || fail "the save dialog shown again wrote no other.jpg"
 is_jpeg "$out/other.jpg" || fail "other.jpg does not hold JPEG bytes"
 holds "$out/check.jpg" kept || fail "check.jpg was replaced although the question was cancelled"
 
 # And Replace (Return would cancel; Tab moves to Replace) replaces it.
 export_as "$out/check.png"
-within 60 question_has_focus || fail "no question before replacing check.jpg"
+eventually question_has_focus || fail "no question before replacing check.jpg"
 xdotool key --clearmodifiers Tab
 xdotool key --clearmodifiers space
 replaced() { is_jpeg "$out/check.jpg"; }
-within 60 replaced || fail "Replace left check.jpg as it was"
+eventually replaced || fail "Replace left check.jpg as it was"
 [ "$(ls "$out" | tr '\n' ' ')" = "check.jpg other.jpg " ] || fail "unexpected files in the folder: $(ls "$out")"
 
 terminate

@@ -33,7 +33,7 @@ refused "a first beautify of a truncated image" "pelmora: Pelmora couldn't read 
 mkdir "$work/tmp"
 mkdir "$work/tmp/pelmora-$(id -u)"
 chmod 777 "$work/tmp/pelmora-$(id -u)"
-env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout 60 "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
+env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout "$patience" "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
 grep -q "Later launches will not find this one: .*pelmora-$(id -u) is not a folder of this user's alone" "$work/alone.log" ||
     fail "a launch without a safe folder did not say so (see $work/alone.log)"
 [ -e "$work/tmp/pelmora-$(id -u)/pelmora.lock" ] && fail "a launch used a fallback folder open to others"
@@ -46,7 +46,7 @@ mkdir "$work/runtime/pelmora.socket"
 
 "$pelmora" >"$work/pelmora.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+first_window >/dev/null || fail "no window appeared"
 
 # Any of the application's windows showing the shot.
 some_window_shows_shot() {
@@ -60,7 +60,7 @@ some_window_shows_shot && fail "a window showed the shot before it was taken"
 # A screenshot tool writes its file into the watched folder (the Desktop: no pictures folder
 # is set up here), named for the moment it was taken.
 cp "$work/shot.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-within 60 some_window_shows_shot || fail "the new screenshot never reached the editor"
+eventually some_window_shows_shot || fail "the new screenshot never reached the editor"
 
 # A second plain launch hands over to the running one and exits.
 succeeds "a second plain launch"
@@ -96,7 +96,7 @@ find_editor() {
     done
     return 1
 }
-within 60 find_editor || fail "the editor no longer shows the shot"
+eventually find_editor || fail "the editor no longer shows the shot"
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool mousemove --window "$editor" 490 290 click 1
 for step in 1 2 3 4 5 6; do
@@ -115,13 +115,13 @@ while [ "$i" -lt 12 ]; do
     i=$((i + 1))
 done
 asked() { [ "$(windows)" -gt "$before" ]; }
-within 60 asked || fail "no question came up over the unsaved work"
+eventually asked || fail "no question came up over the unsaved work"
 sleep 3
 [ "$(windows)" -eq $((before + 1)) ] || fail "$(($(windows) - before)) windows came up over the unsaved work, not one question"
 
 # SIGTERM ends the application at once, question and all.
 kill -TERM "$pid"
 gone() { ! kill -0 "$pid" 2>/dev/null; }
-# A minute: the sanitizers' checks at exit take their time on a loaded machine.
-within 60 gone || fail "the application did not end within a minute of SIGTERM"
+# The sanitizers' checks at exit take their time on a loaded machine.
+eventually gone || fail "the application did not end within $patience seconds of SIGTERM"
 echo "end-to-end intake: first launches refused, screenshot watched into the editor, launches forwarded, one question, SIGTERM"

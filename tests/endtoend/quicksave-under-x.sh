@@ -18,10 +18,10 @@ desktop="$work/home/Desktop"
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" >"$work/pelmora.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+first_window >/dev/null || fail "no window appeared"
 
 cp "$work/shot.png" "$desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-within 60 find_editor || fail "the new screenshot never reached the editor"
+eventually find_editor || fail "the new screenshot never reached the editor"
 
 # The stage at rest: two pictures a little apart agree. Hints come and go over the bar; a
 # busy machine may take a while over the first renders.
@@ -32,12 +32,12 @@ at_rest() {
     ! "$probe" stage-differs "$work/before.png" "$work/still.png"
 }
 sleep 3
-within 60 at_rest || fail "the stage never came to rest"
+eventually at_rest || fail "the stage never came to rest"
 
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool key --clearmodifiers ctrl+s
 saved() { ls "$desktop" | grep -q "(Pelmora .*)\.png$"; }
-within 60 saved || fail "Ctrl+S wrote nothing to the Desktop"
+eventually saved || fail "Ctrl+S wrote nothing to the Desktop"
 
 # Long enough for the watcher to have judged the saved file, and for the save's toast (and
 # a replacement's) to have gone.

@@ -23,10 +23,9 @@ export QT_SCALE_FACTOR=$scale PELMORA_WIDGET_REPORT="$work/report.txt"
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-[ -n "$wid" ] || fail "no window appeared"
+wid=$(first_window) || fail "no window appeared"
 shows_shot() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
-within_seconds 90 shows_shot || fail "the window never showed the shot (see $work/window.png)"
+eventually shows_shot || fail "the window never showed the shot (see $work/window.png)"
 
 # The editor window's line: "window X Y W H HIT QWidget#editorWindow|TITLE".
 editor_rect() { awk '$1 == "window" && index($7, "QWidget#editorWindow|") == 1 { print $2, $3, $4, $5 }' "$work/seen.txt"; }
@@ -70,7 +69,7 @@ check_tools_and_sheet() {
     for key in 1 2 3 4 5 6; do
         press "$key"
         card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
-        within_seconds 60 card_shown || fail "$what: key $key showed no tool card"
+        eventually card_shown || fail "$what: key $key showed no tool card"
         sleep 0.5   # the card settles into its size
         fresh_report
         bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
@@ -85,13 +84,13 @@ $bad"
         fresh_report
         [ "$(count window pelmora::ExportSheet)" -ge 1 ] || [ "$(count widget pelmora::ExportSheet)" -ge 1 ]
     }
-    within_seconds 60 sheet_shown || fail "$what: a click on Export… showed no export sheet"
+    eventually sheet_shown || fail "$what: a click on Export… showed no export sheet"
     set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
     bad=$(outside window pelmora::ExportSheet "$@" ; outside widget pelmora::ExportSheet "$@")
     [ -z "$bad" ] || fail "$what: the export sheet is not inside the screen: $bad"
     xdotool key --clearmodifiers Escape
     sheet_gone() { fresh_report; [ "$(count window pelmora::ExportSheet)" -eq 0 ] && [ "$(count widget pelmora::ExportSheet)" -eq 0 ]; }
-    within_seconds 60 sheet_gone || fail "$what: Escape left the export sheet open"
+    eventually sheet_gone || fail "$what: Escape left the export sheet open"
 }
 
 # The bar at each size the window can take on this screen; the cards and the sheet at the
@@ -115,7 +114,7 @@ press 1
 sleep 0.5
 press ctrl+l
 popover_shown() { fresh_report; [ "$(count window pelmora::platform::Popover)" -ge 1 ] || [ "$(count bar pelmora::platform::Popover)" -ge 1 ] || [ "$(count widget pelmora::platform::Popover)" -ge 1 ]; }
-within_seconds 60 popover_shown || fail "Ctrl+L showed no save-look popover"
+eventually popover_shown || fail "Ctrl+L showed no save-look popover"
 set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
 bad=$(outside window pelmora::platform::Popover "$@"; outside widget pelmora::platform::Popover "$@"; outside bar pelmora::platform::Popover "$@")
 [ -z "$bad" ] || fail "the save-look popover is not inside the screen: $bad"
@@ -128,11 +127,11 @@ sleep 0.5
 # it is open Escape closes only it, not the colour tool's card.
 press 5
 card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
-within_seconds 60 card_shown || fail "key 5 showed no colour card"
+eventually card_shown || fail "key 5 showed no colour card"
 sleep 0.5
 fresh_report
 click_bar "All backdrops"
-within_seconds 60 popover_shown || fail "the palette button showed no popover"
+eventually popover_shown || fail "the palette button showed no popover"
 set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
 sx=$1 sy=$2 sw=$3 sh=$4
 # The popover's window carries a shadow margin around its body that may hang off the screen.
@@ -143,7 +142,7 @@ bad=$(outside window pelmora::platform::Popover $((sx - margin)) $((sy - margin)
 "$probe" grab 0 "$work/palette.png" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 palette_gone() { fresh_report; [ "$(count window pelmora::platform::Popover)" -eq 0 ] && [ "$(count bar pelmora::platform::Popover)" -eq 0 ]; }
-within_seconds 60 palette_gone || fail "Escape left the backdrop palette open"
+eventually palette_gone || fail "Escape left the backdrop palette open"
 [ "$(count bar pelmora::ToolPanel)" -ge 1 ] || fail "Escape over the backdrop palette closed the colour card too"
 press Escape
 sleep 0.5
@@ -154,7 +153,7 @@ fresh_report
 toasts_before=$(count shown pelmora::ToastView)
 press space
 toast_shown() { fresh_report; [ "$(count shown pelmora::ToastView)" -gt "$toasts_before" ]; }
-within_seconds 60 toast_shown || fail "Space showed no toast"
+eventually toast_shown || fail "Space showed no toast"
 set -- $(editor_rect)
 bad=$(awk -v skip="$toasts_before" -v X="$1" -v Y="$2" -v W="$3" -v H="$4" '
     $1 == "shown" && index($7, "pelmora::ToastView|") == 1 && ++n > skip &&
@@ -164,7 +163,7 @@ bad=$(awk -v skip="$toasts_before" -v X="$1" -v Y="$2" -v W="$3" -v H="$4" '
 # Settings opens whole on the screen, title bar included, however short the screen is.
 press ctrl+comma
 settings_shown() { fresh_report; [ "$(count window pelmora::SettingsView)" -ge 1 ]; }
-within_seconds 60 settings_shown || fail "Ctrl+, showed no settings window"
+eventually settings_shown || fail "Ctrl+, showed no settings window"
 set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
 bad=$(outside window pelmora::SettingsView "$1" $(($2 + 10)) "$3" $(($4 - 10)))
 [ -z "$bad" ] || fail "the settings window is not inside the screen below its title bar: $bad"
