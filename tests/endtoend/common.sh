@@ -110,12 +110,21 @@ outside() {
 count() { awk -v kind="$1" -v cls="$2" '$1 == kind && index($7, cls) == 1' "$work/seen.txt" | wc -l; }
 
 # A plain window manager, as most X desktops have: it frames, places and focuses windows.
+# Returns once it manages the screen, so no window of the test is mapped before it.
 start_window_manager() {
     command -v openbox >/dev/null || fail "openbox is not installed (tools/install-deps installs it)"
+    command -v xprop >/dev/null || fail "xprop is not installed (tools/install-deps installs it)"
     openbox >/dev/null 2>&1 &
     wm=$!
     trap 'kill "$wm" 2>/dev/null' EXIT
-    sleep 1
+    eventually window_manager_runs || fail "the window manager did not start"
+}
+# Whether a window manager runs, as it announces itself: the root window names a check window
+# that names itself. Fails the test when openbox has ended.
+window_manager_runs() {
+    kill -0 "$wm" 2>/dev/null || fail "openbox ended as it started"
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.* # \(0x[0-9a-f]*\)$/\1/p')
+    [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q " # $check\$"
 }
 
 # Prints the first visible window of the application ($pid) once it has one, for up to the
