@@ -14,9 +14,27 @@ esac
 
 fail() {
     echo "end-to-end: $*" >&2
-    [ -f "$work/pelmora.log" ] && cat "$work/pelmora.log" >&2
+    [ -f "$work/pelmora.log" ] && symbolized "$work/pelmora.log" >&2
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     exit 1
+}
+
+# Prints the log $1 with the function and source line added to every frame of a sanitizer's
+# report: the launches report frames as module and offset only (see prepare_run).
+symbolized() {
+    sed -n 's/.*(\(\/[^()+ ]*\)+\(0x[0-9a-f]*\)).*/\1 \2/p' "$1" | sort -u >"$work/frames.txt"
+    for module in $(cut -d ' ' -f 1 "$work/frames.txt" | uniq); do
+        awk -v module="$module" '$1 == module { print $2 }' "$work/frames.txt" >"$work/offsets.txt"
+        # Two lines an address: the function, then the file and line.
+        xargs addr2line -f -C -e "$module" <"$work/offsets.txt" 2>/dev/null | paste - - |
+            paste "$work/offsets.txt" - | sed "s|^|$module+|"
+    done >"$work/names.txt"
+    awk -F '\t' 'names { name[$1] = $2 " " $3; next }
+        match($0, /\(\/[^()+ ]+\+0x[0-9a-f]+\)/) {
+            frame = substr($0, RSTART + 1, RLENGTH - 2)
+            if (frame in name) $0 = $0 " " name[frame]
+        }
+        { print }' names=1 "$work/names.txt" names=0 "$1"
 }
 
 # Runs a launch of $pelmora that must fail and say why on stderr: $1 names it in the failure,
@@ -42,7 +60,7 @@ succeeds() {
     timeout "$patience" "$pelmora" "$@" >"$work/launch.log" 2>&1
     status=$?
     [ "$status" -eq 124 ] && fail "$what did not end within $patience seconds"
-    [ "$status" -eq 0 ] || fail "$what failed with status $status: $(cat "$work/launch.log")"
+    [ "$status" -eq 0 ] || fail "$what failed with status $status: $(symbolized "$work/launch.log")"
 }
 
 # Runs a command twice a second until it succeeds, for up to the patience in wall time however
@@ -81,8 +99,12 @@ prepare_run() {
     mkdir -m 700 "$work/runtime"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
     export QT_QPA_PLATFORM=xcb
-    # Under the address sanitizer, the leak check at exit leaves out the system libraries' own.
+    # Under the address sanitizer, the leak check at exit leaves out the system libraries' own,
+    # matched by module name. Frames stay module and offset: naming them would read the
+    # application's debug information at every exit, for a leak that is suppressed anyway;
+    # fail names them when it shows a report.
     export LSAN_OPTIONS="suppressions=$tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    export ASAN_OPTIONS="symbolize=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 }
 
 # A fresh copy in $work/seen.txt of the report of windows and controls that the application
