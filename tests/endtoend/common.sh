@@ -172,7 +172,8 @@ find_editor() {
 # Whether the application ($pid) has ended.
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 
-# Presses Ctrl+Q and expects the application ($pid) to end with status 0.
+# Presses Ctrl+Q and expects the application ($pid) to end with status 0: a report of the
+# sanitizers at exit, a leak too, fails the test.
 quit_cleanly() {
     xdotool key --clearmodifiers ctrl+q
     eventually ended || fail "Ctrl+Q did not quit within $patience seconds"
@@ -181,10 +182,13 @@ quit_cleanly() {
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
-# Sends SIGTERM and expects the application ($pid) to end within the patience.
+# Sends SIGTERM and expects the application ($pid) to end with status 0, as quit_cleanly does.
 terminate() {
     kill -TERM "$pid"
     eventually ended || fail "the application did not end within $patience seconds of SIGTERM"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
 }
 
 # Whether the application ($pid) has an inotify watch on the folder $1 now: its watch lists

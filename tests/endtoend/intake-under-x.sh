@@ -120,8 +120,5 @@ sleep 3
 [ "$(windows)" -eq $((before + 1)) ] || fail "$(($(windows) - before)) windows came up over the unsaved work, not one question"
 
 # SIGTERM ends the application at once, question and all.
-kill -TERM "$pid"
-gone() { ! kill -0 "$pid" 2>/dev/null; }
-# The sanitizers' checks at exit take their time on a loaded machine.
-eventually gone || fail "the application did not end within $patience seconds of SIGTERM"
+terminate
 echo "end-to-end intake: first launches refused, screenshot watched into the editor, launches forwarded, one question, SIGTERM"
