@@ -157,6 +157,9 @@ first_window() {
 }
 has_window() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
 
+# Whether keys typed now go to a window of the application ($pid).
+application_has_keyboard() { [ "$(xdotool getwindowfocus getwindowpid 2>/dev/null)" = "$pid" ]; }
+
 # Finds the window of the application ($pid) that shows the test shot and sets $editor to it.
 editor=""
 find_editor() {

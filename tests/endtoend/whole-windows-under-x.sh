@@ -147,7 +147,8 @@ for size in $shots; do
     "$pelmora" "$work/shot-$size.png" >"$work/pelmora.log" 2>&1 &
     pid=$!
     eventually find_editor || fail "the editor never showed the $size shot"
-    xdotool windowactivate --sync "$editor" 2>/dev/null || true
+    xdotool windowactivate "$editor" 2>/dev/null
+    eventually application_has_keyboard || fail "the editor never took the keyboard"
     xdotool key --clearmodifiers ctrl+e
     check "the export sheet over a $size shot" "QDialog|Export" pelmora::ProminentButton Copy Cancel Save
     xdotool key --clearmodifiers Escape
