@@ -97,6 +97,7 @@ find_editor() {
     return 1
 }
 eventually find_editor || fail "the editor no longer shows the shot"
+"$probe" grab "$editor" "$work/untilted.png" || fail "could not grab the editor"
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool mousemove --window "$editor" 490 290 click 1
 for step in 1 2 3 4 5 6; do
@@ -104,7 +105,15 @@ for step in 1 2 3 4 5 6; do
     sleep 0.1
 done
 xdotool click 1
-sleep 1
+# The opens come over a socket of their own, which the application may read before these
+# pointer events: they wait until the stage shows the tilt at rest.
+tilt_kept() {
+    "$probe" grab "$editor" "$work/tilted.png" && "$probe" stage-differs "$work/untilted.png" "$work/tilted.png" ||
+        return 1
+    sleep 1
+    "$probe" grab "$editor" "$work/tilted-again.png" && ! "$probe" stage-differs "$work/tilted.png" "$work/tilted-again.png"
+}
+eventually tilt_kept || fail "the pointer did not tilt the shot (see $work/tilted.png)"
 
 # Many opens forwarded over it put up one question between them.
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }

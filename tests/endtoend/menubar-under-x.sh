@@ -38,10 +38,12 @@ if kill -0 "$first" 2>/dev/null; then pid=$first ended=$second; else pid=$second
 # It handed over, or (on a slow start) said the running one did not answer in time.
 wait "$ended"
 [ "$pid" = "$first" ] || mv "$work/twin.log" "$work/pelmora.log"
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "no launch kept running"
 
-menu=$(one_window) || fail "the menu-bar window did not appear alone"
+# The one that stayed keeps running and shows the menu-bar window.
+menu=$(one_window) || {
+    kill -0 "$pid" 2>/dev/null || fail "no launch kept running"
+    fail "the menu-bar window did not appear alone"
+}
 [ "$(window_width "$menu")" -eq 290 ] || fail "the menu-bar window is not 290 wide"
 
 # The "Open Editor" row: below the 70-high header, a divider and the group's top padding.
