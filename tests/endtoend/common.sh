@@ -152,10 +152,10 @@ window_manager_runs() {
 # Prints the first visible window of the application ($pid) once it has one, for up to the
 # patience; fails early when the application ends.
 first_window() {
-    eventually has_window || return 1
+    eventually application_has_window || return 1
     xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1
 }
-has_window() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
+application_has_window() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
 
 # Whether keys typed now go to a window of the application ($pid).
 application_has_keyboard() { [ "$(xdotool getwindowfocus getwindowpid 2>/dev/null)" = "$pid" ]; }
@@ -173,13 +173,13 @@ find_editor() {
 }
 
 # Whether the application ($pid) has ended.
-ended() { ! kill -0 "$pid" 2>/dev/null; }
+application_ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # Presses Ctrl+Q and expects the application ($pid) to end with status 0: a report of the
 # sanitizers at exit, a leak too, fails the test.
 quit_cleanly() {
     xdotool key --clearmodifiers ctrl+q
-    eventually ended || fail "Ctrl+Q did not quit within $patience seconds"
+    eventually application_ended || fail "Ctrl+Q did not quit within $patience seconds"
     wait "$pid"
     status=$?
     [ "$status" -eq 0 ] || fail "exit status $status"
@@ -188,7 +188,7 @@ quit_cleanly() {
 # Sends SIGTERM and expects the application ($pid) to end with status 0, as quit_cleanly does.
 terminate() {
     kill -TERM "$pid"
-    eventually ended || fail "the application did not end within $patience seconds of SIGTERM"
+    eventually application_ended || fail "the application did not end within $patience seconds of SIGTERM"
     wait "$pid"
     status=$?
     [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
