@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "app/TerminalQuoting.h"
+
 namespace pelmora {
 namespace {
 
@@ -114,7 +116,7 @@ std::variant<LaunchRequest, LaunchInfo, std::string> LaunchRequest::parse(std::s
         } else if (!optionsEnded && argument == "--version") {
             return LaunchInfo::version;
         } else if (!optionsEnded && argument.starts_with('-')) {
-            return "Unknown option: " + argument + " (pelmora --help lists the options)";
+            return "Unknown option: " + quotedForTerminal(argument) + " (pelmora --help lists the options)";
         } else if (!argument.empty()) {
             const std::filesystem::path file(argument);
             request.files.push_back(file.is_absolute() ? file : workingFolder / file);

@@ -29,7 +29,7 @@ struct LaunchRequest {
     //   --beautify [FILE…]        beautify
     //   --help, -h / --version    only print the usage / the name and version
     // "--" ends the options; relative files are taken from `workingFolder`. An unknown
-    // option gives its error text instead.
+    // option gives its error text instead, the option in it quoted as a terminal shows it.
     static std::variant<LaunchRequest, LaunchInfo, std::string> parse(std::span<const std::string> arguments,
                                                                       const std::filesystem::path& workingFolder);
 };

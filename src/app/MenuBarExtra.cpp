@@ -14,6 +14,7 @@
 #include "platform/desktop/TrayPanel.h"
 #include "platform/desktop/TrayPanelWatcher.h"
 #include "platform/ui/ViewPalette.h"
+#include "platform/ui/WindowForward.h"
 #include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
@@ -107,8 +108,6 @@ QPoint MenuBarExtra::popupPosition(const QRect& icon, const QRect& screen, const
 
 void MenuBarExtra::show() {
     if (!window_) return;
-    // A launch that brings the application forward brings a minimised window back too.
-    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
     window_->adjustSize();
     if (tray_) {
         const QRect icon = tray_->geometry();
@@ -119,9 +118,8 @@ void MenuBarExtra::show() {
         // The same place every time it comes back: the middle of the screen the user is on.
         platform::placeCentred(window_, window_->size(), platform::screenForNewWindow());
     }
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // A launch that brings the application forward brings a minimised window back too.
+    platform::bringForward(*window_);
 }
 
 void MenuBarExtra::dismiss() {

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "app/TerminalQuoting.h"
+
 #include "intake/ScreenshotImage.h"
 #include "platform/desktop/Pasteboard.h"
 
@@ -21,7 +23,7 @@ std::vector<std::string> NotOpenedFiles::lines(std::span<const std::filesystem::
     std::vector<std::string> said;
     for (std::size_t at = 0; at < files.size(); ++at) {
         const std::string& name = at < names.size() ? names[at] : files[at].native();
-        said.push_back(name + ": " + reason(files[at]));
+        said.push_back(quotedForTerminal(name) + ": " + reason(files[at]));
     }
     if (leftOut > 0) {
         said.push_back(std::to_string(leftOut) + (leftOut == 1 ? " more file was" : " more files were") +

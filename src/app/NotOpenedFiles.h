@@ -21,8 +21,9 @@ struct NotOpenedFiles {
     // Why `file`, which did not decode, did not open.
     static std::string reason(const std::filesystem::path& file);
 
-    // One line a file, "NAME: reason", `names[i]` naming `files[i]` as it was given; then,
-    // when `leftOut` files after them were never looked at, a line that says so.
+    // One line a file, "NAME: reason", `names[i]` naming `files[i]` as it was given (quoted
+    // when a terminal would not show it as it is); then, when `leftOut` files after them were
+    // never looked at, a line that says so.
     static std::vector<std::string> lines(std::span<const std::filesystem::path> files,
                                           std::span<const std::string> names, std::size_t leftOut = 0);
 };

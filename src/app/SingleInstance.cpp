@@ -1,15 +1,23 @@
 #include "app/SingleInstance.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <span>
+#include <utility>
+#include <vector>
 
+#include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -94,6 +102,29 @@ struct MessageReader {
     }
 };
 
+// Between attempts to reach a holder that does not listen yet: short at first, since it
+// usually is about to, then longer for one that starts slowly.
+constexpr std::chrono::milliseconds firstRetryPause{20};
+constexpr std::chrono::milliseconds longestRetryPause{200};
+
+// Turns the event loop for `pause`, so that a primary on this thread goes on meanwhile.
+void pauseFor(std::chrono::milliseconds pause) {
+    QEventLoop loop;
+    QTimer::singleShot(pause, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Whether a launch holds the lock at `lockFile` now. Finding out takes the lock shared and
+// gives it back at once, which a launch meeting it in that moment knows to try again.
+bool isLocked(const std::filesystem::path& lockFile) {
+    const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    // A running instance only ever locks a regular file there.
+    const bool locked = isRegularFile(descriptor) && ::flock(descriptor, LOCK_SH | LOCK_NB) != 0;
+    ::close(descriptor);
+    return locked;
+}
+
 }  // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
@@ -103,7 +134,10 @@ SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
 }
 
 SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)) {}
+    : SingleInstance(std::move(folder), Patience{}, parent) {}
+
+SingleInstance::SingleInstance(std::filesystem::path folder, Patience patience, QObject* parent)
+    : QObject(parent), folder_(std::move(folder)), patience_(patience) {}
 
 SingleInstance::~SingleInstance() {
     if (server_) server_->close();
@@ -173,7 +207,11 @@ bool SingleInstance::tryHoldLock() {
             return true;
         }
         if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            // A later launch finding out whether the lock is held holds it shared for a
+            // moment; only an exclusive holder is a running instance.
+            const bool onlyProbed = ::flock(descriptor, LOCK_SH | LOCK_NB) == 0;
             ::close(descriptor);
+            if (onlyProbed) continue;
             primary_ = false;
             return false;
         }
@@ -247,59 +285,72 @@ void SingleInstance::serve(QLocalSocket* socket) {
         else answer({});
         emit requestForwarded(*request);
     });
-    deadline->start(connectionTimeout);
+    deadline->start(patience_.request);
 }
 
-SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request, std::chrono::milliseconds timeout,
-                                                  std::chrono::milliseconds replyTimeout) {
+SingleInstance::Forwarded SingleInstance::forward(const LaunchRequest& request) {
+    using Silence = Forwarded::Silence;
     const auto path = socketPath();
     if (!path) return {};
     QElapsedTimer elapsed;
     elapsed.start();
     const auto message = arrayOf(launch_message::encode(request));
-
-    // The primary may hold the lock a moment before it listens: try again until the
-    // time-out.
-    while (elapsed.elapsed() < timeout.count()) {
-        QLocalSocket socket;
-        QEventLoop loop;
-        MessageReader reader;
-        std::optional<LaunchReply> reply;
-        bool connected = false;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(&socket, &QLocalSocket::connected, &loop, [&] {
-            connected = true;
-            socket.write(message);
-            deadline.start(std::max<qint64>(1, replyTimeout.count()));
-        });
-        connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
-            if (const auto payload = reader.take(socket)) {
-                reply = launch_message::decodeReply(bytesOf(*payload));
-                loop.quit();
-            } else if (reader.refused) {
-                loop.quit();
-            }
-        });
-        connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
-        connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError error) {
-            if (error != QLocalSocket::PeerClosedError) loop.quit();
-        });
-        deadline.start(std::max<qint64>(1, timeout.count() - elapsed.elapsed()));
-        socket.connectToServer(QString::fromStdString(path->string()));
-        if (socket.state() != QLocalSocket::UnconnectedState) loop.exec();
-        // What arrived together with the close is still read.
-        if (!reply && socket.bytesAvailable() > 0) {
-            if (const auto payload = reader.take(socket)) reply = launch_message::decodeReply(bytesOf(*payload));
+    auto pause = firstRetryPause;
+    while (true) {
+        const auto left = patience_.listening - std::chrono::milliseconds(elapsed.elapsed());
+        if (auto forwarded = tryForward(*path, message, left)) return *forwarded;
+        // Nobody listens yet. A holder still starting keeps the lock; one that ended, however
+        // it ended, has let it go.
+        if (!lockIsHeld()) return {Forwarded::Kind::unreachable, Silence::noHolder, {}};
+        const auto stillLeft = patience_.listening - std::chrono::milliseconds(elapsed.elapsed());
+        if (stillLeft <= std::chrono::milliseconds::zero()) {
+            return {Forwarded::Kind::unreachable, Silence::notListening, {}};
         }
-        if (reply) return {Forwarded::Kind::answered, *reply};
-        if (connected) return {};
-        QEventLoop pause;
-        QTimer::singleShot(50, &pause, &QEventLoop::quit);
-        pause.exec();
+        pauseFor(std::min(pause, stillLeft));
+        pause = std::min(pause * 2, longestRetryPause);
     }
-    return {};
 }
+
+std::optional<SingleInstance::Forwarded> SingleInstance::tryForward(const std::filesystem::path& path,
+                                                                    const QByteArray& message,
+                                                                    std::chrono::milliseconds connecting) {
+    QLocalSocket socket;
+    QEventLoop loop;
+    MessageReader reader;
+    std::optional<LaunchReply> reply;
+    bool connected = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(&socket, &QLocalSocket::connected, &loop, [&] {
+        connected = true;
+        socket.write(message);
+        deadline.start(std::max(std::chrono::milliseconds(1), patience_.answer));
+    });
+    connect(&socket, &QLocalSocket::readyRead, &loop, [&] {
+        if (const auto payload = reader.take(socket)) {
+            reply = launch_message::decodeReply(bytesOf(*payload));
+            loop.quit();
+        } else if (reader.refused) {
+            loop.quit();
+        }
+    });
+    connect(&socket, &QLocalSocket::disconnected, &loop, &QEventLoop::quit);
+    connect(&socket, &QLocalSocket::errorOccurred, &loop, [&](QLocalSocket::LocalSocketError error) {
+        if (error != QLocalSocket::PeerClosedError) loop.quit();
+    });
+    deadline.start(std::max(std::chrono::milliseconds(1), connecting));
+    socket.connectToServer(QString::fromStdString(path.string()));
+    if (socket.state() != QLocalSocket::UnconnectedState) loop.exec();
+    // What arrived together with the close is still read.
+    if (!reply && socket.bytesAvailable() > 0) {
+        if (const auto payload = reader.take(socket)) reply = launch_message::decodeReply(bytesOf(*payload));
+    }
+    if (reply) return Forwarded{Forwarded::Kind::answered, Forwarded::Silence::none, *reply};
+    if (connected) return Forwarded{Forwarded::Kind::unreachable, Forwarded::Silence::noAnswer, {}};
+    return std::nullopt;
+}
+
+bool SingleInstance::lockIsHeld() const { return folder_ && isLocked(*folder_ / lockName); }
 
 }  // namespace pelmora

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include <QByteArray>
 #include <QObject>
 
 #include "app/LaunchRequest.h"
@@ -33,6 +34,12 @@ namespace pelmora {
 // When no guard can be had (no safe folder, no lock file, no listening socket) the launch
 // still runs, and trouble() says why, for the user to read.
 //
+// A later launch that finds the lock held but nobody listening yet keeps trying: the
+// holder may still be building its application, which a cold or busy machine makes slow.
+// It gives up when the holder ends (the lock goes with its process, however it ended),
+// when the holder has not listened within a generous patience, or when the holder took the
+// request and gave no answer in time.
+//
 // Main thread; the primary answers between events of its event loop. `forward` runs a
 // local event loop until the answer comes, so a primary on the same thread (tests) still
 // answers.
@@ -48,14 +55,29 @@ public:
 
     struct Forwarded {
         enum class Kind { answered, unreachable };
+        // Why a request went unanswered: nobody holds the lock (its holder ended, or there
+        // never was one), the holder did not listen within the patience, or it took the
+        // request and gave no answer.
+        enum class Silence { none, noHolder, notListening, noAnswer };
         Kind kind = Kind::unreachable;
+        Silence silence = Silence::noHolder;
         LaunchReply reply;   // when answered
     };
 
-    // For a connection and its request; the answer to a request may take longer, since
-    // a beautify request decodes its image first.
-    static constexpr std::chrono::milliseconds connectionTimeout{3000};
-    static constexpr std::chrono::milliseconds answerTimeout{30000};
+    // How long each side waits for the other.
+    struct Patience {
+        // A later launch, for a holder of the lock to listen: starting the application may
+        // take many seconds on a cold or busy machine.
+        std::chrono::milliseconds listening{60000};
+        // The primary, for a connection to bring its whole request; a client never makes
+        // it wait longer.
+        std::chrono::milliseconds request{3000};
+        // A later launch, for the answer once its request is sent: a request that opens or
+        // beautifies is answered once its image has decoded, and one taken by a primary that
+        // has only just begun to listen once that has started.
+        std::chrono::milliseconds answer{30000};
+    };
+
     static constexpr const char* lockName = "pelmora.lock";
     static constexpr const char* socketName = "pelmora.socket";
     static constexpr const char* malformedText = "Pelmora couldn't understand that request.";
@@ -63,6 +85,7 @@ public:
     // Over the user's private folder (privateFolder()); over `folder` as given (tests).
     SingleInstance(QObject* parent = nullptr);
     explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr);
+    SingleInstance(std::filesystem::path folder, Patience patience, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // The folder for the lock and socket, or why no safe one can be had.
@@ -85,10 +108,8 @@ public:
     bool isPrimary() const { return primary_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // Sends `request` to the primary, trying to reach it for at most `timeout`, and waits
-    // for its answer at most `answerTimeout` after sending.
-    Forwarded forward(const LaunchRequest& request, std::chrono::milliseconds timeout = connectionTimeout,
-                      std::chrono::milliseconds replyTimeout = answerTimeout);
+    // Sends `request` to the primary and waits for its answer, within the patience.
+    Forwarded forward(const LaunchRequest& request);
 
     std::optional<std::filesystem::path> socketPath() const;
 
@@ -100,8 +121,13 @@ private:
     void acceptConnections();
     void serve(QLocalSocket* socket);
     void listen();
+    // Connects and asks once; none when nobody listens.
+    std::optional<Forwarded> tryForward(const std::filesystem::path& socket, const QByteArray& message,
+                                        std::chrono::milliseconds connecting);
+    bool lockIsHeld() const;
 
     std::optional<std::filesystem::path> folder_;
+    Patience patience_;
     std::optional<std::string> trouble_;
     int lockDescriptor_ = -1;
     bool primary_ = false;

@@ -95,8 +95,10 @@ WidgetReport::WidgetReport(QString file, QObject* parent) : QObject(parent), fil
 bool WidgetReport::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show) {
         auto* toast = qobject_cast<ToastView*>(watched);
-        // Once a toast: a card shown again as the bar lays itself out is the same toast.
-        if (toast && toast->window()->isVisible() && !toast->property("reportedShown").toBool()) {
+        // Once a toast: a card shown again as the bar lays itself out is the same toast. One
+        // in a minimised window has not come up yet; it does when the window is restored.
+        const QWidget* window = toast ? toast->window() : nullptr;
+        if (toast && window->isVisible() && !window->isMinimized() && !toast->property("reportedShown").toBool()) {
             toast->setProperty("reportedShown", true);
             shownToasts_ += line("shown", toast, QString::fromStdString(toast->toast().text));
             write();

@@ -16,9 +16,10 @@ namespace pelmora {
 //   widget X Y W H HIT CLASS|LABEL     any other visible button (its text, accessible name or
 //                                      tip) or card, line of the export sheet or toast (its
 //                                      text)
-//   shown X Y W H HIT CLASS|TEXT       a toast that came up in a visible window, where it came
-//                                      up; one line for every toast since the start, oldest
-//                                      first, so a toast is never missed between two reports
+//   shown X Y W H HIT CLASS|TEXT       a toast that came up in a visible window not minimised,
+//                                      where it came up; one line for every toast since the
+//                                      start, oldest first, so a toast is never missed between
+//                                      two reports
 class WidgetReport : public QObject {
     Q_OBJECT
 public:

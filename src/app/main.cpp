@@ -80,10 +80,7 @@ public:
     }
 };
 
-bool editorIsVisible() {
-    const QWidget* window = EditorWindowController::shared().window();
-    return window && window->isVisible() && !window->isMinimized();
-}
+bool editorIsVisible() { return EditorWindowController::shared().windowOnScreen() != nullptr; }
 
 // Ctrl+E and the bar's Export show the sheet on the editor window; the sheet's save-look link
 // opens the same form the looks panel uses.

@@ -8,8 +8,11 @@
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QStringDecoder>
+#include <QUrl>
+#include <QVariant>
 
 #include "platform/desktop/BundleInfo.h"
+#include "platform/desktop/ReceivedBytes.h"
 #include "platform/tasks/Scheduler.h"
 
 namespace pelmora {
@@ -24,6 +27,16 @@ bool isStatusError(QNetworkReply::NetworkError error) {
     if (code >= 201 && code <= 299) return true;       // content errors: 4xx
     if (code >= 401 && code <= 499) return true;       // server errors: 5xx
     return error == QNetworkReply::ProtocolInvalidOperationError;  // 400
+}
+
+// The port a connection to `url` goes to.
+quint16 portOf(const QUrl& url) {
+    return quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
+
+bool isRedirect(const QVariant& status) {
+    const int code = status.toInt();
+    return code >= 300 && code <= 399;
 }
 
 // One request in flight: owns its reply, and reports once.
@@ -44,7 +57,10 @@ public:
         manager_ = new QNetworkAccessManager;
         reply_ = manager_->post(request, body);
         limitReading();
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { limitReading(); });
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+            limitReading();
+            noteHeaders();
+        });
         connect(reply_, &QNetworkReply::readyRead, this, [this] { keepBody(); });
         connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) { judgeRedirect(target); });
         connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
@@ -52,12 +68,15 @@ public:
             timedOut_ = true;
             if (reply_) reply_->abort();
         });
+        headerPort_ = portOf(request.url());
+        headerCount_ = scheduler.every(FeedbackClient::headerCountInterval, [this] { countHeaderBytes(); });
     }
 
     // The reply has finished by now, so its connection is closed or idle; deleting the
     // manager closes an idle one and ends the network thread.
     ~PendingPost() override {
         deadline_.cancel();
+        headerCount_.cancel();
         if (manager_) manager_->deleteLater();
     }
 
@@ -102,10 +121,33 @@ private:
         reply_->abort();
     }
 
+    // Qt reads header lines into memory until the blank line that ends them, with no limit
+    // of its own and nothing to tell until they are complete; only the connection's byte
+    // count, which the kernel keeps, shows an answer that never gets there.
+    void countHeaderBytes() {
+        const bool over = platform::tcpBytesReceivedFromPort(headerPort_) > FeedbackClient::headerBytesLimit;
+        if (!over || !wasOverLimit_) {
+            wasOverLimit_ = over;
+            return;
+        }
+        endlessHeaders_ = true;
+        headerCount_.cancel();
+        if (reply_) reply_->abort();
+    }
+
+    // The answer's headers are complete: from here the kept limit bounds what is read. A
+    // redirect that is followed brings another answer, whose headers are counted in turn.
+    void noteHeaders() {
+        if (!reply_ || isRedirect(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute))) return;
+        headerCount_.cancel();
+    }
+
     // Only a move to another https address is followed; anything else ends the request
     // with the redirect's own status, so a downgrade is never taken.
     void judgeRedirect(const QUrl& target) {
         if (target.scheme() == QLatin1String("https")) {
+            headerPort_ = portOf(target);
+            wasOverLimit_ = false;
             emit reply_->redirectAllowed();
             return;
         }
@@ -116,6 +158,9 @@ private:
     FeedbackClient::Outcome outcome() {
         using ServerError = FeedbackClient::ServerError;
         using NetworkError = FeedbackClient::NetworkError;
+        if (endlessHeaders_) {
+            return FeedbackClient::ClientError(NetworkError{QStringLiteral("The answer's headers did not end.")});
+        }
         if (timedOut_) return FeedbackClient::ClientError(NetworkError{QStringLiteral("The request timed out.")});
         if (refusedRedirectStatus_ != 0) {
             return FeedbackClient::ClientError(
@@ -133,6 +178,7 @@ private:
     void finish() {
         if (!reply_) return;
         deadline_.cancel();
+        headerCount_.cancel();
         keepBody();
         const auto result = outcome();
         reply_->deleteLater();
@@ -151,6 +197,10 @@ private:
     bool hasContext_;
     FeedbackClient::Done done_;
     platform::ScheduledCall deadline_;
+    platform::ScheduledCall headerCount_;  // while the answer's headers are awaited
+    quint16 headerPort_ = 0;
+    bool wasOverLimit_ = false;  // at the count before
+    bool endlessHeaders_ = false;
     QByteArray body_;
     bool truncated_ = false;
     bool cut_ = false;           // the answer went past the kept limit and was stopped

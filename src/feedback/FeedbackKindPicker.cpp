@@ -1,9 +1,14 @@
 #include "feedback/FeedbackKindPicker.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/FocusRing.h"
 #include "feedback/FeedbackMetrics.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
@@ -60,6 +65,47 @@ FeedbackKindPicker::FeedbackKindPicker(QWidget* parent) : QWidget(parent) {
         });
     }
     setFixedHeight(int(m::segmentHeight + 2 * m::inset));
+    setObjectName(QStringLiteral("kindPicker"));
+    setAccessibleName(QStringLiteral("What kind?"));
+    // Tab reaches it; a click on a segment chooses without taking the focus from a field.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+std::optional<Feedback::Kind> FeedbackKindPicker::stepped(std::optional<Feedback::Kind> current, int step) {
+    const auto& kinds = Feedback::allKinds;
+    const auto last = std::ptrdiff_t(kinds.size()) - 1;
+    std::ptrdiff_t index = step > 0 ? 0 : last;
+    if (current) index = std::find(kinds.begin(), kinds.end(), *current) - kinds.begin() + step;
+    if (index < 0 || index > last) return std::nullopt;
+    return kinds[std::size_t(index)];
+}
+
+void FeedbackKindPicker::keyPressEvent(QKeyEvent* event) {
+    // Keys held with Ctrl or Alt are the window's and the desktop's.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: step = 1; break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: step = -1; break;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // The arrows already chose: nothing to press, and nothing passed on to the form.
+            event->accept();
+            return;
+        default: QWidget::keyPressEvent(event); return;
+    }
+    // Taken either way, so the form around does not scroll instead.
+    event->accept();
+    if (const auto kind = stepped(selection_, step)) {
+        setSelection(kind);
+        emit chosen(*kind);
+    }
 }
 
 void FeedbackKindPicker::setSelection(std::optional<Feedback::Kind> kind) {
@@ -77,9 +123,12 @@ KindSegment* FeedbackKindPicker::segment(Feedback::Kind kind) const {
 void FeedbackKindPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const ViewPalette colors = ViewPalette::from(palette());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(ViewPalette::withOpacity(ViewPalette::from(palette()).primary, m::troughOpacity));
+    painter.setBrush(ViewPalette::withOpacity(colors.primary, m::troughOpacity));
     painter.drawRoundedRect(QRectF(rect()), m::radius, m::radius);
+    // Inside the trough's edge, in the gap around the segments.
+    if (hasFocus()) paintFocusRing(painter, QRectF(rect()), m::radius, colors);
 }
 
 KindSegment::KindSegment(Feedback::Kind kind, QWidget* parent) : QWidget(parent), kind_(kind) {

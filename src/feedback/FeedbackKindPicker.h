@@ -12,8 +12,10 @@ namespace pelmora {
 class KindSegment;
 
 // The segmented choice of a message's kind: one segment per kind in a faint trough, the
-// chosen one filled with the accent colour. Nothing clears the choice. Owns no data: the
-// form sets the selection and hears the user's choice.
+// chosen one filled with the accent colour. Nothing clears the choice. One stop for Tab,
+// wearing the focus ring while it has the focus; there the arrow keys move the choice (from
+// none, Right and Down take the first kind, Left and Up the last) and stop at either end.
+// Owns no data: the form sets the selection and hears the user's choice.
 class FeedbackKindPicker : public QWidget {
     Q_OBJECT
 public:
@@ -32,8 +34,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The kind one step from `current` (+1 towards the end, −1 towards the start; from none,
+    // the first or the last), or none past either end.
+    static std::optional<Feedback::Kind> stepped(std::optional<Feedback::Kind> current, int step);
+
     std::optional<Feedback::Kind> selection_;
     std::array<KindSegment*, 4> segments_{};
 };

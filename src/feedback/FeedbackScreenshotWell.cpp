@@ -4,6 +4,7 @@
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "kit/FocusRing.h"
 #include "feedback/FeedbackDraft.h"
 #include "feedback/FeedbackMetrics.h"
 #include "platform/codecs/ImageIO.h"
@@ -37,6 +39,14 @@ using platform::ViewPalette;
 namespace {
 
 QRectF faceShape(const QRectF& face) { return face; }
+
+// Space presses a focused button here, as it does the form's Cancel and Send; true when it did.
+bool pressedBySpace(QKeyEvent& event, const std::function<void()>& press) {
+    if (event.key() != Qt::Key_Space || event.modifiers() != Qt::NoModifier || event.isAutoRepeat()) return false;
+    event.accept();
+    press();
+    return true;
+}
 
 void fillFace(QPainter& painter, const QRectF& face, const QColor& color) {
     painter.setPen(Qt::NoPen);
@@ -87,13 +97,16 @@ void paintThumbnail(QPainter& painter, const QRectF& face, const QImage& image, 
 }  // namespace
 
 // One tile of the nothing-attached row: a face of 112 × 70 and a caption under it; the
-// whole tile takes clicks and hovering, and a disabled tile never shows its hover look.
+// whole tile takes clicks and hovering, and a disabled tile never shows its hover look. Tab
+// reaches an enabled tile, which then wears the focus ring round its face, and Space presses it.
 class FeedbackWellTile : public QWidget {
 public:
     using Face = std::function<void(QPainter&, const QRectF& face, double highlight, int spinnerStep)>;
 
-    FeedbackWellTile(Face face, QWidget* parent) : QWidget(parent), face_(std::move(face)) {
+    FeedbackWellTile(Face face, FocusRingGround ground, QWidget* parent)
+        : QWidget(parent), face_(std::move(face)), ground_(ground) {
         setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
         const QFontMetricsF metrics(captionFont());
         setFixedSize(int(m::faceWidth), int(std::ceil(m::faceHeight + m::captionGap + metrics.height())));
         spinner_.setInterval(80);
@@ -128,14 +141,20 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         face_(painter, faceRect(), highlight_, spinnerStep_);
+        const ViewPalette colors = ViewPalette::from(palette());
+        if (hasFocus()) paintFocusRing(painter, faceRect(), m::faceRadius, colors, ground_);
         painter.setFont(captionFont());
-        painter.setPen(ViewPalette::from(palette()).secondary);
+        painter.setPen(colors.secondary);
         painter.drawText(QRectF(0, m::faceHeight + m::captionGap, width(), height() - m::faceHeight - m::captionGap),
                          Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, caption_);
     }
 
     void mouseReleaseEvent(QMouseEvent* event) override {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) click();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (!pressedBySpace(*event, [this] { click(); })) QWidget::keyPressEvent(event);
     }
 
     bool event(QEvent* event) override {
@@ -157,6 +176,7 @@ protected:
 
 private:
     Face face_;
+    FocusRingGround ground_;  // what the face shows under the focus ring
     QString caption_;
     std::function<void()> action_;
     bool hovered_ = false;
@@ -234,12 +254,15 @@ private:
         }
     };
 
+    // Tab reaches it, and it wears the focus ring round its disc; Space presses it.
     class RemoveButton : public QWidget {
     public:
         RemoveButton(std::function<void()> action, QWidget* parent) : QWidget(parent), action_(std::move(action)) {
+            setObjectName(QStringLiteral("remove"));
             setToolTip(QStringLiteral("Remove"));
             setAccessibleName(QStringLiteral("Remove"));
             setCursor(Qt::ArrowCursor);
+            setFocusPolicy(Qt::TabFocus);
         }
 
     protected:
@@ -248,9 +271,13 @@ private:
             Symbols::draw(painter, "xmark.circle.fill", QRectF(rect()),
                           SymbolStyle{m::removePointSize, FontWeight::regular, Qt::white,
                                       QColor(0, 0, 0, int(255 * m::removeDiscOpacity))});
+            if (hasFocus()) paintFocusRing(painter, QRectF(rect()), width() / 2.0, ViewPalette::from(palette()));
         }
         void mouseReleaseEvent(QMouseEvent* event) override {
             if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) action_();
+        }
+        void keyPressEvent(QKeyEvent* event) override {
+            if (!pressedBySpace(*event, action_)) QWidget::keyPressEvent(event);
         }
 
     private:
@@ -289,7 +316,8 @@ FeedbackScreenshotWell::FeedbackScreenshotWell(FeedbackDraft& draft, QWidget* pa
                           SymbolStyle{m::plusDiscPointSize, FontWeight::regular, Qt::white, colors.accent});
             painter.restore();
         },
-        this);
+        FocusRingGround::picture, this);
+    shot_->setObjectName(QStringLiteral("thisShot"));
     choose_ = new FeedbackWellTile(
         [this](QPainter& painter, const QRectF& face, double highlight, int step) {
             const ViewPalette colors = ViewPalette::from(palette());
@@ -311,7 +339,8 @@ FeedbackScreenshotWell::FeedbackScreenshotWell(FeedbackDraft& draft, QWidget* pa
             Symbols::draw(painter, "plus", face.center(),
                           SymbolStyle{m::plusPointSize, FontWeight::medium, ink, std::nullopt});
         },
-        this);
+        FocusRingGround::plain, this);
+    choose_->setObjectName(QStringLiteral("chooseOrDrop"));
 
     tiles_ = new QWidget(this);
     auto* tileRow = new QHBoxLayout(tiles_);

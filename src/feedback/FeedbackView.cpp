@@ -223,6 +223,10 @@ QWidget* FeedbackView::buildForm() {
     email_->editor()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     connect(email_, &FeedbackTextField::textEdited, &draft_, &FeedbackDraft::setReplyEmail);
     well_ = new FeedbackScreenshotWell(draft_, body);
+    // The keyboard focus lands on the editors inside the fields.
+    subject_->editor()->setObjectName(QStringLiteral("subject"));
+    message_->editor()->setObjectName(QStringLiteral("message"));
+    email_->editor()->setObjectName(QStringLiteral("email"));
 
     column->addLayout(section(labels_[kindSection], kindPicker_));
     column->addLayout(section(labels_[subjectSection], subject_));
@@ -268,8 +272,10 @@ QWidget* FeedbackView::buildForm() {
     footer->addLayout(buildLines, 1);
     footer->addSpacing(int(m::markMinimumGap));
     cancel_ = new ProminentButton(SymbolLabel{"", QStringLiteral("Cancel")}, false, form);
+    cancel_->setObjectName(QStringLiteral("cancel"));
     connect(cancel_, &QPushButton::clicked, this, &FeedbackView::closeWindow);
     send_ = new ProminentButton(SymbolLabel{"", QStringLiteral("Send")}, true, form);
+    send_->setObjectName(QStringLiteral("send"));
     send_->setMinimumWidth(std::max(int(m::sendMinimumWidth), send_->sizeHint().width()));
     connect(send_, &QPushButton::clicked, &draft_, &FeedbackDraft::send);
     for (QPushButton* button : {static_cast<QPushButton*>(cancel_), static_cast<QPushButton*>(send_)}) {
@@ -302,6 +308,7 @@ QWidget* FeedbackView::buildSentScreen() {
     column->addWidget(sentLine_);
     column->addSpacing(int(m::doneAbove));
     done_ = new ProminentButton(SymbolLabel{"", QStringLiteral("Done")}, true, screen);
+    done_->setObjectName(QStringLiteral("done"));
     connect(done_, &QPushButton::clicked, this, &FeedbackView::closeWindow);
     column->addWidget(done_, 0, Qt::AlignHCenter);
     column->addStretch(1);

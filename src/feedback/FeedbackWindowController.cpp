@@ -12,6 +12,7 @@
 #include "feedback/FeedbackDraft.h"
 #include "feedback/FeedbackMetrics.h"
 #include "feedback/FeedbackView.h"
+#include "platform/ui/WindowForward.h"
 #include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
@@ -101,9 +102,7 @@ void FeedbackWindowController::show() {
     draft_->requestEditorShot(std::move(renderer));
 
     if (!window_) buildWindow();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    platform::bringForward(*window_);
 }
 
 void FeedbackWindowController::buildWindow() {

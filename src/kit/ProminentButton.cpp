@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "kit/FocusRing.h"
 #include "kit/ViewMetrics.h"
 #include "platform/desktop/Formatters.h"
 #include "platform/ui/Motion.h"
@@ -119,6 +120,10 @@ void ProminentButton::paintEvent(QPaintEvent*) {
             p.setBrush(ViewPalette::withOpacity(colors.primary, m::plainFill));
             p.drawRoundedRect(plate, m::radius, m::radius);
         }
+    }
+    if (hasFocus()) {
+        paintFocusRing(p, plate, m::radius, colors,
+                       appearsProminent() ? FocusRingGround::accent : FocusRingGround::plain);
     }
     if (labelColor_) labelColor = *labelColor_;
     if (!isEnabled()) labelColor = ViewPalette::withOpacity(labelColor, metrics::bar::disabledLabel);

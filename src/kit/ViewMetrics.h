@@ -54,6 +54,16 @@ inline constexpr double chosenWidth = 2;
 inline constexpr double faintWidth = 1;
 }  // namespace outline
 
+// The ring of the control that has the keyboard focus: the accent border a focused text field
+// draws, on every control that takes focus.
+namespace focusRing {
+inline constexpr double width = 2;
+inline constexpr double opacity = 0.85;         // accent
+inline constexpr double onAccentInset = 2;      // in from the edge of an accent-filled plate
+inline constexpr double onAccentOpacity = 0.9;  // the colour on the accent
+inline constexpr double pictureBand = 2;        // of the window colour, inside the ring on a picture
+}  // namespace focusRing
+
 namespace drop {
 inline constexpr double iconSide = 112;
 inline constexpr double itemGap = 14;

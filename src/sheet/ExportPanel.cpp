@@ -1,6 +1,9 @@
 #include "sheet/ExportPanel.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include <QDialog>
@@ -9,6 +12,7 @@
 #include <QWidget>
 
 #include "export/ExportFileName.h"
+#include "export/OutputFile.h"
 #include "platform/desktop/Alerts.h"
 #include "platform/desktop/FileDialogs.h"
 #include "platform/desktop/Folders.h"
@@ -28,10 +32,22 @@ platform::SaveFileType saveType(ExportFormat format) {
 
 std::string quoted(const std::string& text) { return "\u201C" + text + "\u201D"; }
 
-// Anything at all under that name, a dangling link included: the write would replace it.
-bool isTaken(const std::filesystem::path& file) {
+// What stands under the name a save would write.
+enum class AtName { nothing, replaceable, folder };
+
+// The write renames its file over whatever has the name, a dangling link included; only a
+// folder stops it. A link to a folder is told as the folder it shows: replacing the link is
+// not what a user who sees a folder there asks for.
+AtName whatIsAt(const std::filesystem::path& file) {
     std::error_code error;
-    return std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::not_found && !error;
+    const auto type = std::filesystem::symlink_status(file, error).type();
+    // What cannot be looked at is the write's to report.
+    if (error || type == std::filesystem::file_type::not_found) return AtName::nothing;
+    if (type == std::filesystem::file_type::directory) return AtName::folder;
+    if (type == std::filesystem::file_type::symlink && std::filesystem::is_directory(file, error)) {
+        return AtName::folder;
+    }
+    return AtName::replaceable;
 }
 
 }  // namespace
@@ -152,17 +168,26 @@ void ExportPanel::askForFile(const platform::SaveFileRequest& request) {
 
 void ExportPanel::fileChosen(const std::filesystem::path& chosen) {
     const std::filesystem::path file = exportFilePath(chosen, model_->format());
+    const AtName at = whatIsAt(file);
     // The dialog has asked about the name it returned, and only about that one.
-    if (file == chosen || !isTaken(file)) {
+    if (at == AtName::nothing || (at == AtName::replaceable && file == chosen)) {
         finish(file);
         return;
     }
-    // Asked from a call of its own: the dialog that answered may still be closing.
+    // Asked or told from a call of its own: the dialog that answered may still be closing.
     QPointer<ExportPanel> panel(this);
+    std::optional<std::string> refusal;
+    // In the words a failed write would use.
+    if (at == AtName::folder) refusal = OutputFileError::fromErrno(EISDIR, file).description();
     QMetaObject::invokeMethod(
         this,
-        [panel, file] {
-            if (panel) panel->askToReplace(file);
+        [panel, file, refusal] {
+            if (!panel) return;
+            if (refusal) {
+                panel->refuseName(file, *refusal);
+            } else {
+                panel->askToReplace(file);
+            }
         },
         Qt::QueuedConnection);
 }
@@ -184,7 +209,23 @@ void ExportPanel::askToReplace(const std::filesystem::path& file) {
         finish(file);
         return;
     }
-    // Kept: back in the save dialog, which now offers the name the file would have had.
+    askAgain(file);
+}
+
+void ExportPanel::refuseName(const std::filesystem::path& file, const std::string& why) {
+    if (ended_) return;
+    platform::Alert alert;
+    alert.style = platform::Alert::Style::warning;
+    alert.message = why;
+    alert.informativeText = "Choose another name.";
+    alert.buttons = {{"OK", true, true, false}};
+    if (services_.alerts) services_.alerts->run(alert, qobject_cast<QWidget*>(parent()));
+    if (ended_) return;
+    askAgain(file);
+}
+
+void ExportPanel::askAgain(const std::filesystem::path& file) {
+    // Back in the save dialog, which now offers the name the file would have had.
     platform::SaveFileRequest request;
     request.name = file.filename().string();
     request.type = saveType(model_->format());

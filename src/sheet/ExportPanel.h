@@ -33,8 +33,10 @@ std::string nameInStepWithFormat(const std::string& name, ExportFormat format);
 // One export: the export sheet in a window-modal dialog on the editor's window, then, after
 // Save…, the save dialog for a file of the chosen format. The file's name is held to the
 // format; when that makes it the name of another file that exists, the user is asked before
-// it is replaced, and is back in the save dialog when it is not. `done` runs exactly once,
-// with the sheet's last size and format, and the file to write or none. Main thread only.
+// it is replaced, and is back in the save dialog when it is not. A folder (or a link to one)
+// under that name is never offered for replacement: the user is told a folder has the name
+// and is back in the save dialog on it. `done` runs exactly once, with the
+// sheet's last size and format, and the file to write or none. Main thread only.
 class ExportPanel : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +80,10 @@ private:
     void askForFile(const platform::SaveFileRequest& request);
     void fileChosen(const std::filesystem::path& chosen);
     void askToReplace(const std::filesystem::path& file);
+    // Says `why` the name cannot be saved over, then shows the save dialog again.
+    void refuseName(const std::filesystem::path& file, const std::string& why);
+    // The save dialog again, on the name `file` has, in its folder.
+    void askAgain(const std::filesystem::path& file);
     void finish(std::optional<std::filesystem::path> file);
 
     Services services_;

@@ -38,6 +38,9 @@ TEST(LaunchRequestTest, AnUnknownOptionGivesItsErrorTextNamingHelp) {
     EXPECT_EQ(std::get<std::string>(parse({"--frobnicate", "a.png"})),
               "Unknown option: --frobnicate (pelmora --help lists the options)");
     EXPECT_EQ(std::get<std::string>(parse({"-x"})), "Unknown option: -x (pelmora --help lists the options)");
+    // An option that would steer the terminal is quoted, on the one line.
+    EXPECT_EQ(std::get<std::string>(parse({"--x\033]0;owned\a"})),
+              "Unknown option: '--x'$'\\033'']0;owned'$'\\a' (pelmora --help lists the options)");
 }
 
 // What Qt's application object would take goes before the parse that runs without a

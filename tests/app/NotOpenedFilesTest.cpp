@@ -55,6 +55,16 @@ TEST_F(NotOpenedFilesTest, EachFileIsNamedAsGivenWithWhyItDidNotOpen) {
     EXPECT_EQ(NotOpenedFiles::lines(files, names), expected);
 }
 
+// A name that would steer the terminal, or forge a line of its own, is quoted: one file
+// stays one line.
+TEST_F(NotOpenedFilesTest, ANameWithControlCharactersIsQuotedOnItsOwnLine) {
+    const std::vector<std::filesystem::path> files{path("gone\n.png"), path("x\033[2J.png")};
+    const std::vector<std::string> names{"gone\npelmora: forged.png", "x\033[2J.png"};
+    EXPECT_EQ(NotOpenedFiles::lines(files, names),
+              (std::vector<std::string>{"'gone'$'\\n''pelmora: forged.png': no such file",
+                                        "'x'$'\\033''[2J.png': no such file"}));
+}
+
 TEST_F(NotOpenedFilesTest, FilesNeverLookedAtAreCountedInALineOfTheirOwn) {
     const std::vector<std::filesystem::path> files{path("gone.png")};
     const std::vector<std::string> names{"gone.png"};

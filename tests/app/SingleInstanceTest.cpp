@@ -2,17 +2,35 @@
 // the same event loop the forwarding side spins while it waits.
 #include "app/SingleInstance.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QLocalSocket>
+#include <QObject>
+#include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/Patience.h"
@@ -22,7 +40,13 @@ namespace {
 
 using namespace std::chrono_literals;
 using Verb = LaunchRequest::Verb;
+using Kind = SingleInstance::Forwarded::Kind;
+using Silence = SingleInstance::Forwarded::Silence;
 constexpr int answerTimeoutMs = pelmora::testing::patientWaitMs;
+// Each side waits for the other far longer than anything but a fault needs.
+constexpr SingleInstance::Patience patient{std::chrono::milliseconds(answerTimeoutMs),
+                                           std::chrono::milliseconds(answerTimeoutMs),
+                                           std::chrono::milliseconds(answerTimeoutMs)};
 
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -30,8 +54,8 @@ protected:
     std::filesystem::path folder = temporary.path().toStdString();
     std::vector<LaunchRequest> handled;
 
-    std::unique_ptr<SingleInstance> makePrimary() {
-        auto primary = std::make_unique<SingleInstance>(folder);
+    std::unique_ptr<SingleInstance> makePrimary(SingleInstance::Patience patience = patient) {
+        auto primary = std::make_unique<SingleInstance>(folder, patience);
         EXPECT_TRUE(primary->tryBecomePrimary());
         primary->setHandler([this](const LaunchRequest& request, SingleInstance::Reply reply) {
             handled.push_back(request);
@@ -70,7 +94,7 @@ protected:
 
 TEST_F(SingleInstanceTest, ASecondLaunchIsNotPrimaryAndForwardsItsRequestForAnAnswer) {
     auto primary = makePrimary();
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     EXPECT_FALSE(second.tryBecomePrimary());
 
     const LaunchRequest open{Verb::open, {"/tmp/shot.png"}};
@@ -84,13 +108,13 @@ TEST_F(SingleInstanceTest, ASecondLaunchIsNotPrimaryAndForwardsItsRequestForAnAn
 // later launch meanwhile is not primary and its request waits to be answered; once the
 // primary stops listening at exit, requests go unanswered while the lock still holds.
 TEST_F(SingleInstanceTest, ALockHeldBeforeListeningKeepsLaterLaunchesWaitingUntilItListens) {
-    SingleInstance primary(folder);
+    SingleInstance primary(folder, patient);
     ASSERT_TRUE(primary.tryHoldLock());
     primary.setHandler([this](const LaunchRequest& request, SingleInstance::Reply reply) {
         handled.push_back(request);
         reply({});
     });
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     EXPECT_FALSE(second.tryHoldLock());
     EXPECT_FALSE(second.tryBecomePrimary());
     EXPECT_FALSE(std::filesystem::exists(folder / SingleInstance::socketName)) << "nobody listens yet";
@@ -103,14 +127,17 @@ TEST_F(SingleInstanceTest, ALockHeldBeforeListeningKeepsLaterLaunchesWaitingUnti
     EXPECT_EQ(second.forward(open).kind, SingleInstance::Forwarded::Kind::answered);
 
     primary.stopListening();
-    EXPECT_EQ(second.forward(open, std::chrono::milliseconds(200)).kind, SingleInstance::Forwarded::Kind::unreachable);
+    SingleInstance impatient(folder, {.listening = 200ms});
+    const auto unheard = impatient.forward(open);
+    EXPECT_EQ(unheard.kind, SingleInstance::Forwarded::Kind::unreachable);
+    EXPECT_EQ(unheard.silence, Silence::notListening);
     EXPECT_EQ(handled.size(), 2u);
     EXPECT_FALSE(SingleInstance(folder).tryHoldLock()) << "the lock is kept until the primary goes";
 }
 
 TEST_F(SingleInstanceTest, TheAnswersErrorTextComesBackToTheForwardingLaunch) {
     auto primary = makePrimary();
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     ASSERT_FALSE(second.tryBecomePrimary());
     const auto forwarded = second.forward({Verb::beautify, {}});
     ASSERT_EQ(forwarded.kind, SingleInstance::Forwarded::Kind::answered);
@@ -123,15 +150,64 @@ TEST_F(SingleInstanceTest, WhenThePrimaryEndsTheNextLaunchTakesOverDespiteItsLef
     // What a crashed primary leaves behind: a socket file nobody listens on.
     std::ofstream(folder / SingleInstance::socketName) << "stale";
     auto next = makePrimary();
-    SingleInstance third(folder);
+    SingleInstance third(folder, patient);
     ASSERT_FALSE(third.tryBecomePrimary());
     EXPECT_EQ(third.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::answered);
     EXPECT_EQ(handled.size(), 1u);
 }
 
-TEST_F(SingleInstanceTest, ForwardingWithoutAListeningPrimaryGivesUpAtTheTimeOut) {
-    SingleInstance lone(folder);
-    EXPECT_EQ(lone.forward({Verb::activate, {}}, 100ms).kind, SingleInstance::Forwarded::Kind::unreachable);
+// Each way a later launch gives up, and why: told apart, since only a holder that is alive
+// and still starting is worth the long wait.
+TEST_F(SingleInstanceTest, ALaterLaunchGivesUpOnAPrimaryThatIsGoneNeverListensOrNeverAnswers) {
+    struct Case {
+        const char* what;
+        SingleInstance::Patience patience;
+        // Sets up the holder, if any; kept until the case ends.
+        std::function<std::unique_ptr<SingleInstance>()> holder;
+        Silence silence;
+    };
+    const Case cases[] = {
+        {"nobody holds the lock", patient, [] { return nullptr; }, Silence::noHolder},
+        {"the holder never listens", {.listening = 100ms},
+         [&] {
+             auto holder = std::make_unique<SingleInstance>(folder, patient);
+             EXPECT_TRUE(holder->tryHoldLock());
+             return holder;
+         },
+         Silence::notListening},
+        {"the holder takes the request and never answers", {.answer = 100ms},
+         [&] {
+             auto holder = std::make_unique<SingleInstance>(folder, patient);
+             EXPECT_TRUE(holder->tryBecomePrimary());
+             holder->setHandler(
+                 [this](const LaunchRequest& request, SingleInstance::Reply) { handled.push_back(request); });
+             return holder;
+         },
+         Silence::noAnswer},
+    };
+    for (const auto& c : cases) {
+        handled.clear();
+        const auto holder = c.holder();
+        SingleInstance later(folder, c.patience);
+        const auto forwarded = later.forward({Verb::activate, {}});
+        EXPECT_EQ(forwarded.kind, Kind::unreachable) << c.what;
+        EXPECT_EQ(forwarded.silence, c.silence) << c.what;
+        EXPECT_EQ(handled.size(), c.silence == Silence::noAnswer ? 1u : 0u) << c.what;
+    }
+}
+
+// A launch finding out whether the lock is held holds it shared for a moment; a launch that
+// meets only that is not sent to forward its request to nobody.
+TEST_F(SingleInstanceTest, ALockHeldOnlySharedIsNoRunningInstance) {
+    const auto lockFile = folder / SingleInstance::lockName;
+    const int probe = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(probe, 0);
+    ASSERT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0);
+    SingleInstance launch(folder, patient);
+    EXPECT_TRUE(launch.tryHoldLock());
+    // Held shared for good, which no probe does, the lock cannot be had: it runs saying why.
+    EXPECT_TRUE(launch.trouble().has_value());
+    ::close(probe);
 }
 
 TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
@@ -154,7 +230,7 @@ TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
     for (const auto& bytes : cases) EXPECT_EQ(sendRaw(bytes), malformedAnswer()) << bytes.toHex().toStdString();
     EXPECT_TRUE(handled.empty());
     // The primary still serves a good request afterwards.
-    SingleInstance second(folder);
+    SingleInstance second(folder, patient);
     ASSERT_FALSE(second.tryBecomePrimary());
     EXPECT_EQ(second.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::answered);
 }
@@ -172,6 +248,17 @@ TEST_F(SingleInstanceTest, AMessageSplitAcrossWritesIsStillRead) {
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return handled.size() == 1; }, answerTimeoutMs));
     EXPECT_EQ(handled.front().files.front(), "/tmp/a.png");
+}
+
+TEST_F(SingleInstanceTest, AConnectionThatNeverBringsItsWholeRequestIsClosedUnanswered) {
+    auto primary = makePrimary({.request = 100ms});
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString((folder / SingleInstance::socketName).string()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::ConnectedState; }, answerTimeoutMs));
+    socket.write(QByteArray("\0\0", 2));   // half a length, and then nothing
+    EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QLocalSocket::UnconnectedState; }, answerTimeoutMs));
+    EXPECT_EQ(socket.readAll(), QByteArray());
+    EXPECT_TRUE(handled.empty());
 }
 
 TEST_F(SingleInstanceTest, AFolderOpenToOthersIsNotUsedAndTheLaunchRunsOnItsOwnSayingWhy) {
@@ -220,7 +307,7 @@ TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuard
             {
                 auto primary = makePrimary();
                 EXPECT_EQ(primary->trouble(), std::nullopt) << name << ": " << what;
-                SingleInstance second(folder);
+                SingleInstance second(folder, patient);
                 EXPECT_FALSE(second.tryBecomePrimary()) << name << ": " << what;
                 EXPECT_EQ(second.forward({Verb::activate, {}}).kind, SingleInstance::Forwarded::Kind::answered)
                     << name << ": " << what;
@@ -230,6 +317,132 @@ TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuard
             EXPECT_TRUE(std::filesystem::exists(elsewhere / "keep")) << name << ": " << what;
             EXPECT_FALSE(std::filesystem::exists(elsewhere / "gone")) << name << ": " << what;
         }
+    }
+}
+
+// A launch in a process of its own that holds the lock and listens when its start-up is
+// over, or never (tests/support/SingleInstanceChild.cpp). Spawned rather than forked, since
+// this process has threads; killed and waited for when the test ends.
+class HolderProcess {
+public:
+    HolderProcess(const std::filesystem::path& folder, const std::string& listenAfter) {
+        int input[2] = {-1, -1};
+        int output[2] = {-1, -1};
+        if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        const std::string program = PELMORA_SINGLE_INSTANCE_CHILD;
+        const std::string where = folder.string();
+        std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()),
+                                     const_cast<char*>(listenAfter.c_str()), nullptr};
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ) != 0) pid_ = 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(input[0]);
+        ::close(output[1]);
+        input_ = input[1];
+        output_ = output[0];
+    }
+    HolderProcess(const HolderProcess&) = delete;
+    HolderProcess& operator=(const HolderProcess&) = delete;
+    ~HolderProcess() {
+        closeInput();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitForEnd();
+        }
+        if (output_ >= 0) ::close(output_);
+    }
+
+    // The next line it writes; none when it ends first, or writes nothing for a minute.
+    std::optional<std::string> nextLine() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(answerTimeoutMs);
+        std::string line;
+        while (output_ >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd readable{output_, POLLIN, 0};
+            const int ready = ::poll(&readable, 1, int(std::clamp<std::int64_t>(left.count(), 0, answerTimeoutMs)));
+            if (ready < 0 && errno == EINTR) continue;
+            char byte = 0;
+            if (ready <= 0 || ::read(output_, &byte, 1) != 1) return std::nullopt;
+            if (byte == '\n') return line;
+            line += byte;
+        }
+        return std::nullopt;
+    }
+    // Its word to end, as a start-up that fails ends.
+    void closeInput() {
+        if (input_ >= 0) ::close(input_);
+        input_ = -1;
+    }
+    void crash() {
+        if (pid_ > 0) ::kill(pid_, SIGKILL);
+    }
+    // Its exit status, or 128 and the signal that ended it.
+    int waitForEnd() {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+    int input_ = -1;
+    int output_ = -1;
+};
+
+// Longer than a later launch once waited for a primary to listen: a cold or busy machine
+// takes as long to build the application.
+constexpr std::chrono::milliseconds startUpGap{5000};
+
+// The first launch holds the lock from its first moment and listens only once its
+// application is built; a launch made meanwhile waits for it instead of giving up.
+TEST_F(SingleInstanceTest, ALaterLaunchWaitsForAPrimaryThatListensOnlyAfterALongStartUp) {
+    HolderProcess holder(folder, std::to_string(startUpGap.count()));
+    ASSERT_TRUE(holder.started());
+    ASSERT_EQ(holder.nextLine(), "locked");
+    SingleInstance later(folder);   // the product's own patience
+    ASSERT_FALSE(later.tryBecomePrimary());
+
+    const auto forwarded = later.forward({Verb::open, {"/tmp/shot.png"}});
+    EXPECT_EQ(forwarded.kind, Kind::answered);
+    EXPECT_EQ(forwarded.reply, LaunchReply{});
+    EXPECT_EQ(holder.nextLine(), "listening");
+    EXPECT_EQ(holder.nextLine(), "handled open /tmp/shot.png");
+    holder.closeInput();
+    EXPECT_EQ(holder.waitForEnd(), 0);
+}
+
+// A holder that ends while still starting, cleanly or not, lets the lock go with its process:
+// the later launch stops waiting then, long before its patience is out.
+TEST_F(SingleInstanceTest, ALaterLaunchStopsWaitingWhenTheStartingPrimaryEnds) {
+    struct Case {
+        const char* what;
+        void (HolderProcess::*end)();
+        int status;
+    };
+    const Case cases[] = {
+        {"ends", &HolderProcess::closeInput, 0},
+        {"crashes", &HolderProcess::crash, 128 + SIGKILL},
+    };
+    for (const auto& c : cases) {
+        HolderProcess holder(folder, "never");
+        ASSERT_TRUE(holder.started()) << c.what;
+        ASSERT_EQ(holder.nextLine(), "locked") << c.what;
+        SingleInstance later(folder);
+        ASSERT_FALSE(later.tryBecomePrimary()) << c.what;
+        // Once the later launch is waiting.
+        QObject waiting;
+        QTimer::singleShot(0, &waiting, [&holder, &c] { (holder.*c.end)(); });
+        const auto forwarded = later.forward({Verb::activate, {}});
+        EXPECT_EQ(forwarded.kind, Kind::unreachable) << c.what;
+        EXPECT_EQ(forwarded.silence, Silence::noHolder) << c.what;
+        EXPECT_EQ(holder.waitForEnd(), c.status) << c.what;
     }
 }
 

@@ -3,7 +3,8 @@
 # test shot and exports it as JPEG, the format the last export used: Ctrl+E shows the export
 # sheet, Save… the save dialog. A name typed with ".png" writes JPEG bytes under ".jpg"; when
 # a file of that name exists the application asks first: Cancel leads back to the save dialog
-# and keeps the file, Replace replaces it.
+# and keeps the file, Replace replaces it. A folder of that name is never offered for
+# replacement: the application says so and the save dialog comes back.
 #   export-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -15,6 +16,8 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 # Preferences, saved looks and the instance socket of the run stay in the work folder.
 prepare_run
 start_window_manager
+# Which buttons an alert has, to tell the replace question from the word about a folder.
+export PELMORA_WIDGET_REPORT="$work/report.txt"
 out="$work/out"
 mkdir -p "$out" "$XDG_CONFIG_HOME/pelmora"
 printf '{"exportFormat": "jpeg"}\n' >"$XDG_CONFIG_HOME/pelmora/defaults.json"
@@ -85,5 +88,19 @@ replaced() { is_jpeg "$out/check.jpg"; }
 eventually replaced || fail "Replace left check.jpg as it was"
 [ "$(ls "$out" | tr '\n' ' ')" = "check.jpg other.jpg " ] || fail "unexpected files in the folder: $(ls "$out")"
 
+# With a folder named shots.jpg, shots.png is told about with one OK, never asked about;
+# Return leads back to the save dialog, where another name is written.
+mkdir "$out/shots.jpg"
+export_as "$out/shots.png"
+within 60 question_has_focus || fail "nothing was said about the folder shots.jpg"
+told_only() { grep -q ' QPushButton|OK$' "$work/report.txt" 2>/dev/null && ! grep -q '|Replace$' "$work/report.txt"; }
+within 60 told_only || fail "the folder shots.jpg was offered for replacement"
+xdotool key --clearmodifiers Return
+within 60 focus_is "Save As" || fail "the folder shots.jpg did not lead back to the save dialog"
+enter_name "$out/third.png"
+third_written() { [ -s "$out/third.jpg" ]; }
+within 60 third_written || fail "the save dialog shown again wrote no third.jpg"
+[ -d "$out/shots.jpg" ] || fail "the folder shots.jpg is gone"
+
 terminate
-echo "end-to-end export: JPEG written as check.jpg for check.png, a cancelled replace kept the file, Replace replaced it"
+echo "end-to-end export: JPEG written as check.jpg for check.png, a cancelled replace kept the file, Replace replaced it, a folder was told about"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs the built application with no file on an X display without a tray (started by xvfb-run
-# around this script): of two launches at once one stays, the menu-bar window shows as a
-# small window, its "Open Editor" row opens the editor, a second launch brings the menu-bar
-# window back, its Settings row opens the settings window, and Ctrl+Q quits cleanly.
+# around this script): of two launches at once one stays and the other hands over to it, the
+# menu-bar window shows as a small window, its "Open Editor" row opens the editor, a second
+# launch brings the menu-bar window back, its Settings row opens the settings window, and
+# Ctrl+Q quits cleanly.
 #   menubar-under-x.sh PELMORA WORK_FOLDER
 set -u
 pelmora=$1
@@ -35,8 +36,8 @@ second=$!
 one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
 eventually one_ended || { kill "$first" "$second"; fail "both of two launches at once kept running"; }
 if kill -0 "$first" 2>/dev/null; then pid=$first ended=$second; else pid=$second ended=$first; fi
-# It handed over, or (on a slow start) said the running one did not answer in time.
-wait "$ended"
+# It handed over, however long the other took to start.
+wait "$ended" || fail "of two launches at once, the one that ended did not hand over"
 [ "$pid" = "$first" ] || mv "$work/twin.log" "$work/pelmora.log"
 
 # The one that stayed keeps running and shows the menu-bar window.

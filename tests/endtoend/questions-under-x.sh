@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs the built application on an X display (started by xvfb-run around this script) and
 # checks what a launch answers and what stirs: an unknown option is reported without a
-# display, and a launch that would start says in one line that there is none; a damaged PNG
+# display, and a launch that would start says in one line that there is none (or, for a
+# platform plugin that is not there, Qt's reason); a name holding control characters comes
+# out quoted on its one line; a damaged PNG
 # starts a first launch with the reason on stderr and the editor showing the failure toast;
 # forwarded over the unsaved work of the running editor, it brings the toast again, asks
 # nothing and leaves the stage, while the launch fails naming the file; an image forwarded
@@ -48,6 +50,37 @@ $(cat "$work/nodisplay.log")"
 without_display "a launch with a file" "$work/shot.png"
 without_display "a plain launch"
 without_display "a beautify" --beautify
+
+# A platform that cannot start for another reason than a display says so in Qt's words, in
+# one line, with no display variable and with one set: $1 is what env is handed for the
+# display, $2 names the case.
+platform_fails() {
+    setting=$1
+    what=$2
+    env -u WAYLAND_DISPLAY $setting QT_QPA_PLATFORM=bogus timeout 60 "$pelmora" >/dev/null 2>"$work/platform.log"
+    status=$?
+    [ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
+        fail "an unknown platform $what gave status $status (see $work/platform.log)"
+    [ "$(wc -l <"$work/platform.log")" -eq 1 ] || fail "an unknown platform $what said more than one line:
+$(cat "$work/platform.log")"
+    grep -q '^pelmora: Could not find the Qt platform plugin "bogus"' "$work/platform.log" &&
+        ! grep -q "no display" "$work/platform.log" ||
+        fail "an unknown platform $what was not told as such (see $work/platform.log)"
+}
+platform_fails "-u DISPLAY" "without a display variable"
+platform_fails "DISPLAY=$DISPLAY" "with the display set"
+
+# A display that is set but has no server behind it is named.
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987 timeout 60 "$pelmora" >/dev/null 2>"$work/platform.log"
+[ "$(cat "$work/platform.log")" = "pelmora: no display could be opened: could not connect to display :987" ] ||
+    fail "a display without a server was not named (see $work/platform.log)"
+
+# A name that would clear the screen or forge a line comes out quoted on its one line.
+refused "a launch with a name holding control characters" "pelmora: '$work/gone'\$'\\033''[2J'\$'\\n''pelmora: x.png': no such file" \
+    "$work/gone$(printf '\033[2J\npelmora: x.png')"
+# The sanitizers' summary may follow it.
+[ "$(grep -c '^pelmora:' "$work/refused.log")" -eq 1 ] && ! grep -q "$(printf '\033')" "$work/refused.log" ||
+    fail "a name holding control characters made more than one line or reached the terminal (see $work/refused.log)"
 
 # How many toasts saying $1 have come up in a visible window so far: the report lists every
 # one since the start, so none is missed however briefly it stayed.

@@ -1,5 +1,8 @@
 #include "feedback/FeedbackSender.h"
 
+#include <cstdint>
+#include <optional>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QImage>
@@ -13,6 +16,7 @@
 #include "platform/store/Defaults.h"
 #include "platform/tasks/Clock.h"
 #include "platform/tasks/Scheduler.h"
+#include "support/ResidentPeakWatch.h"
 
 namespace pelmora {
 namespace {
@@ -199,6 +203,30 @@ TEST_F(FeedbackSenderTest, AServerThatNeverAnswersTimesOut) {
     scheduler.advance(std::chrono::seconds(1));
     ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
+}
+
+// A server that sends header lines as fast as they are read, and would never stop, is given
+// up once its connection has brought more than the header limit, long before the time-out:
+// what the client holds stays bounded, and the user reads that the server couldn't be reached.
+TEST_F(FeedbackSenderTest, HeaderLinesWithoutEndAreUnreachableWithoutFillingMemory) {
+    LoopbackServer flooding(LoopbackServer::Transport::tls);
+    flooding.answer = LoopbackServer::Answer{200, {}, {}, LoopbackServer::Feed::endlessHeaders, 0};
+    flooding.headerLineMilliseconds = 0;
+    const testing::ResidentPeakWatch resident;
+    std::optional<std::optional<SendError>> outcome;
+    FeedbackSender::send(message(), facts,
+                         FeedbackClient::forLocalTestServer(flooding.baseURL(), {LoopbackServer::certificate()}),
+                         *defaults, scheduler, nullptr, [&](std::optional<SendError> error) { outcome = error; });
+    // Well past the limit, with room for what the server's side of the connection still holds.
+    ASSERT_TRUE(processUntil([&] { return flooding.fedBytes() > qint64(2 * FeedbackClient::headerBytesLimit); }));
+    EXPECT_FALSE(outcome);
+    // The client counts on its scheduler's clock; two counts over the limit end the request.
+    scheduler.advance(2 * FeedbackClient::headerCountInterval);
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
+    EXPECT_TRUE(processUntil([&] { return flooding.openConnections() == 0; }));
+    EXPECT_LT(resident.rise(), std::int64_t(100) << 20);
+    EXPECT_EQ(scheduler.pending(), 0u);
 }
 
 TEST_F(FeedbackSenderTest, ARefusedConnectionIsUnreachable) {

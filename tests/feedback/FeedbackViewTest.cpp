@@ -1,12 +1,18 @@
 #include "feedback/FeedbackView.h"
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -30,6 +36,7 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ScrollColumn.h"
 #include "support/StillAnimationClock.h"
 #include "support/ViewPictures.h"
 
@@ -594,6 +601,215 @@ TEST_F(FeedbackViewTest, PicturesOfTheFormTheWellAndTheSentScreen) {
     draft.setScreenshot(std::nullopt);
     draft.requestEditorShot(nullptr);
     writeViewPictures(well, "feedback-well-choose-only");
+}
+
+// The name of the control that has the keyboard focus.
+QString focusName() {
+    const QWidget* focused = QApplication::focusWidget();
+    return focused ? focused->objectName() : QStringLiteral("(none)");
+}
+
+// Where the focus of `stop` shows: the control itself, or the field around it whose focus it
+// takes.
+QWidget* focusFace(QWidget* stop) {
+    QWidget* parent = stop->parentWidget();
+    return parent && parent->focusProxy() == stop ? parent : stop;
+}
+
+// The part of `widget` that its parents leave in view, in the window's coordinates.
+QRect shownPart(QWidget* widget, QWidget& window) {
+    QRect part(widget->mapTo(&window, QPoint()), widget->size());
+    for (QWidget* parent = widget->parentWidget(); parent && parent != &window; parent = parent->parentWidget()) {
+        part &= QRect(parent->mapTo(&window, QPoint()), parent->size());
+    }
+    return part & window.rect();
+}
+
+// Pixels of `area` that differ clearly between two pictures of the same window.
+int changedPixels(const QImage& a, const QImage& b, const QRect& area) {
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                          std::abs(p.blue() - q.blue())}) > 60) {
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
+// Tab goes through every control of the window in reading order, from the subject field where
+// the window puts the caret, and Shift+Tab comes back the same way; a control that cannot act
+// (Send before the form is complete, "This shot" while it renders) is passed over. Each stop
+// is wholly in view when it has the focus, scrolled there on a short screen, and wears a focus
+// look that the window's picture shows.
+TEST_F(FeedbackViewTest, TabGoesThroughEveryControlInReadingOrderWithAVisibleFocus) {
+    const QByteArray shot = shotBytes(QColor(40, 110, 200));
+    struct Case {
+        const char* name;
+        std::function<void(FeedbackDraft&)> set;
+        int screenHeight;
+        QStringList stops;
+        QStringList drawn;  // the stops whose pictures are written
+    } cases[] = {
+        {"a fresh form", [](FeedbackDraft&) {}, 1000,
+         {"subject", "message", "email", "chooseOrDrop", "cancel", "kindPicker"}, {}},
+        {"a complete form with the editor's shot on offer",
+         [&](FeedbackDraft& d) {
+             makeReady(d);
+             d.requestEditorShot([shot] { return std::optional<QByteArray>(shot); });
+             runner.runAll();
+         },
+         1000, {"subject", "message", "email", "thisShot", "chooseOrDrop", "cancel", "send", "kindPicker"},
+         {"subject", "message", "email", "thisShot", "chooseOrDrop", "cancel", "send", "kindPicker"}},
+        {"the editor's shot still rendering",
+         [&](FeedbackDraft& d) { d.requestEditorShot([shot] { return std::optional<QByteArray>(shot); }); }, 1000,
+         {"subject", "message", "email", "chooseOrDrop", "cancel", "kindPicker"}, {}},
+        {"a screenshot attached and an error shown",
+         [&](FeedbackDraft& d) {
+             makeReady(d);
+             d.setScreenshot(shot);
+             d.setErrorMessage(FeedbackDraft::unreadableFileText);
+         },
+         1000, {"subject", "message", "email", "remove", "cancel", "send", "kindPicker"}, {"remove"}},
+        {"a short screen, where the form scrolls",
+         [&](FeedbackDraft& d) {
+             makeReady(d);
+             d.requestEditorShot([shot] { return std::optional<QByteArray>(shot); });
+             runner.runAll();
+         },
+         384, {"subject", "message", "email", "thisShot", "chooseOrDrop", "cancel", "send", "kindPicker"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedbackWindowController controller{std::make_unique<FeedbackDraft>(services())};
+        controller.setAvailableArea([&](const QWidget&) { return QRect(0, 24, 960, c.screenHeight); });
+        controller.show();
+        // After the showing, which takes the editor's shot of its moment.
+        c.set(controller.draft());
+        QWidget& window = *controller.window();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(window.isActiveWindow());
+        EXPECT_EQ(controller.view()->formBody()->scrolls(), c.screenHeight < 1000);
+
+        const int count = int(c.stops.size());
+        // Around the whole cycle and one step more, back to the subject, then back again.
+        std::vector<QImage> pictures;
+        for (int step = 0; step <= count; ++step) {
+            if (step > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(focusName().toStdString(), c.stops[step % count].toStdString()) << "after " << step << " tabs";
+            QWidget* face = focusFace(QApplication::focusWidget());
+            EXPECT_TRUE(face->isVisible()) << focusName().toStdString();
+            const QRect placed(face->mapTo(&window, QPoint()), face->size());
+            EXPECT_FALSE(placed.isEmpty()) << focusName().toStdString();
+            EXPECT_EQ(shownPart(face, window), placed) << focusName().toStdString();
+            pictures.push_back(drawView(window, 1, Appearance::light));
+            if (c.drawn.contains(focusName()) && step < count) writeViewPictures(window, "feedback-focus-" + focusName());
+        }
+        for (int step = count - 1; step >= 0; --step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_EQ(focusName().toStdString(), c.stops[step].toStdString()) << "back to step " << step;
+        }
+
+        // The stop's look while it has the focus, against the same place once the focus has
+        // moved on: the focus shows, clearly changing at least half of a ring round the stop.
+        if (c.screenHeight < 1000) continue;  // the form scrolls between the two pictures
+        for (int step = 0; step < count; ++step) {
+            QWidget* stop = controller.view()->window()->findChild<QWidget*>(c.stops[step]);
+            ASSERT_TRUE(stop) << c.stops[step].toStdString();
+            QWidget* face = focusFace(stop);
+            const QRect placed(face->mapTo(&window, QPoint()), face->size());
+            EXPECT_GE(changedPixels(pictures[std::size_t(step)], pictures[std::size_t(step + 1)], placed),
+                      placed.width() + placed.height())
+                << c.stops[step].toStdString();
+        }
+    }
+}
+
+// With the focus on the kind picker the arrow keys move the choice, stopping at either end; from
+// no choice, Right and Down take the first kind and Left and Up the last. Space and Return
+// change nothing, and neither sends nor closes the window.
+TEST_F(FeedbackViewTest, TheKindPickerTakesItsChoiceFromTheArrowKeys) {
+    using Kind = Feedback::Kind;
+    struct Case {
+        std::optional<Kind> from;
+        Qt::Key key;
+        std::optional<Kind> to;
+    } cases[] = {
+        {std::nullopt, Qt::Key_Right, Kind::bug},   {std::nullopt, Qt::Key_Down, Kind::bug},
+        {std::nullopt, Qt::Key_Left, Kind::other},  {std::nullopt, Qt::Key_Up, Kind::other},
+        {Kind::bug, Qt::Key_Right, Kind::idea},     {Kind::idea, Qt::Key_Down, Kind::question},
+        {Kind::question, Qt::Key_Left, Kind::idea}, {Kind::idea, Qt::Key_Up, Kind::bug},
+        {Kind::other, Qt::Key_Right, Kind::other},  {Kind::bug, Qt::Key_Left, Kind::bug},
+        {Kind::idea, Qt::Key_Space, Kind::idea},    {Kind::idea, Qt::Key_Return, Kind::idea},
+        {std::nullopt, Qt::Key_Space, std::nullopt}, {std::nullopt, Qt::Key_Return, std::nullopt},
+    };
+    testing::LoopbackServer server;
+    FeedbackDraft local(localServices(server));
+    FeedbackView view(local);
+    int closes = 0;
+    view.setCloseWindow([&] { ++closes; });
+    view.show();
+    QApplication::setActiveWindow(&view);
+    FeedbackKindPicker* picker = view.kindPicker();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " from kind " + std::to_string(c.from ? int(*c.from) : -1));
+        local.reset();
+        makeReady(local);
+        if (c.from) {
+            local.setKind(*c.from);
+        } else {
+            Feedback noKind = local.feedback();
+            noKind.kind.reset();
+            local.setFeedback(noKind);
+        }
+        picker->setFocus(Qt::TabFocusReason);
+        QSignalSpy chosen(picker, &FeedbackKindPicker::chosen);
+        QTest::keyClick(picker, c.key);
+        EXPECT_EQ(local.feedback().kind, c.to);
+        EXPECT_EQ(picker->selection(), c.to);
+        EXPECT_EQ(chosen.count(), c.from != c.to ? 1 : 0);
+        EXPECT_EQ(focusName(), "kindPicker");
+    }
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(local.phase(), Phase::writing);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// Space presses the focused control of the well and of the footer, as a click would.
+TEST_F(FeedbackViewTest, SpacePressesTheFocusedButton) {
+    const QByteArray shot = shotBytes(QColor(40, 110, 200));
+    FeedbackView view(draft);
+    int closes = 0;
+    view.setCloseWindow([&] { ++closes; });
+    view.show();
+    QApplication::setActiveWindow(&view);
+    const auto press = [&](const QString& name) {
+        QWidget* control = view.findChild<QWidget*>(name);
+        if (!control || !control->isVisible()) return false;
+        control->setFocus(Qt::TabFocusReason);
+        if (focusName() != name) return false;
+        QTest::keyClick(control, Qt::Key_Space);
+        return true;
+    };
+
+    draft.requestEditorShot([shot] { return std::optional<QByteArray>(shot); });
+    runner.runAll();
+    ASSERT_TRUE(press("thisShot"));
+    EXPECT_EQ(draft.feedback().screenshot, shot);
+    ASSERT_TRUE(press("remove"));
+    EXPECT_FALSE(draft.feedback().screenshot);
+
+    dialogs.answerOpen(std::nullopt);
+    ASSERT_TRUE(press("chooseOrDrop"));
+    ASSERT_TRUE(testing::processUntil([&] { return !dialogs.requests().empty(); }));
+    EXPECT_EQ(dialogs.requests().size(), 1u);
+
+    ASSERT_TRUE(press("cancel"));
+    EXPECT_EQ(closes, 1);
 }
 
 }  // namespace

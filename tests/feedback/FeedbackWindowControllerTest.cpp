@@ -73,6 +73,12 @@ TEST_F(FeedbackWindowControllerTest, TheWindowIsBuiltOnceAndOnlyHiddenWhenClosed
     controller.show();
     EXPECT_EQ(controller.window(), window);
     EXPECT_EQ(window->pos(), moved);
+
+    // Minimised, it comes back out of the taskbar.
+    window->showMinimized();
+    controller.show();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
 }
 
 // As tall as the form where the screen has room; on a shorter screen (a small one at scale 2)

@@ -151,15 +151,19 @@ private:
         connect(socket, &QTcpSocket::disconnected, this, [this] { fedConnectionClosed_ = true; });
         if (fed.feed == Feed::endlessHeaders) {
             // A line at each tick, or when flooding, lines until a piece is queued here; never
-            // more, the rest waits in the system's and the client's buffers.
+            // more, the rest waits in the system's and the client's buffers. The system's
+            // buffer on this side is kept small, so what was fed has nearly all reached the
+            // client, and the lines are made once, so the feed itself takes little memory.
+            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(feedPiece));
             auto* ticks = new QTimer(socket);
             connect(ticks, &QTimer::timeout, socket, [this, socket] {
+                static const QByteArray line = "X-Filler: " + QByteArray(1000, 'x') + "\r\n";
                 const bool flood = headerLineMilliseconds == 0;
                 do {
                     if (!feeding_ || socket->state() != QAbstractSocket::ConnectedState || queued(socket) >= feedPiece) {
                         return;
                     }
-                    socket->write("X-Filler: " + QByteArray(1000, 'x') + "\r\n");
+                    socket->write(line);
                 } while (flood);
             });
             ticks->start(headerLineMilliseconds);

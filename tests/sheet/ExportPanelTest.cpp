@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -325,6 +328,99 @@ TEST_F(ExportPanelTest, KeepingTheExistingFileLeadsBackToTheSaveDialog) {
         EXPECT_EQ(toastText(), row.toast);
         EXPECT_EQ(presenter.current(), nullptr);
         EXPECT_EQ(model->format(), ExportFormat::jpeg);
+    }
+}
+
+// A folder under the name the file would take can never be written over: it is told,
+// whatever name was typed, and the save dialog comes back on that name; from there another
+// name is written and the folder is left as it was.
+TEST_F(ExportPanelTest, AFolderUnderTheNameIsToldNotOfferedForReplacementAndLeadsBackToTheSaveDialog) {
+    const std::string folderTold = "Couldn't save \u201Ccheck.jpg\u201D because a folder has that name.";
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* typed;
+        const std::string& told;
+    };
+    const auto folder = [](const fs::path& at) { fs::create_directory(at); };
+    const Row rows[] = {
+        {"a folder, under the name the format gives", folder, "check.png", folderTold},
+        {"a folder, under the name typed", folder, "check.jpg", folderTold},
+        {"a link to a folder",
+         [this](const fs::path& at) {
+             fs::create_directory(path("elsewhere"));
+             fs::create_directory_symlink(path("elsewhere"), at);
+         },
+         "check.png", folderTold},
+    };
+    loadShot(160, 100);
+    for (const Row& row : rows) {
+        fs::remove_all(folderPath());
+        fs::create_directories(folderPath());
+        const fs::path taken = path("check.jpg");
+        row.make(taken);
+        const auto before = fs::symlink_status(taken).type();
+        model->dismissToast();
+        const std::size_t asked = saveRequests().size();
+        const std::size_t alerted = alerts.shown().size();
+        fileDialogs.answerSave(path(row.typed));
+        fileDialogs.answerSave(path("other.png"));
+        alerts.answer(0);
+        saveAs(ExportFormat::jpeg);
+
+        ASSERT_EQ(alerts.shown().size(), alerted + 1) << row.name;
+        const platform::Alert& told = alerts.shown().back();
+        EXPECT_EQ(told.message, row.told) << row.name;
+        ASSERT_EQ(told.buttons.size(), 1u) << row.name;
+        EXPECT_FALSE(told.buttons[0].isDestructive) << row.name;
+        EXPECT_EQ(alerts.shownOver().back(), &window) << row.name;
+
+        ASSERT_EQ(saveRequests().size(), asked + 2) << row.name;
+        const platform::SaveFileRequest again = saveRequests().back();
+        EXPECT_EQ(again.name, "check.jpg") << row.name;
+        EXPECT_EQ(again.folder, folderPath()) << row.name;
+        EXPECT_EQ(again.window, &window) << row.name;
+
+        EXPECT_EQ(fs::symlink_status(taken).type(), before) << row.name;
+        EXPECT_TRUE(startsWith(fileBytes(path("other.jpg")), jpegMagic)) << row.name;
+        EXPECT_EQ(toastText(), "Exported other.jpg") << row.name;
+        EXPECT_EQ(presenter.current(), nullptr) << row.name;
+    }
+}
+
+// Whatever the write can rename its file over is asked about first and left as it was when
+// the user keeps it: a link to a file (the link, not its target, would go), a dangling link,
+// a pipe.
+TEST_F(ExportPanelTest, WhatTheWriteCanReplaceUnderTheNameIsAskedAboutBeforeItIsReplaced) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    };
+    const Bytes old{'o', 'l', 'd'};
+    const Row rows[] = {
+        {"a link to a file", [&](const fs::path& at) { fs::create_symlink(writeFile(path("target.jpg"), old), at); }},
+        {"a dangling link", [this](const fs::path& at) { fs::create_symlink(path("nowhere.jpg"), at); }},
+        {"a pipe", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); }},
+    };
+    loadShot(160, 100);
+    for (const Row& row : rows) {
+        fs::remove_all(folderPath());
+        fs::create_directories(folderPath());
+        const fs::path taken = path("check.jpg");
+        row.make(taken);
+        const auto before = fs::symlink_status(taken).type();
+        const std::size_t alerted = alerts.shown().size();
+        fileDialogs.answerSave(path("check.png"));
+        alerts.answer(0);   // Cancel: back in the save dialog, which has no answer left and cancels
+        saveAs(ExportFormat::jpeg);
+
+        ASSERT_EQ(alerts.shown().size(), alerted + 1) << row.name;
+        EXPECT_EQ(alerts.shown().back().message, "\u201Ccheck.jpg\u201D already exists. Do you want to replace it?")
+            << row.name;
+        EXPECT_EQ(fs::symlink_status(taken).type(), before) << row.name;
+        if (fs::exists(path("target.jpg"))) {
+            EXPECT_EQ(fileBytes(path("target.jpg")), old) << row.name;
+        }
     }
 }
 

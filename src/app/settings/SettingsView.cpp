@@ -18,6 +18,7 @@
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
+#include "platform/ui/WindowForward.h"
 #include "platform/ui/WindowPlacement.h"
 
 namespace pelmora {
@@ -147,9 +148,7 @@ void SettingsView::present() {
         placed_ = true;
         platform::placeCentred(this, size(), platform::screenForNewWindow());
     }
-    show();
-    raise();
-    activateWindow();
+    platform::bringForward(*this);
 }
 
 void SettingsView::choose(Tab tab) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include "editor/model/EditorToast.h"
 #include "platform/desktop/Alerts.h"
 #include "platform/desktop/Pasteboard.h"
 
@@ -27,7 +28,9 @@ bool EditorModel::confirmDiscard(const std::string& reason) {
     platform::AlertAnswer answer;
     {
         const QScopedValueRollback<bool> asking(askingToDiscard_, true);
-        answer = services_.alerts->run(alert);
+        // Over the editor when it is on screen, yet the whole application waits for the answer.
+        QWidget* over = services_.questionWindow ? services_.questionWindow() : nullptr;
+        answer = services_.alerts->run(alert, over, platform::Alerts::Blocking::application);
     }
     if (!answer.button || *answer.button >= alert.buttons.size()) return false;
 
@@ -64,13 +67,9 @@ std::optional<EditorModel::StageSnapshot> EditorModel::makeStageSnapshot() const
 
 void EditorModel::showUndoToast(const std::string& text, StageSnapshot snapshot) {
     QPointer<EditorModel> model(this);
-    EditorToast toast;
-    toast.text = text;
-    toast.actionTitle = "Undo";
-    toast.action = [model, snapshot = std::move(snapshot)] {
+    showToast(EditorToast::undoOffer(text, [model, snapshot = std::move(snapshot)] {
         if (model) model->restoreEarlierShot(snapshot);
-    };
-    showToast(std::move(toast));
+    }));
 }
 
 void EditorModel::loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,

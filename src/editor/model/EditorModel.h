@@ -253,9 +253,10 @@ public:
 
     // ---- Toasts (EditorModel+Toast.cpp) ----
     // Goes by itself after 1.6 s, or 6 s with an action, counted from when it is on screen.
-    // A toast with an action replaces any toast. While one is up, a toast without an action
-    // is dropped, unless it tells of a failure: that waits and comes up after it (see
-    // ToastLine).
+    // A toast with an action replaces any toast. While an "Undo" that is the way back to
+    // replaced work is up, a toast without an action is dropped, unless it tells of a
+    // failure: that waits and comes up after it (see ToastLine). Any other toast is replaced
+    // by the next.
     void showToast(EditorToast toast);
     // A toast of the text, unless a toast with an action is on screen or waiting to be: the
     // text is then dropped.

@@ -8,6 +8,8 @@
 #include "platform/image/Image.h"
 #include "render/LookThumbnails.h"
 
+class QWidget;
+
 namespace pelmora {
 
 namespace platform {
@@ -50,6 +52,9 @@ struct EditorServices {
     platform::FileDialogs* fileDialogs = nullptr;
     platform::Workspace* workspace = nullptr;
     ExportSheetPresenter* exportSheet = nullptr;   // none until a window offers one
+    // The window the unsaved-work question stands over: the editor's while it is on screen;
+    // none (or no function) puts it over the active window.
+    std::function<QWidget*()> questionWindow;
     // Where quick save writes when no folder was chosen: the desktop's screenshot folder.
     std::function<std::filesystem::path()> screenshotFolder;
     // -- end of intake, outputs and unsaved work --

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <QUuid>
 
@@ -18,14 +19,22 @@ struct EditorToast {
     std::function<void()> action;              // its presence decides the lifetime
     // It tells that something failed (an output, a read, a store): such news is never dropped.
     bool isFailure = false;
+    // Its action is the only way back to work the stage no longer holds (an "Undo" after a
+    // replacement or a clear): what is said while it is up must not push it away. Set only
+    // together with the action.
+    bool offersWayBack = false;
 
     // A toast without an action that tells of a success or of nothing to do.
     static EditorToast plain(std::string text) {
-        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, false};
+        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, false, false};
     }
     // A toast without an action that tells of a failure.
     static EditorToast failure(std::string text) {
-        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, true};
+        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, true, false};
+    }
+    // An "Undo" that brings back replaced or cleared work.
+    static EditorToast undoOffer(std::string text, std::function<void()> undo) {
+        return EditorToast{QUuid::createUuid(), std::move(text), "Undo", std::move(undo), false, true};
     }
 };
 

@@ -37,11 +37,17 @@ void ToastLine::show(EditorToast toast, platform::Scheduler& scheduler) {
     putOnScreen(std::move(toast), scheduler);
 }
 
+void ToastLine::showNotice(EditorToast toast, platform::Scheduler& scheduler) {
+    if (actionShown_ || (held_ && held_->action)) return;
+    show(std::move(toast), scheduler);
+}
+
 void ToastLine::putOnScreen(EditorToast toast, platform::Scheduler& scheduler) {
     const auto lifetime = toast.action ? actionLifetime : plainLifetime;
     if (expiry_) expiry_->cancel();
     onScreen_ = true;
-    offerShown_ = static_cast<bool>(toast.action);
+    actionShown_ = static_cast<bool>(toast.action);
+    offerShown_ = toast.offersWayBack;
     // Only the newest toast's call can still fire, so it ends whatever is on screen.
     expiry_ = scheduler.after(lifetime, [this, scheduler = &scheduler] { moveOn(*scheduler); });
     setShown_(std::move(toast));
@@ -49,6 +55,7 @@ void ToastLine::putOnScreen(EditorToast toast, platform::Scheduler& scheduler) {
 
 void ToastLine::moveOn(platform::Scheduler& scheduler) {
     onScreen_ = false;
+    actionShown_ = false;
     offerShown_ = false;
     if (!holding_ && !failures_.empty()) {
         showFirstFailure(scheduler);
@@ -70,8 +77,8 @@ void ToastLine::dismiss(platform::Scheduler& scheduler) {
 
 void ToastLine::holdForArrival() {
     holding_ = true;
-    // What was said about an earlier arrival no longer fits; an offer still does.
-    if (held_ && !held_->action) held_.reset();
+    // What was said about an earlier arrival no longer fits; an offer of the way back still does.
+    if (held_ && !held_->offersWayBack) held_.reset();
 }
 
 void ToastLine::releaseArrival(platform::Scheduler& scheduler) {

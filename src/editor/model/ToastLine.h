@@ -13,14 +13,16 @@ namespace pelmora {
 // When toasts come and go: one at a time, each gone by itself after its lifetime, counted
 // from when it is put on screen.
 //
-// An offer (a toast with an action, such as an "Undo" that is the only way back to replaced
-// edits) is never lost unseen: it stays for its whole lifetime whatever is said meanwhile,
-// and only a newer offer replaces it. While an offer is up (on screen or waiting for its
-// picture), a toast that tells of a success or of nothing to do is dropped: said later it
-// would speak of a stage that may no longer be there. A failure is never dropped: it waits,
-// in line behind the failures said before it, and once no offer is up they come up one
-// after another, each for its own lifetime. Otherwise a newer toast replaces the one on
-// screen, and failures still waiting come after it.
+// An offer of the way back (the "Undo" of a toast that replaced or cleared edited work, the
+// only way back to it) is never lost unseen: it stays for its whole lifetime whatever is said
+// meanwhile, and only a newer toast with an action replaces it. While such an offer is up (on
+// screen or waiting for its picture), a toast that tells of a success or of nothing to do is
+// dropped: said later it would speak of a stage that may no longer be there. A failure is
+// never dropped: it waits, in line behind the failures said before it, and once no offer is
+// up they come up one after another, each for its own lifetime. Otherwise a newer toast
+// replaces the one on screen, one with another action ("Show in Folder") included, and
+// failures still waiting come after it. A notice (`showNotice`) is weaker: it never replaces
+// a toast with any action.
 //
 // While an arriving shot waits for its first picture, what is said meanwhile is held back and
 // said with the picture, so nothing announces a shot that is not yet shown; failures said
@@ -39,6 +41,9 @@ public:
     ToastLine& operator=(const ToastLine&) = delete;
 
     void show(EditorToast toast, platform::Scheduler& scheduler);
+    // Shows a toast without an action, unless a toast with an action is on screen or held for
+    // an arrival's picture: then it is dropped.
+    void showNotice(EditorToast toast, platform::Scheduler& scheduler);
     // Takes the toast on screen away at once; the first failure waiting comes up.
     void dismiss(platform::Scheduler& scheduler);
 
@@ -49,8 +54,8 @@ public:
     void dropArrival();
 
 private:
-    // Whether an offer is on screen or held for an arrival's picture.
-    bool hasOffer() const { return offerShown_ || (held_ && held_->action); }
+    // Whether an offer of the way back is on screen or held for an arrival's picture.
+    bool hasOffer() const { return offerShown_ || (held_ && held_->offersWayBack); }
     void putOnScreen(EditorToast toast, platform::Scheduler& scheduler);
     // The toast on screen has gone: the first failure waiting comes up, or nothing.
     void moveOn(platform::Scheduler& scheduler);
@@ -59,7 +64,8 @@ private:
     std::function<void(std::optional<EditorToast>)> setShown_;
     std::optional<platform::ScheduledCall> expiry_;
     bool onScreen_ = false;
-    bool offerShown_ = false;
+    bool actionShown_ = false;
+    bool offerShown_ = false;   // the action on screen is a way back
     bool holding_ = false;
     std::optional<EditorToast> held_;    // never a failure: those wait in `failures_`
     std::deque<EditorToast> failures_;   // oldest first

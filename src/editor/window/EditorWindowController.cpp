@@ -26,6 +26,7 @@
 #include "platform/tasks/Tasks.h"
 #include "platform/ui/CursorLock.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/WindowForward.h"
 #include "platform/ui/WindowPlacement.h"
 #include "render/BalanceEdges.h"
 
@@ -111,7 +112,9 @@ EditorWindowController::Services EditorWindowController::Services::application(B
 }
 
 EditorWindowController::EditorWindowController(Services services, QObject* parent)
-    : QObject(parent), services_(std::move(services)), model_(std::make_unique<EditorModel>(services_.model)) {
+    : QObject(parent), services_(std::move(services)) {
+    services_.model.questionWindow = [this] { return windowOnScreen(); };
+    model_ = std::make_unique<EditorModel>(services_.model);
     lockCursor = [this](bool on) { standardLockCursor(on); };
     connect(model_.get(), &EditorModel::toolChanged, this, &EditorWindowController::applyFocusToolRule);
 }
@@ -133,6 +136,10 @@ void EditorWindowController::useExportSheet(ExportSheetPresenter* sheet) { share
 
 QWidget* EditorWindowController::window() const { return window_.data(); }
 
+QWidget* EditorWindowController::windowOnScreen() const {
+    return window_ && window_->isVisible() && !window_->isMinimized() ? window_.data() : nullptr;
+}
+
 void EditorWindowController::setFeedbackAction(std::function<void()> action) {
     feedbackAction_ = std::move(action);
     if (feedbackButton_) feedbackButton_->setAction(feedbackAction_);
@@ -147,9 +154,8 @@ void EditorWindowController::show(const std::optional<platform::Image>& image) {
     }
     if (!window_) makeWindow();
     detachBorderColorPanel();
-    window_->show();
-    window_->raise();
-    window_->activateWindow();
+    // Restored from minimised too: what comes next (a question, a toast) is shown over it.
+    platform::bringForward(*window_);
     model_->editorDidAppear();
     addEventRouting();
 }

@@ -65,6 +65,8 @@ public:
     EditorModel& model() { return *model_; }
     // The editor window; none until the first show.
     QWidget* window() const;
+    // The editor window while it is shown and not minimised; none otherwise.
+    QWidget* windowOnScreen() const;
     EditorView* view() const { return view_; }
     TitlebarFeedbackButton* feedbackButton() const { return feedbackButton_; }
 

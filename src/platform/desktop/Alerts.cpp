@@ -40,16 +40,17 @@ std::optional<std::size_t> indexOf(const std::vector<QAbstractButton*>& buttons,
     return std::size_t(found - buttons.begin());
 }
 
-// The alert's parent and modality: the given window alone, else the whole application over
-// the active window.
-void placeAlert(QDialog& dialog, QWidget* window) {
+// The alert's parent and modality: over the given window, else over the active window;
+// blocking that window alone only when one is given.
+void placeAlert(QDialog& dialog, QWidget* window, Alerts::Blocking blocking) {
     dialog.setParent(window ? window->window() : QApplication::activeWindow(), dialog.windowFlags());
-    dialog.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    const bool windowAlone = window && blocking == Alerts::Blocking::window;
+    dialog.setWindowModality(windowAlone ? Qt::WindowModal : Qt::ApplicationModal);
 }
 
-AlertAnswer runMessageBox(const Alert& alert, QWidget* window) {
+AlertAnswer runMessageBox(const Alert& alert, QWidget* window, Alerts::Blocking blocking) {
     QMessageBox box;
-    placeAlert(box, window);
+    placeAlert(box, window, blocking);
     box.setIcon(iconFor(alert.style));
     box.setText(qs(alert.message));
     box.setInformativeText(qs(alert.informativeText));
@@ -70,9 +71,9 @@ AlertAnswer runMessageBox(const Alert& alert, QWidget* window) {
 
 // A message box has no place for a text field, so an alert that asks for text is a small
 // dialog of its own.
-AlertAnswer runTextDialog(const Alert& alert, QWidget* window) {
+AlertAnswer runTextDialog(const Alert& alert, QWidget* window, Alerts::Blocking blocking) {
     QDialog dialog;
-    placeAlert(dialog, window);
+    placeAlert(dialog, window, blocking);
     auto* layout = new QVBoxLayout(&dialog);
     auto* message = new QLabel(qs(alert.message), &dialog);
     QFont bold = message->font();
@@ -117,8 +118,8 @@ AlertAnswer runTextDialog(const Alert& alert, QWidget* window) {
 class MessageBoxAlerts final : public Alerts {
 public:
     using Alerts::run;
-    AlertAnswer run(const Alert& alert, QWidget* window) override {
-        return alert.textField ? runTextDialog(alert, window) : runMessageBox(alert, window);
+    AlertAnswer run(const Alert& alert, QWidget* window, Blocking blocking) override {
+        return alert.textField ? runTextDialog(alert, window, blocking) : runMessageBox(alert, window, blocking);
     }
 };
 
@@ -129,9 +130,10 @@ Alerts& Alerts::shared() {
     return alerts;
 }
 
-AlertAnswer ScriptedAlerts::run(const Alert& alert, QWidget* window) {
+AlertAnswer ScriptedAlerts::run(const Alert& alert, QWidget* window, Blocking blocking) {
     shown_.push_back(alert);
     shownOver_.push_back(window);
+    blocked_.push_back(blocking);
     if (auto during = std::exchange(during_, nullptr)) during();
     if (answers_.empty()) return {};
     AlertAnswer answer = std::move(answers_.front());

@@ -51,11 +51,19 @@ struct AlertAnswer {
 // returns: the event loop runs meanwhile.
 class Alerts {
 public:
+    // What waits for the answer: the window the alert stands over, or the whole application.
+    enum class Blocking { window, application };
+
     virtual ~Alerts() = default;
+    // The alert stands over `window` (none: the active window) and blocks as `blocking` says;
+    // a window of its own is blocked only when one is given.
+    virtual AlertAnswer run(const Alert& alert, QWidget* window, Blocking blocking) = 0;
     // With `window`, the alert belongs to that window and blocks it alone: the application's
     // other windows stay usable. Without, it blocks the whole application.
-    virtual AlertAnswer run(const Alert& alert, QWidget* window) = 0;
-    AlertAnswer run(const Alert& alert) { return run(alert, nullptr); }
+    AlertAnswer run(const Alert& alert, QWidget* window) {
+        return run(alert, window, window ? Blocking::window : Blocking::application);
+    }
+    AlertAnswer run(const Alert& alert) { return run(alert, nullptr, Blocking::application); }
 
     // Message boxes over the active window.
     static Alerts& shared();
@@ -66,7 +74,7 @@ public:
 class ScriptedAlerts : public Alerts {
 public:
     using Alerts::run;
-    AlertAnswer run(const Alert& alert, QWidget* window) override;
+    AlertAnswer run(const Alert& alert, QWidget* window, Blocking blocking) override;
 
     void answer(std::size_t button, std::string text = {}) { answers_.push_back({button, std::move(text)}); }
     void answerClosed() { answers_.push_back({}); }
@@ -77,11 +85,14 @@ public:
     const std::vector<Alert>& shown() const { return shown_; }
     // The window each alert was shown over, in the same order; null for the application.
     const std::vector<const QWidget*>& shownOver() const { return shownOver_; }
+    // What each alert blocked, in the same order.
+    const std::vector<Blocking>& blocked() const { return blocked_; }
 
 private:
     std::deque<AlertAnswer> answers_;
     std::vector<Alert> shown_;
     std::vector<const QWidget*> shownOver_;
+    std::vector<Blocking> blocked_;
     std::function<void()> during_;
 };
 

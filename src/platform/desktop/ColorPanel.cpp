@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include "platform/ui/WindowForward.h"
+
 namespace pelmora::platform {
 namespace {
 
@@ -35,10 +37,7 @@ public:
     void setHandler(Handler handler) override { handler_ = std::move(handler); }
 
     void show() override {
-        QColorDialog& panel = dialog();
-        panel.show();
-        panel.raise();
-        panel.activateWindow();
+        bringForward(dialog());
     }
 
     bool isVisible() const override { return dialog_ && dialog_->isVisible(); }

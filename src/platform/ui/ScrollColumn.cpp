@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QScrollBar>
 
@@ -13,7 +15,7 @@ ScrollColumn::ScrollColumn(QWidget* content, QWidget* parent) : QScrollArea(pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);
-    // No stop of its own in the tab order; tabbing to a control out of view scrolls to it.
+    // No stop of its own in the tab order.
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
@@ -23,6 +25,25 @@ ScrollColumn::ScrollColumn(QWidget* content, QWidget* parent) : QScrollArea(pare
     content->setAutoFillBackground(false);
     content->installEventFilter(this);
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ScrollColumn::makeRoomForBar);
+    // Qt scrolls to a control only when Tab moves between two controls inside the column, and
+    // then only to its caret; focus coming in from outside, by Tab, Shift+Tab or the code,
+    // would stay out of view.
+    focusWatch_ =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { bringIntoView(now); });
+}
+
+ScrollColumn::~ScrollColumn() { disconnect(focusWatch_); }
+
+void ScrollColumn::bringIntoView(QWidget* focused) {
+    QWidget* content = widget();
+    if (!focused || !content || !content->isAncestorOf(focused)) return;
+    // A press of the pointer gave the focus: what lies under the pointer stays there.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) return;
+    QWidget* control = focused;
+    while (control->parentWidget() != content && control->parentWidget()->focusProxy() == control) {
+        control = control->parentWidget();
+    }
+    ensureWidgetVisible(control, 0, 0);
 }
 
 bool ScrollColumn::scrolls() const { return verticalScrollBar()->maximum() > verticalScrollBar()->minimum(); }

@@ -79,6 +79,12 @@ TEST_F(SettingsViewTest, TheWindowGrowsWhenANoticeComesAndClosingOnlyHidesIt) {
     w.present();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.currentTab(), SettingsView::Tab::general);
+
+    // Minimised, it comes back out of the taskbar.
+    w.showMinimized();
+    w.present();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.isMinimized());
 }
 
 TEST_F(SettingsViewTest, TheRowsBelowANoticeAndTheWindowMoveOnItsSpringAsItComesAndGoes) {

@@ -13,6 +13,7 @@
 #include "intake/IntakeFixtures.h"
 #include "intake/PreparedShot.h"
 #include "intake/ScreenshotImage.h"
+#include "look/Look.h"
 #include "platform/desktop/Pasteboard.h"
 #include "support/ImageHeaders.h"
 
@@ -28,9 +29,14 @@ struct Step {
 
 class Toasts : public OutputServicesTest {
 protected:
-    EditorToast withAction(std::string text) {
+    // The way back to replaced work.
+    EditorToast undoOffer(std::string text) {
+        return EditorToast::undoOffer(std::move(text), [this] { ++actionsRun; });
+    }
+    // A toast with an action that is not a way back, as an export's.
+    EditorToast revealToast(std::string text) {
         EditorToast toast = EditorToast::plain(std::move(text));
-        toast.actionTitle = "Undo";
+        toast.actionTitle = "Show in Folder";
         toast.action = [this] { ++actionsRun; };
         return toast;
     }
@@ -84,7 +90,7 @@ TEST_F(Toasts, PlainToastGoesAfterOnePointSixSecondsAndOneWithAnActionAfterSix) 
     scheduler.advance(1ms);
     EXPECT_FALSE(model->toast());
 
-    model->showToast(withAction("New screenshot replaced the one you were editing"));
+    model->showToast(undoOffer("New screenshot replaced the one you were editing"));
     scheduler.advance(5999ms);
     EXPECT_TRUE(model->toast());
     scheduler.advance(1ms);
@@ -114,27 +120,32 @@ TEST_F(Toasts, TwoToastsOfTheSameTextAreTwoToastsAndBothSignal) {
     EXPECT_TRUE(model->toast());   // the lifetime restarted
 }
 
-TEST_F(Toasts, PlainTextNeverHidesAnOfferButReplacesAnotherPlainToast) {
-    model->showToast(withAction("Undo offer"));
-    scheduler.advance(2s);
-    model->showPlainToast("Superseded");
-    EXPECT_EQ(model->toast()->text, "Undo offer");
-    scheduler.advance(3999ms);
-    EXPECT_TRUE(model->toast());
-    scheduler.advance(1ms);
-    EXPECT_FALSE(model->toast());
+// Whatever the action: an "Undo" or a "Show in Folder" stays, with its remaining time.
+TEST_F(Toasts, PlainTextNeverHidesAToastWithAnActionButReplacesAnotherPlainToast) {
+    for (const EditorToast& withAction : {undoOffer("Undo offer"), revealToast("Exported shot.png")}) {
+        SetUp();
+        model->showToast(withAction);
+        scheduler.advance(2s);
+        model->showPlainToast("Superseded");
+        EXPECT_EQ(toastText(), withAction.text);
+        scheduler.advance(3999ms);
+        EXPECT_EQ(toastText(), withAction.text);
+        scheduler.advance(1ms);
+        EXPECT_FALSE(model->toast()) << withAction.text;
+    }
 
     model->showToast(EditorToast::plain("Copied"));
     model->showPlainToast("Superseded");
     EXPECT_EQ(model->toast()->text, "Superseded");
 }
 
-// Toasts said at given moments, and what is on screen at later moments. An offer stays its
-// whole six seconds, counted from when it went up, and only a newer offer replaces it. While
-// it is up a success or a nothing-to-do is dropped; failures wait and come up in order after
-// it, each for its own time. Without an offer up, every toast goes up at once.
-TEST_F(Toasts, WhileAnOfferIsUpSuccessesAreDroppedAndFailuresWaitInOrder) {
-    enum class Kind { offer, plain, failure };
+// Toasts said at given moments, and what is on screen at later moments. An "Undo" offer stays
+// its whole six seconds, counted from when it went up, and only a newer toast with an action
+// replaces it. While it is up a success or a nothing-to-do is dropped; failures wait and come
+// up in order after it, each for its own time. Without an offer up, every toast goes up at
+// once, also over a toast whose action is no way back ("Show in Folder").
+TEST_F(Toasts, OnlyAnUndoOfferDropsSuccessesAndHoldsFailuresBackInOrder) {
+    enum class Kind { offer, reveal, plain, failure };
     struct Said {
         int atMs;
         const char* text;
@@ -149,7 +160,7 @@ TEST_F(Toasts, WhileAnOfferIsUpSuccessesAreDroppedAndFailuresWaitInOrder) {
         std::vector<Said> said;
         std::vector<Seen> seen;
     };
-    const Kind offer = Kind::offer, plain = Kind::plain, failure = Kind::failure;
+    const Kind offer = Kind::offer, reveal = Kind::reveal, plain = Kind::plain, failure = Kind::failure;
     const Case cases[] = {
         {"a plain toast said over an offer is dropped",
          {{0, "Undo offer", offer}, {1000, "Copied", plain}},
@@ -164,8 +175,8 @@ TEST_F(Toasts, WhileAnOfferIsUpSuccessesAreDroppedAndFailuresWaitInOrder) {
          {{0, "Copied", plain}, {1000, "Undo offer", offer}},
          {{1000, "Undo offer"}, {1600, "Undo offer"}, {6999, "Undo offer"}, {7000, ""}}},
         {"offer, then a newer offer",
-         {{0, "Undo offer", offer}, {2000, "Exported", offer}},
-         {{2000, "Exported"}, {7999, "Exported"}, {8000, ""}}},
+         {{0, "Undo offer", offer}, {2000, "Earlier screenshot back", offer}},
+         {{2000, "Earlier screenshot back"}, {7999, "Earlier screenshot back"}, {8000, ""}}},
         {"a failure waits for the end of the offer and a later plain toast never shows",
          {{0, "Undo offer", offer}, {1000, "Couldn't save", failure}, {2000, "Sunset", plain}},
          {{2000, "Undo offer"}, {5999, "Undo offer"}, {6000, "Couldn't save"}, {7599, "Couldn't save"},
@@ -175,8 +186,9 @@ TEST_F(Toasts, WhileAnOfferIsUpSuccessesAreDroppedAndFailuresWaitInOrder) {
          {{6000, "First failed"}, {7599, "First failed"}, {7600, "Second failed"}, {9199, "Second failed"},
           {9200, ""}}},
         {"a newer offer replaces the offer and the failures wait behind it",
-         {{0, "Undo offer", offer}, {1000, "Couldn't save", failure}, {2000, "Exported", offer}},
-         {{2000, "Exported"}, {7999, "Exported"}, {8000, "Couldn't save"}, {9600, ""}}},
+         {{0, "Undo offer", offer}, {1000, "Couldn't save", failure}, {2000, "Earlier screenshot back", offer}},
+         {{2000, "Earlier screenshot back"}, {7999, "Earlier screenshot back"}, {8000, "Couldn't save"},
+          {9600, ""}}},
         {"a failure said while failures still wait joins the end of the line",
          {{0, "Undo offer", offer}, {1000, "First failed", failure}, {2000, "Second failed", failure},
           {6500, "Third failed", failure}},
@@ -188,13 +200,30 @@ TEST_F(Toasts, WhileAnOfferIsUpSuccessesAreDroppedAndFailuresWaitInOrder) {
         {"with no offer up a failure shows at once and a newer toast replaces it",
          {{0, "Couldn't save", failure}, {500, "Sunset", plain}},
          {{0, "Couldn't save"}, {500, "Sunset"}, {2099, "Sunset"}, {2100, ""}}},
+        {"an export's toast lasts six seconds",
+         {{0, "Exported shot.png", reveal}},
+         {{0, "Exported shot.png"}, {5999, "Exported shot.png"}, {6000, ""}}},
+        {"an export's toast, then a copy, a look and a failure: each shows at once",
+         {{0, "Exported shot.png", reveal}, {1000, "Copied — 640 × 400", plain}, {2000, "Sunset", plain},
+          {3000, "Couldn't save", failure}},
+         {{999, "Exported shot.png"}, {1000, "Copied — 640 × 400"}, {2000, "Sunset"}, {3000, "Couldn't save"},
+          {4599, "Couldn't save"}, {4600, ""}}},
+        {"a failure said over an export's toast replaces it at once",
+         {{0, "Exported shot.png", reveal}, {1000, "Couldn't save", failure}, {2000, "Sunset", plain}},
+         {{1000, "Couldn't save"}, {2000, "Sunset"}, {3599, "Sunset"}, {3600, ""}}},
+        {"an export's toast replaces an offer, then a plain toast replaces it and the failure follows",
+         {{0, "Undo offer", offer}, {1000, "Couldn't save", failure}, {2000, "Exported shot.png", reveal},
+          {3000, "Sunset", plain}},
+         {{2000, "Exported shot.png"}, {3000, "Sunset"}, {4599, "Sunset"}, {4600, "Couldn't save"},
+          {6199, "Couldn't save"}, {6200, ""}}},
     };
     for (const auto& c : cases) {
         SetUp();
         std::vector<Step> steps;
         for (const auto& said : c.said) {
             steps.push_back({said.atMs, [this, said] {
-                                 model->showToast(said.kind == Kind::offer     ? withAction(said.text)
+                                 model->showToast(said.kind == Kind::offer     ? undoOffer(said.text)
+                                                  : said.kind == Kind::reveal  ? revealToast(said.text)
                                                   : said.kind == Kind::failure ? EditorToast::failure(said.text)
                                                                                : EditorToast::plain(said.text));
                              }});
@@ -294,6 +323,61 @@ TEST_F(Toasts, PlainAnswersToKeysAreDroppedOverAnOfferAndShownAtOnceWithout) {
     EXPECT_EQ(shown, (std::vector<std::string>{replaced, nothingToPaste, "Nothing to undo", copied}));
 }
 
+// An export or a quick save says so with "Show in Folder"; what the user does next is
+// answered at once, not dropped for the six seconds that toast lasts.
+TEST_F(Toasts, AfterAnExportOrAQuickSaveTheNextAnswersShowAtOnce) {
+    const std::string exportFailed = OutputFileError::fromErrno(ENOENT, path("gone/out.png")).description();
+    const struct {
+        const char* name;
+        std::function<void()> save;
+    } cases[] = {
+        {"export",
+         [this] {
+             model->exportImage();
+             exportSheet.end({ExportPreset(), ExportFormat::png, path("out.png")});
+         }},
+        {"quick save",
+         [this] {
+             standardDefaults->set("quickSaveFolder", folderPath().string());
+             model->quickSave();
+         }},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        editedShot(160, 100);
+        model->dismissToast();
+        recordShown();
+        c.save();
+        runner.runAll();
+        ASSERT_TRUE(model->toast()) << c.name;
+        ASSERT_EQ(model->toast()->actionTitle, "Show in Folder") << c.name;
+        const std::string saved = toastText();
+
+        const auto size = *model->outputPixelSize(ExportPreset());
+        const std::string copied =
+            "Copied — " + std::to_string(int(size.width)) + " × " + std::to_string(int(size.height));
+        // Another look, one that is announced by its name.
+        const auto looks = Look::all(*myLooks);
+        qint64 lookIndex = 0;
+        while (lookIndex == model->lookIndex() || looks.at(std::size_t(lookIndex)).derivesBackground) ++lookIndex;
+        const std::string lookName = looks.at(std::size_t(lookIndex)).name;
+        play(c.name,
+             {{0, nullptr, saved.c_str()},
+              {1000, [this] { model->copy(ExportPreset(), true); runner.runAll(); }, copied.c_str()},
+              {2000, [this, lookIndex] { model->applyLook(lookIndex, true); runner.runAll(); }, lookName.c_str()},
+              {3000,
+               [this] {
+                   model->exportImage();
+                   exportSheet.end({ExportPreset(), ExportFormat::png, path("gone/out.png")});
+                   runner.runAll();
+               },
+               exportFailed.c_str()},
+              {4599, nullptr, exportFailed.c_str()},
+              {4600, nullptr, ""}});
+        EXPECT_EQ(shown, (std::vector<std::string>{saved, copied, lookName, exportFailed})) << c.name;
+    }
+}
+
 // Each way an action fails tells it after the offer, however it failed.
 TEST_F(Toasts, EveryKindOfFailureWaitsBehindAnOfferAndShowsAfterIt) {
     const struct {
@@ -333,7 +417,7 @@ TEST_F(Toasts, EveryKindOfFailureWaitsBehindAnOfferAndShowsAfterIt) {
 }
 
 TEST_F(Toasts, DismissingAnOfferBringsUpTheFailureWaitingBehindIt) {
-    model->showToast(withAction("Undo offer"));
+    model->showToast(undoOffer("Undo offer"));
     model->showToast(EditorToast::failure("Couldn't save"));
     model->showToast(EditorToast::plain("Copied"));
     model->dismissToast();
@@ -376,16 +460,18 @@ TEST_F(Toasts, ClearingTheStageDropsTheFailuresWaitingButNotThoseThatComeLater) 
     EXPECT_FALSE(model->toast()) << "the failure that waited went with the stage";
 }
 
-TEST_F(Toasts, PlainTextIsDroppedWhileAnOfferWaitsForItsPicture) {
-    const auto shot = solidImage(64, 40, {200, 210, 220, 255});
-    model->loadShot(shot, shot, false);
-    model->showToast(withAction("Undo offer"));
-    model->showPlainToast("Superseded");
-    finishAllRenders();
-    ASSERT_TRUE(model->toast());
-    EXPECT_EQ(model->toast()->text, "Undo offer");
-    scheduler.advance(6s);
-    EXPECT_FALSE(model->toast()) << "the notice was dropped, not kept for later";
+TEST_F(Toasts, PlainTextIsDroppedWhileAToastWithAnActionWaitsForItsPicture) {
+    for (const EditorToast& withAction : {undoOffer("Undo offer"), revealToast("Exported shot.png")}) {
+        SetUp();
+        const auto shot = solidImage(64, 40, {200, 210, 220, 255});
+        model->loadShot(shot, shot, false);
+        model->showToast(withAction);
+        model->showPlainToast("Superseded");
+        finishAllRenders();
+        EXPECT_EQ(toastText(), withAction.text);
+        scheduler.advance(6s);
+        EXPECT_FALSE(model->toast()) << withAction.text << ": the notice was dropped, not kept for later";
+    }
 }
 
 TEST_F(Toasts, DismissRemovesTheToastAndStopsItsTimer) {

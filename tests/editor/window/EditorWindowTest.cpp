@@ -2,7 +2,11 @@
 #include "editor/window/EditorWindowTestSupport.h"
 #include "platform/codecs/ImageFormatMakers.h"
 
+#include <functional>
+
 #include <QDialog>
+
+#include "support/Patience.h"
 
 namespace pelmora::testing {
 namespace {
@@ -368,6 +372,47 @@ TEST_F(EditorWindow, ClosingAsksAboutUnsavedWorkAndCancelKeepsTheWindow) {
     EXPECT_TRUE(controller->window()->close());
     EXPECT_FALSE(editor->source());
     EXPECT_NE(alerts.shown()[0].informativeText.find(EditorModel::closeReason), std::string::npos);
+}
+
+TEST_F(EditorWindow, TheQuestionStandsOverTheEditorWhileItIsOnScreenAndTheWholeApplicationWaits) {
+    struct Case {
+        const char* what;
+        std::function<void(QWidget&)> state;
+        bool overTheEditor;
+    };
+    const Case cases[] = {
+        {"shown", [](QWidget&) {}, true},
+        {"minimised", [](QWidget& w) { w.showMinimized(); }, false},
+        {"hidden", [](QWidget& w) { w.hide(); }, false},
+    };
+    for (const Case& c : cases) {
+        controller->show();
+        shotOnStage();
+        editPadding();
+        c.state(*controller->window());
+        const std::size_t asked = alerts.shown().size();
+        EXPECT_FALSE(editor->confirmDiscard(EditorModel::openReason)) << c.what;   // closed: not answered
+        ASSERT_EQ(alerts.shown().size(), asked + 1) << c.what;
+        EXPECT_EQ(alerts.shownOver().back(), c.overTheEditor ? controller->window() : nullptr) << c.what;
+        EXPECT_EQ(alerts.blocked().back(), platform::Alerts::Blocking::application) << c.what;
+    }
+}
+
+TEST_F(EditorWindow, ShowingAMinimisedEditorRestoresItActiveWithTheSizeItHad) {
+    QWidget* window = controller->window();
+    for (const Qt::WindowStates before : {Qt::WindowStates(Qt::WindowNoState), Qt::WindowStates(Qt::WindowMaximized)}) {
+        window->setWindowState(before | Qt::WindowMinimized);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, patientWaitMs));
+
+        controller->show();
+        EXPECT_EQ(window->windowState(), before);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window, patientWaitMs));
+        EXPECT_EQ(controller->windowOnScreen(), window);
+    }
 }
 
 // ---- Drops ----

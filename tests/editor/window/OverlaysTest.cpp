@@ -39,10 +39,7 @@ protected:
     void TearDown() override { platform::Motion::setAnimationsOff(false); }
 
     EditorToast actionToast(std::string text = "New screenshot replaced your edits") {
-        EditorToast toast = EditorToast::plain(std::move(text));
-        toast.actionTitle = "Undo";
-        toast.action = [this] { ++actionsRun; };
-        return toast;
+        return EditorToast::undoOffer(std::move(text), [this] { ++actionsRun; });
     }
     void setCallout(std::optional<EditorTip> tip) {
         EditorGuidance guidance = model->guidance();

@@ -119,12 +119,26 @@ TEST(MessageBoxAlerts, AnAlertGivenAWindowIsModalToThatWindowOnly) {
     EXPECT_EQ(Alerts::shared().run(question).button, 3u);
 }
 
-TEST(ScriptedAlerts, KeepsTheWindowEachAlertWasShownOver) {
+TEST(MessageBoxAlerts, AnAlertOverAWindowMayStillBlockTheWholeApplication) {
+    QWidget editor;
+    editor.show();
+    whenShown([&](QWidget& shown) {
+        EXPECT_EQ(shown.parentWidget(), &editor);
+        EXPECT_EQ(shown.windowModality(), Qt::ApplicationModal);
+        QTest::keyClick(&shown, Qt::Key_Escape);
+    });
+    EXPECT_EQ(Alerts::shared().run(unsavedWork(), &editor, Alerts::Blocking::application).button, 3u);
+}
+
+TEST(ScriptedAlerts, KeepsTheWindowEachAlertWasShownOverAndWhatItBlocked) {
     ScriptedAlerts alerts;
     QWidget window;
     alerts.run(unsavedWork(), &window);
     alerts.run(unsavedWork());
-    EXPECT_EQ(alerts.shownOver(), (std::vector<const QWidget*>{&window, nullptr}));
+    alerts.run(unsavedWork(), &window, Alerts::Blocking::application);
+    EXPECT_EQ(alerts.shownOver(), (std::vector<const QWidget*>{&window, nullptr, &window}));
+    using B = Alerts::Blocking;
+    EXPECT_EQ(alerts.blocked(), (std::vector<B>{B::window, B::application, B::application}));
 }
 
 }  // namespace

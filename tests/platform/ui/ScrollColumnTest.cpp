@@ -1,8 +1,14 @@
 #include "platform/ui/ScrollColumn.h"
 
+#include <functional>
+#include <vector>
+
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -108,6 +114,83 @@ TEST(ScrollColumn, WrappedTextAsksForItsHeightAtTheWidthItIsGiven) {
     ASSERT_TRUE(column.hasHeightForWidth());
     EXPECT_EQ(column.heightForWidth(200), content->heightForWidth(200));
     EXPECT_GT(column.heightForWidth(200), column.heightForWidth(400));
+}
+
+// Rows that are fields, each handing its focus to an editor inside it, above a footer button,
+// in a window that shows three rows at a time.
+struct FieldSheet {
+    QWidget window;
+    QWidget* content = new QWidget;
+    std::vector<QWidget*> fields;
+    ScrollColumn* column;
+    QPushButton* footer = new QPushButton(QStringLiteral("Done"));
+
+    FieldSheet() {
+        auto* rowsLayout = new QVBoxLayout(content);
+        rowsLayout->setContentsMargins(sideMargin, sideMargin, sideMargin, sideMargin);
+        for (int i = 0; i < rows; ++i) {
+            auto* field = new QWidget(content);
+            field->setFixedSize(columnWidth, rowHeight);
+            auto* editor = new QLineEdit(field);
+            editor->setObjectName(QStringLiteral("editor %1").arg(i));
+            editor->setGeometry(8, 10, columnWidth - 16, rowHeight - 20);
+            field->setFocusProxy(editor);
+            rowsLayout->addWidget(field);
+            fields.push_back(field);
+        }
+        column = new ScrollColumn(content, &window);
+        footer->setFocusPolicy(Qt::StrongFocus);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(column, 1);
+        layout->addWidget(footer);
+        window.resize(columnWidth + 2 * sideMargin, 3 * rowHeight + 2 * sideMargin + footer->sizeHint().height());
+        window.show();
+        QApplication::setActiveWindow(&window);
+        settle();
+    }
+
+    // Whether the whole field lies in the column's view.
+    bool inView(int row) const {
+        QWidget* field = fields[std::size_t(row)];
+        const QRect placed(field->mapTo(column->viewport(), QPoint()), field->size());
+        return column->viewport()->rect().contains(placed);
+    }
+};
+
+// However the keyboard focus comes to a field inside the column (Tab or Shift+Tab from a
+// control outside it, or the code), the whole field is scrolled into view, not its caret alone.
+TEST(ScrollColumn, AFieldThatTakesTheFocusFromOutsideComesWhollyIntoView) {
+    struct Case {
+        const char* name;
+        int scrolledTo;  // where the column stood: 0 the top, 1 the bottom
+        std::function<void(FieldSheet&)> move;
+        int row;
+    } cases[] = {
+        {"Tab from the footer to the first field", 1,
+         [](FieldSheet& s) {
+             s.footer->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(s.footer, Qt::Key_Tab);
+         },
+         0},
+        {"Shift+Tab from the footer to the last field", 0,
+         [](FieldSheet& s) {
+             s.footer->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(s.footer, Qt::Key_Tab, Qt::ShiftModifier);
+         },
+         rows - 1},
+        {"the code focusing a field", 0, [](FieldSheet& s) { s.fields[6]->setFocus(Qt::OtherFocusReason); }, 6},
+    };
+    for (const auto& c : cases) {
+        FieldSheet sheet;
+        ASSERT_TRUE(sheet.column->scrolls()) << c.name;
+        QScrollBar* bar = sheet.column->verticalScrollBar();
+        bar->setValue(c.scrolledTo ? bar->maximum() : bar->minimum());
+        ASSERT_FALSE(sheet.inView(c.row)) << c.name;
+        c.move(sheet);
+        EXPECT_EQ(QApplication::focusWidget(), sheet.fields[std::size_t(c.row)]->focusProxy()) << c.name;
+        EXPECT_TRUE(sheet.inView(c.row)) << c.name;
+    }
 }
 
 }  // namespace

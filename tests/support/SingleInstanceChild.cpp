@@ -1,0 +1,73 @@
+// Holds the single-instance lock in a process of its own, as a launch that is still starting
+// does, so that the tests can be a later launch of another process. Started by the
+// single-instance tests:
+//   pelmora_single_instance_child FOLDER LISTEN_AFTER_MS|never
+// Writes a line for each step on standard output: "locked" once it holds the lock, "listening"
+// once it listens LISTEN_AFTER_MS later (never, with "never"), and "handled VERB FILE…" for
+// each request it answers. Ends with status 0 when its standard input closes; 3 when the lock
+// was held already, 4 when it could not be had at all, 64 for wrong arguments.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <unistd.h>
+
+#include "app/LaunchRequest.h"
+#include "app/SingleInstance.h"
+
+namespace {
+
+using pelmora::LaunchRequest;
+
+void say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string describe(const LaunchRequest& request) {
+    const char* verbs[] = {"activate", "open", "beautify"};
+    std::string text = std::string("handled ") + verbs[int(request.verb)];
+    for (const auto& file : request.files) text += " " + file.string();
+    return text;
+}
+
+std::optional<std::chrono::milliseconds> listenAfter(const std::string& argument) {
+    if (argument == "never") return std::nullopt;
+    return std::chrono::milliseconds(std::stoll(argument));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 64;
+    QCoreApplication app(argc, argv);
+    pelmora::SingleInstance instance{std::filesystem::path(argv[1])};
+    if (!instance.tryHoldLock()) return 3;
+    if (instance.trouble()) return 4;
+    instance.setHandler([](const LaunchRequest& request, pelmora::SingleInstance::Reply reply) {
+        say(describe(request));
+        reply({});
+    });
+    say("locked");
+    if (const auto after = listenAfter(argv[2])) {
+        QTimer::singleShot(*after, &app, [&instance] {
+            instance.startListening();
+            say("listening");
+        });
+    }
+    // Standard input closing is the word to end.
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&input] {
+        char byte = 0;
+        if (::read(STDIN_FILENO, &byte, 1) > 0) return;
+        input.setEnabled(false);
+        QCoreApplication::quit();
+    });
+    return app.exec();
+}
