@@ -92,14 +92,14 @@ eventually replaced || fail "Replace left check.jpg as it was"
 # Return leads back to the save dialog, where another name is written.
 mkdir "$out/shots.jpg"
 export_as "$out/shots.png"
-within 60 question_has_focus || fail "nothing was said about the folder shots.jpg"
+eventually question_has_focus || fail "nothing was said about the folder shots.jpg"
 told_only() { grep -q ' QPushButton|OK$' "$work/report.txt" 2>/dev/null && ! grep -q '|Replace$' "$work/report.txt"; }
-within 60 told_only || fail "the folder shots.jpg was offered for replacement"
+eventually told_only || fail "the folder shots.jpg was offered for replacement"
 xdotool key --clearmodifiers Return
-within 60 focus_is "Save As" || fail "the folder shots.jpg did not lead back to the save dialog"
+eventually focus_is "Save As" || fail "the folder shots.jpg did not lead back to the save dialog"
 enter_name "$out/third.png"
 third_written() { [ -s "$out/third.jpg" ]; }
-within 60 third_written || fail "the save dialog shown again wrote no third.jpg"
+eventually third_written || fail "the save dialog shown again wrote no third.jpg"
 [ -d "$out/shots.jpg" ] || fail "the folder shots.jpg is gone"
 
 terminate

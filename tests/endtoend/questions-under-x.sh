@@ -57,7 +57,7 @@ without_display "a beautify" --beautify
 platform_fails() {
     setting=$1
     what=$2
-    env -u WAYLAND_DISPLAY $setting QT_QPA_PLATFORM=bogus timeout 60 "$pelmora" >/dev/null 2>"$work/platform.log"
+    env -u WAYLAND_DISPLAY $setting QT_QPA_PLATFORM=bogus timeout "$patience" "$pelmora" >/dev/null 2>"$work/platform.log"
     status=$?
     [ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
         fail "an unknown platform $what gave status $status (see $work/platform.log)"
@@ -71,7 +71,7 @@ platform_fails "-u DISPLAY" "without a display variable"
 platform_fails "DISPLAY=$DISPLAY" "with the display set"
 
 # A display that is set but has no server behind it is named.
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987 timeout 60 "$pelmora" >/dev/null 2>"$work/platform.log"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987 timeout "$patience" "$pelmora" >/dev/null 2>"$work/platform.log"
 [ "$(cat "$work/platform.log")" = "pelmora: no display could be opened: could not connect to display :987" ] ||
     fail "a display without a server was not named (see $work/platform.log)"
 
