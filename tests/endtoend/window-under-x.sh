@@ -84,8 +84,8 @@ card_settled() {
     [ "$(cards)" = "$earlier" ]
 }
 no_card() { fresh_report; [ -z "$(cards)" ]; }
-# Whether the card shown has settled with it and every control of the bar inside the window
-# and reachable.
+# Whether the card shown has settled, and it and every control of the bar lie inside the window
+# and are reachable.
 card_whole() {
     card_settled || { why="no tool card at rest"; return 1; }
     bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
