@@ -41,8 +41,27 @@ extern char** environ;
 
 namespace {
 
-// Every wait gives up after a minute: long enough for a loaded machine.
-constexpr int patienceMs = 60000;
+// How long every wait lasts before it counts as a fault, as the end-to-end scripts have it:
+// PELMORA_E2E_PATIENCE seconds, 300 unless set. A loaded machine slows everything many times
+// over, and a wait that is answered ends at once.
+std::chrono::milliseconds readPatience() {
+    constexpr long defaultSeconds = 300;
+    constexpr long longestSeconds = 24 * 60 * 60;
+    const char* text = std::getenv("PELMORA_E2E_PATIENCE");
+    if (!text || *text == '\0') return std::chrono::seconds(defaultSeconds);
+    char* end = nullptr;
+    const long seconds = std::strtol(text, &end, 10);
+    if (*end != '\0' || seconds <= 0 || seconds > longestSeconds) {
+        std::fprintf(stderr, "tray panel probe: PELMORA_E2E_PATIENCE is \"%s\", not a number of seconds\n", text);
+        std::exit(2);
+    }
+    return std::chrono::seconds(seconds);
+}
+
+std::chrono::milliseconds patience() {
+    static const std::chrono::milliseconds read = readPatience();
+    return read;
+}
 
 int failures = 0;
 
@@ -222,21 +241,21 @@ private:
     xcb_atom_t xembed_ = XCB_ATOM_NONE;
 };
 
-// Turns the event loop until `done` holds, for a minute at most.
+// Turns the event loop until `done` holds, for the patience at most.
 template <typename Done>
 bool waitUntil(Done done) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < patienceMs) {
+    while (!done() && clock.elapsed() < patience().count()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return done();
 }
 
-// Asks `done` again and again, without an event loop, for a minute at most.
+// Asks `done` again and again, without an event loop, for the patience at most.
 template <typename Done>
 bool pollUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    const auto deadline = std::chrono::steady_clock::now() + patience();
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

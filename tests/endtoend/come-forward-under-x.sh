@@ -73,7 +73,7 @@ record_state() {
 }
 minimise_editor() {
     xdotool windowminimize "$editor"
-    within_seconds 60 minimised || {
+    eventually minimised || {
         record_state
         fail "the editor did not minimise (see $work/state.txt)"
     }
@@ -81,23 +81,23 @@ minimise_editor() {
 
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-within_seconds 90 find_editor || fail "the editor never showed the shot"
+eventually find_editor || fail "the editor never showed the shot"
 
 # Unsaved work: the looks chosen with 1, then Space for the next look.
-timeout 60 xdotool windowactivate --sync "$editor" 2>/dev/null
+timeout "$patience" xdotool windowactivate --sync "$editor" 2>/dev/null
 xdotool key --clearmodifiers 1
-within_seconds 60 reports bar pelmora::ToolPanel || fail "1 did not open the looks (see $work/seen.txt)"
+eventually reports bar pelmora::ToolPanel || fail "1 did not open the looks (see $work/seen.txt)"
 earlier=$(all_toasts_shown)
 xdotool key --clearmodifiers space
-within_seconds 60 more_toasts_than "$earlier" "" || fail "Space did not choose the next look (see $work/seen.txt)"
+eventually more_toasts_than "$earlier" "" || fail "Space did not choose the next look (see $work/seen.txt)"
 
 # A damaged PNG handed over: the editor comes back from the taskbar, on top, with the toast.
 minimise_editor
 earlier=$(toasts_shown "Could not read that image")
 refused "a forwarded damaged PNG" "not an image Pelmora can read" "$work/damaged.png"
-within_seconds 60 more_toasts_than "$earlier" "Could not read that image" ||
+eventually more_toasts_than "$earlier" "Could not read that image" ||
     fail "a forwarded damaged PNG showed no failure toast (see $work/seen.txt)"
-within_seconds 60 editor_forward || {
+eventually editor_forward || {
     record_state
     fail "a forwarded damaged PNG left the editor minimised or under another window (see $work/state.txt)"
 }
@@ -107,17 +107,17 @@ within_seconds 60 editor_forward || {
 # An image handed over the unsaved work: the editor comes back and the question stands over it.
 minimise_editor
 succeeds "a forwarded open of another image" "$work/other.png"
-within_seconds 60 question_over_editor || {
+eventually question_over_editor || {
     record_state
     fail "the question over the unsaved work did not stand over the restored editor (see $work/state.txt)"
 }
 "$probe" grab-screen 0 0 1600 1000 "$work/question-screen.png"
 
 # Cancel closes the question and leaves the editor in front.
-timeout 60 xdotool windowactivate --sync "$question" 2>/dev/null
+timeout "$patience" xdotool windowactivate --sync "$question" 2>/dev/null
 xdotool key --clearmodifiers Escape
 question_gone() { ! xwininfo -id "$question" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-within_seconds 60 question_gone || fail "the question stayed after Escape"
-within_seconds 60 editor_forward || fail "the editor was not in front once the question was answered"
+eventually question_gone || fail "the question stayed after Escape"
+eventually editor_forward || fail "the editor was not in front once the question was answered"
 terminate
 echo "end-to-end come forward: a minimised editor came back on top for a damaged PNG's toast and under the unsaved-work question"

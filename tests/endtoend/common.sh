@@ -1,48 +1,94 @@
 # What the end-to-end scripts share; sourced with $work set to the run's work folder.
 
+# How many seconds any one wait lasts before it counts as a fault: for a window, a picture, a
+# launch's or the application's end. A sanitized application on a loaded machine takes many
+# times what it takes on a quiet one, and a wait that is answered ends at once, so only a fault
+# waits it out. PELMORA_E2E_PATIENCE sets it (300 unless set).
+patience=${PELMORA_E2E_PATIENCE:-300}
+case $patience in
+    '' | *[!0-9]* | 0*)
+        echo "end-to-end: PELMORA_E2E_PATIENCE is \"$patience\", not a number of seconds" >&2
+        exit 2
+        ;;
+esac
+
 fail() {
     echo "end-to-end: $*" >&2
-    [ -f "$work/pelmora.log" ] && cat "$work/pelmora.log" >&2
+    [ -f "$work/pelmora.log" ] && symbolized "$work/pelmora.log" >&2
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     exit 1
 }
 
+# Prints the log $1 with the function and source line added to every frame of a sanitizer's
+# report: the launches report frames as module and offset only (see prepare_run).
+symbolized() {
+    sed -n 's/.*(\(\/[^()+ ]*\)+\(0x[0-9a-f]*\)).*/\1 \2/p' "$1" | sort -u >"$work/frames.txt"
+    for module in $(cut -d ' ' -f 1 "$work/frames.txt" | uniq); do
+        awk -v module="$module" '$1 == module { print $2 }' "$work/frames.txt" >"$work/offsets.txt"
+        # Two lines an address: the function, then the file and line.
+        xargs addr2line -f -C -e "$module" <"$work/offsets.txt" 2>/dev/null | paste - - |
+            paste "$work/offsets.txt" - | sed "s|^|$module+|"
+    done >"$work/names.txt"
+    awk -F '\t' 'names { name[$1] = $2 " " $3; next }
+        match($0, /\(\/[^()+ ]+\+0x[0-9a-f]+\)/) {
+            frame = substr($0, RSTART + 1, RLENGTH - 2)
+            if (frame in name) $0 = $0 " " name[frame]
+        }
+        { print }' names=1 "$work/names.txt" names=0 "$1"
+}
+
 # Runs a launch of $pelmora that must fail and say why on stderr: $1 names it in the failure,
-# $2 is what it must say. It is allowed a minute: a loaded machine slows both it and a running
-# application it hands over to.
+# $2 is what it must say. It is allowed the patience: a loaded machine slows both it and a
+# running application it hands over to.
 refused() {
     what=$1
     why=$2
     shift 2
-    timeout 60 "$pelmora" "$@" >"$work/refused.log" 2>&1
+    timeout "$patience" "$pelmora" "$@" >"$work/refused.log" 2>&1
     status=$?
-    [ "$status" -eq 124 ] && fail "$what did not end within a minute"
+    [ "$status" -eq 124 ] && fail "$what did not end within $patience seconds"
     [ "$status" -eq 0 ] && fail "$what reported success"
     [ "$status" -ge 128 ] && fail "$what died of signal $((status - 128))"
     grep -qF -- "$why" "$work/refused.log" || fail "$what did not say \"$why\" (see $work/refused.log)"
 }
 
-# Runs a launch of $pelmora that must succeed, allowing it a minute as refused does; $1 names
-# it in the failure.
+# Runs a launch of $pelmora that must succeed, allowing it the patience as refused does; $1
+# names it in the failure.
 succeeds() {
     what=$1
     shift
-    timeout 60 "$pelmora" "$@" >"$work/launch.log" 2>&1
+    timeout "$patience" "$pelmora" "$@" >"$work/launch.log" 2>&1
     status=$?
-    [ "$status" -eq 124 ] && fail "$what did not end within a minute"
-    [ "$status" -eq 0 ] || fail "$what failed with status $status: $(cat "$work/launch.log")"
+    [ "$status" -eq 124 ] && fail "$what did not end within $patience seconds"
+    [ "$status" -eq 0 ] || fail "$what failed with status $status: $(symbolized "$work/launch.log")"
 }
 
-# Polls a command twice a second for up to $1 seconds.
-within() {
-    limit=$(($1 * 2))
-    shift
-    i=0
+# Runs a command twice a second until it succeeds, for up to the patience in wall time however
+# long the command itself takes. Once the application ($pid, when set) has ended, the command
+# has one more go: what it waits for can come no later.
+eventually() {
+    # Its own deadline: the command may wait too.
+    local deadline
+    deadline=$(($(date +%s) + patience))
     until "$@"; do
-        i=$((i + 1))
-        [ "$i" -ge "$limit" ] && return 1
+        if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+            "$@"
+            return
+        fi
+        [ "$(date +%s)" -ge "$deadline" ] && return 1
         sleep 0.5
     done
+}
+
+# Forms of eventually for callers that name a number of seconds ($1): what a quiet machine
+# needs at most. A loaded one needs more, so these wait the patience all the same.
+within() {
+    shift
+    eventually "$@"
+}
+within_seconds() {
+    shift
+    eventually "$@"
 }
 
 # A fresh work folder that holds the run's preferences, saved looks and runtime folder (its
@@ -53,28 +99,19 @@ prepare_run() {
     mkdir -m 700 "$work/runtime"
     export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/runtime"
     export QT_QPA_PLATFORM=xcb
-    # Under the address sanitizer, the leak check at exit leaves out the system libraries' own.
+    # Under the address sanitizer, the leak check at exit leaves out the system libraries' own,
+    # matched by module name. Frames stay module and offset: naming them would read the
+    # application's debug information at every exit, for a leak that is suppressed anyway;
+    # fail names them when it shows a report.
     export LSAN_OPTIONS="suppressions=$tools/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-}
-
-# Runs a command twice a second until it succeeds, for up to $1 seconds of wall time, however
-# long the command itself takes.
-within_seconds() {
-    # Its own deadline: the command may call within_seconds too.
-    local deadline
-    deadline=$(($(date +%s) + $1))
-    shift
-    until "$@"; do
-        [ "$(date +%s)" -ge "$deadline" ] && return 1
-        sleep 0.5
-    done
+    export ASAN_OPTIONS="symbolize=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 }
 
 # A fresh copy in $work/seen.txt of the report of windows and controls that the application
 # writes four times a second to $PELMORA_WIDGET_REPORT (here $work/report.txt).
 fresh_report() {
     rm -f "$work/report.txt"
-    within_seconds 60 test -s "$work/report.txt" || fail "the application wrote no widget report"
+    eventually test -s "$work/report.txt" || fail "the application wrote no widget report"
     cp "$work/report.txt" "$work/seen.txt"
 }
 
@@ -95,13 +132,33 @@ outside() {
 count() { awk -v kind="$1" -v cls="$2" '$1 == kind && index($7, cls) == 1' "$work/seen.txt" | wc -l; }
 
 # A plain window manager, as most X desktops have: it frames, places and focuses windows.
+# Returns once it manages the screen, so no window of the test is mapped before it.
 start_window_manager() {
     command -v openbox >/dev/null || fail "openbox is not installed (tools/install-deps installs it)"
+    command -v xprop >/dev/null || fail "xprop is not installed (tools/install-deps installs it)"
     openbox >/dev/null 2>&1 &
     wm=$!
     trap 'kill "$wm" 2>/dev/null' EXIT
-    sleep 1
+    eventually window_manager_runs || fail "the window manager did not start"
 }
+# Whether a window manager runs, as it announces itself: the root window names a check window
+# that names itself. Fails the test when openbox has ended.
+window_manager_runs() {
+    kill -0 "$wm" 2>/dev/null || fail "openbox ended as it started"
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.* # \(0x[0-9a-f]*\)$/\1/p')
+    [ -n "$check" ] && xprop -id "$check" _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q " # $check\$"
+}
+
+# Prints the first visible window of the application ($pid) once it has one, for up to the
+# patience; fails early when the application ends.
+first_window() {
+    eventually application_has_window || return 1
+    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1
+}
+application_has_window() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
+
+# Whether keys typed now go to a window of the application ($pid).
+application_has_keyboard() { [ "$(xdotool getwindowfocus getwindowpid 2>/dev/null)" = "$pid" ]; }
 
 # Finds the window of the application ($pid) that shows the test shot and sets $editor to it.
 editor=""
@@ -115,29 +172,26 @@ find_editor() {
     return 1
 }
 
-# Presses Ctrl+Q and expects the application ($pid) to end with status 0.
+# Whether the application ($pid) has ended.
+application_ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+# Presses Ctrl+Q and expects the application ($pid) to end with status 0: a report of the
+# sanitizers at exit, a leak too, fails the test.
 quit_cleanly() {
     xdotool key --clearmodifiers ctrl+q
-    i=0
-    while kill -0 "$pid" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -ge 120 ] && fail "Ctrl+Q did not quit"
-        sleep 0.5
-    done
+    eventually application_ended || fail "Ctrl+Q did not quit within $patience seconds"
     wait "$pid"
     status=$?
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
-# Sends SIGTERM and expects the application ($pid) to end within a minute.
+# Sends SIGTERM and expects the application ($pid) to end with status 0, as quit_cleanly does.
 terminate() {
     kill -TERM "$pid"
-    i=0
-    while kill -0 "$pid" 2>/dev/null; do
-        i=$((i + 1))
-        [ "$i" -ge 120 ] && fail "the application did not end within a minute of SIGTERM"
-        sleep 0.5
-    done
+    eventually application_ended || fail "the application did not end within $patience seconds of SIGTERM"
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
 }
 
 # Whether the application ($pid) has an inotify watch on the folder $1 now: its watch lists

@@ -18,57 +18,58 @@ export PELMORA_WIDGET_REPORT="$work/report.txt"
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-editor=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-[ -n "$editor" ] || fail "no window appeared"
+editor=$(first_window) || fail "no window appeared"
 shows_shot() { "$probe" grab "$editor" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
-within_seconds 90 shows_shot || fail "the editor never showed the shot (see $work/window.png)"
+eventually shows_shot || fail "the editor never showed the shot (see $work/window.png)"
 
-# A fresh report: written by the application four times a second.
-fresh_report() {
-    rm -f "$work/report.txt"
-    within_seconds 60 test -s "$work/report.txt" || fail "the application wrote no widget report"
-    cp "$work/report.txt" "$work/seen.txt"
-}
 visible_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
 # The Export… button's rectangle on the screen: "X Y W H".
 export_rect() { awk '$1 == "bar" && index($0, "|Export") { print $2, $3, $4, $5; exit }' "$work/seen.txt"; }
 # The accent's share, in percent, of each quarter of the Export… button in the screen picture $1.
 quarters() {
     set -- "$1" $(export_rect)
-    [ $# -eq 5 ] || fail "no Export… button in the report"
     hw=$(($4 / 2)) hh=$(($5 / 2))
     for corner in "$2 $3" "$(($2 + hw)) $3" "$2 $(($3 + hh))" "$(($2 + hw)) $(($3 + hh))"; do
-        "$probe" accent-share "$1" $corner "$hw" "$hh" || fail "could not read $1"
+        "$probe" accent-share "$1" $corner "$hw" "$hh" || return 1
+    done
+}
+# Whether the Export… button, in a picture of the screen taken now into $2, is drawn $1: plain
+# (under a tenth of each quarter in the accent) or whole (each quarter at least 40 %).
+export_button_is() {
+    "$probe" grab 0 "$2" || return 1
+    shares=$(quarters "$2") || return 1
+    [ "$(echo $shares | wc -w)" -eq 4 ] || return 1
+    for share in $shares; do
+        case $1 in
+            plain) [ "$share" -lt 10 ] ;;
+            whole) [ "$share" -ge 40 ] ;;
+        esac || return 1
     done
 }
 
 # Without a window manager nobody focuses a window but the application itself.
 xdotool windowfocus --sync "$editor" 2>/dev/null
 fresh_report
+[ "$(export_rect | wc -w)" -eq 4 ] || fail "no Export… button in the report"
 xdotool key --clearmodifiers ctrl+o
 dialog_shown() { [ "$(visible_windows)" -ge 2 ]; }
-within_seconds 60 dialog_shown || fail "Ctrl+O opened no file panel"
-sleep 1
-"$probe" grab 0 "$work/dialog.png" || fail "could not grab the screen"
-for share in $(quarters "$work/dialog.png"); do
-    [ "$share" -lt 10 ] || fail "the Export… button kept its accent fill behind the file panel (see $work/dialog.png)"
-done
+eventually dialog_shown || fail "Ctrl+O opened no file panel"
+eventually export_button_is plain "$work/dialog.png" ||
+    fail "the Export… button kept its accent fill behind the file panel (see $work/dialog.png)"
 
 xdotool key --clearmodifiers Escape
 dialog_gone() { [ "$(visible_windows)" -eq 1 ]; }
-within_seconds 60 dialog_gone || fail "Escape left the file panel open"
-sleep 1
+eventually dialog_gone || fail "Escape left the file panel open"
+editor_has_keyboard() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$editor" ]; }
+eventually editor_has_keyboard || fail "after the file panel closed, the editor never took the keyboard back"
 
 # The editor's own key, typed to whatever has the keyboard now.
 xdotool key --clearmodifiers 1
 card_shown() { fresh_report; grep -q '^bar .*pelmora::ToolPanel' "$work/seen.txt"; }
-within_seconds 60 card_shown || fail "after the file panel closed, key 1 reached no editor (no Looks card)"
+eventually card_shown || fail "after the file panel closed, key 1 reached no editor (no Looks card)"
 
-sleep 0.5
-"$probe" grab 0 "$work/after.png" || fail "could not grab the screen"
-for share in $(quarters "$work/after.png"); do
-    [ "$share" -ge 40 ] || fail "the Export… button is not whole in its accent fill (see $work/after.png)"
-done
+eventually export_button_is whole "$work/after.png" ||
+    fail "the Export… button is not whole in its accent fill (see $work/after.png)"
 
 terminate
 echo "end-to-end: without a window manager the editor took the keyboard back after the file panel and repainted whole"

@@ -17,13 +17,12 @@ prepare_run
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
 
-wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-[ -n "$wid" ] || fail "no window appeared"
+wid=$(first_window) || fail "no window appeared"
 
 shows_shot() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
-within 90 shows_shot || fail "the window never showed the shot (see $work/window.png)"
+eventually shows_shot || fail "the window never showed the shot (see $work/window.png)"
 shows_bar() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-bar "$work/window.png"; }
-within 60 shows_bar || fail "the editor bar with its Export button is not in the window (see $work/window.png)"
+eventually shows_bar || fail "the editor bar with its Export button is not in the window (see $work/window.png)"
 
 # A click on the shot starts a tilt by hand; pointer motion then tilts it.
 xdotool windowfocus --sync "$wid" 2>/dev/null
@@ -35,7 +34,7 @@ for step in 1 2 3 4 5 6; do
     sleep 0.1
 done
 tilted() { "$probe" grab "$wid" "$work/tilted.png" && "$probe" stage-differs "$work/before-tilt.png" "$work/tilted.png"; }
-within 60 tilted || fail "moving the pointer did not tilt the shot"
+eventually tilted || fail "moving the pointer did not tilt the shot"
 
 # A click ends the tilt; the pointer then moves freely and tilts nothing.
 xdotool click 1
@@ -45,7 +44,7 @@ settled() {
     "$probe" grab "$wid" "$work/released-again.png"
     ! "$probe" stage-differs "$work/released.png" "$work/released-again.png"
 }
-within 60 settled || fail "the picture kept changing after the tilt ended"
+eventually settled || fail "the picture kept changing after the tilt ended"
 xdotool mousemove_relative -- 60 40
 sleep 1.5
 "$probe" grab "$wid" "$work/after-release.png"
@@ -65,13 +64,13 @@ find_feedback() {
     done
     return 1
 }
-within 60 find_feedback || fail "the Feedback button opened no window"
+eventually find_feedback || fail "the Feedback button opened no window"
 offers_shot() { "$probe" grab "$feedback" "$work/feedback.png" && "$probe" shows-shot "$work/feedback.png" 300; }
-within 60 offers_shot || fail "the feedback window does not offer the editor's shot (see $work/feedback.png)"
+eventually offers_shot || fail "the feedback window does not offer the editor's shot (see $work/feedback.png)"
 xdotool windowfocus --sync "$feedback" 2>/dev/null
 xdotool key --clearmodifiers ctrl+w
 feedback_closed() { ! xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -qx "$feedback"; }
-within 60 feedback_closed || fail "Ctrl+W did not close the feedback window"
+eventually feedback_closed || fail "Ctrl+W did not close the feedback window"
 
 # The kept angle is unsaved work: a copy covers it, so quitting asks nothing and waits for
 # the copy to reach the clipboard.

@@ -25,8 +25,8 @@ printf '{"exportFormat": "jpeg"}\n' >"$XDG_CONFIG_HOME/pelmora/defaults.json"
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
-within 90 find_editor || fail "the editor never showed the shot"
+first_window >/dev/null || fail "no window appeared"
+eventually find_editor || fail "the editor never showed the shot"
 
 focus_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
 # The replace question: a window of the application's name over the editor, the editor's own
@@ -46,18 +46,18 @@ enter_name() {
 # Ctrl+E, then Return (the sheet's Save…), then the name $1 in the save dialog.
 export_as() {
     xdotool windowfocus --sync "$editor" 2>/dev/null
-    within 60 focus_is Pelmora || fail "the editor never took the keyboard back"
+    eventually focus_is Pelmora || fail "the editor never took the keyboard back"
     xdotool key --clearmodifiers ctrl+e
-    within 60 focus_is Export || fail "Ctrl+E showed no export sheet"
+    eventually focus_is Export || fail "Ctrl+E showed no export sheet"
     xdotool key --clearmodifiers Return
-    within 60 focus_is "Save As" || fail "Save… showed no save dialog"
+    eventually focus_is "Save As" || fail "Save… showed no save dialog"
     enter_name "$1"
 }
 
 # With JPEG chosen, a name typed with ".png" writes JPEG bytes under ".jpg".
 export_as "$out/check.png"
 written() { [ -s "$out/check.jpg" ]; }
-within 60 written || fail "Save… wrote no check.jpg"
+eventually written || fail "Save… wrote no check.jpg"
 is_jpeg "$out/check.jpg" || fail "check.jpg does not hold JPEG bytes"
 [ -e "$out/check.png" ] && fail "a file was written under the typed check.png"
 size=$("$probe" size "$out/check.jpg") || fail "the exported file does not decode"
@@ -70,36 +70,36 @@ height=${size#*x}
 # back to the save dialog, where another name is written.
 printf 'kept' >"$out/check.jpg"
 export_as "$out/check.png"
-within 60 question_has_focus || fail "no question before replacing check.jpg"
+eventually question_has_focus || fail "no question before replacing check.jpg"
 xdotool key --clearmodifiers Escape
-within 60 focus_is "Save As" || fail "keeping check.jpg did not lead back to the save dialog"
+eventually focus_is "Save As" || fail "keeping check.jpg did not lead back to the save dialog"
 enter_name "$out/other.png"
 other_written() { [ -s "$out/other.jpg" ]; }
-within 60 other_written || fail "the save dialog shown again wrote no other.jpg"
+eventually other_written || fail "the save dialog shown again wrote no other.jpg"
 is_jpeg "$out/other.jpg" || fail "other.jpg does not hold JPEG bytes"
 holds "$out/check.jpg" kept || fail "check.jpg was replaced although the question was cancelled"
 
 # And Replace (Return would cancel; Tab moves to Replace) replaces it.
 export_as "$out/check.png"
-within 60 question_has_focus || fail "no question before replacing check.jpg"
+eventually question_has_focus || fail "no question before replacing check.jpg"
 xdotool key --clearmodifiers Tab
 xdotool key --clearmodifiers space
 replaced() { is_jpeg "$out/check.jpg"; }
-within 60 replaced || fail "Replace left check.jpg as it was"
+eventually replaced || fail "Replace left check.jpg as it was"
 [ "$(ls "$out" | tr '\n' ' ')" = "check.jpg other.jpg " ] || fail "unexpected files in the folder: $(ls "$out")"
 
 # With a folder named shots.jpg, shots.png is told about with one OK, never asked about;
 # Return leads back to the save dialog, where another name is written.
 mkdir "$out/shots.jpg"
 export_as "$out/shots.png"
-within 60 question_has_focus || fail "nothing was said about the folder shots.jpg"
+eventually question_has_focus || fail "nothing was said about the folder shots.jpg"
 told_only() { grep -q ' QPushButton|OK$' "$work/report.txt" 2>/dev/null && ! grep -q '|Replace$' "$work/report.txt"; }
-within 60 told_only || fail "the folder shots.jpg was offered for replacement"
+eventually told_only || fail "the folder shots.jpg was offered for replacement"
 xdotool key --clearmodifiers Return
-within 60 focus_is "Save As" || fail "the folder shots.jpg did not lead back to the save dialog"
+eventually focus_is "Save As" || fail "the folder shots.jpg did not lead back to the save dialog"
 enter_name "$out/third.png"
 third_written() { [ -s "$out/third.jpg" ]; }
-within 60 third_written || fail "the save dialog shown again wrote no third.jpg"
+eventually third_written || fail "the save dialog shown again wrote no third.jpg"
 [ -d "$out/shots.jpg" ] || fail "the folder shots.jpg is gone"
 
 terminate

@@ -33,7 +33,7 @@ refused "a first beautify of a truncated image" "pelmora: Pelmora couldn't read 
 mkdir "$work/tmp"
 mkdir "$work/tmp/pelmora-$(id -u)"
 chmod 777 "$work/tmp/pelmora-$(id -u)"
-env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout 60 "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
+env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout "$patience" "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
 grep -q "Later launches will not find this one: .*pelmora-$(id -u) is not a folder of this user's alone" "$work/alone.log" ||
     fail "a launch without a safe folder did not say so (see $work/alone.log)"
 [ -e "$work/tmp/pelmora-$(id -u)/pelmora.lock" ] && fail "a launch used a fallback folder open to others"
@@ -46,7 +46,7 @@ mkdir "$work/runtime/pelmora.socket"
 
 "$pelmora" >"$work/pelmora.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+first_window >/dev/null || fail "no window appeared"
 
 # Any of the application's windows showing the shot.
 some_window_shows_shot() {
@@ -60,7 +60,7 @@ some_window_shows_shot && fail "a window showed the shot before it was taken"
 # A screenshot tool writes its file into the watched folder (the Desktop: no pictures folder
 # is set up here), named for the moment it was taken.
 cp "$work/shot.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-within 60 some_window_shows_shot || fail "the new screenshot never reached the editor"
+eventually some_window_shows_shot || fail "the new screenshot never reached the editor"
 
 # A second plain launch hands over to the running one and exits.
 succeeds "a second plain launch"
@@ -96,7 +96,8 @@ find_editor() {
     done
     return 1
 }
-within 60 find_editor || fail "the editor no longer shows the shot"
+eventually find_editor || fail "the editor no longer shows the shot"
+"$probe" grab "$editor" "$work/untilted.png" || fail "could not grab the editor"
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool mousemove --window "$editor" 490 290 click 1
 for step in 1 2 3 4 5 6; do
@@ -104,7 +105,15 @@ for step in 1 2 3 4 5 6; do
     sleep 0.1
 done
 xdotool click 1
-sleep 1
+# The opens come over a socket of their own, which the application may read before these
+# pointer events: they wait until the stage shows the tilt at rest.
+tilt_kept() {
+    "$probe" grab "$editor" "$work/tilted.png" && "$probe" stage-differs "$work/untilted.png" "$work/tilted.png" ||
+        return 1
+    sleep 1
+    "$probe" grab "$editor" "$work/tilted-again.png" && ! "$probe" stage-differs "$work/tilted.png" "$work/tilted-again.png"
+}
+eventually tilt_kept || fail "the pointer did not tilt the shot (see $work/tilted.png)"
 
 # Many opens forwarded over it put up one question between them.
 windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l; }
@@ -115,13 +124,10 @@ while [ "$i" -lt 12 ]; do
     i=$((i + 1))
 done
 asked() { [ "$(windows)" -gt "$before" ]; }
-within 60 asked || fail "no question came up over the unsaved work"
+eventually asked || fail "no question came up over the unsaved work"
 sleep 3
 [ "$(windows)" -eq $((before + 1)) ] || fail "$(($(windows) - before)) windows came up over the unsaved work, not one question"
 
 # SIGTERM ends the application at once, question and all.
-kill -TERM "$pid"
-gone() { ! kill -0 "$pid" 2>/dev/null; }
-# A minute: the sanitizers' checks at exit take their time on a loaded machine.
-within 60 gone || fail "the application did not end within a minute of SIGTERM"
+terminate
 echo "end-to-end intake: first launches refused, screenshot watched into the editor, launches forwarded, one question, SIGTERM"

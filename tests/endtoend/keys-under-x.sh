@@ -19,10 +19,9 @@ window_width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
 
-editor=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-[ -n "$editor" ] || fail "no window appeared"
+editor=$(first_window) || fail "no window appeared"
 shows_shot() { "$probe" grab "$editor" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
-within 90 shows_shot || fail "the editor never showed the shot (see $work/window.png)"
+eventually shows_shot || fail "the editor never showed the shot (see $work/window.png)"
 
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool key --clearmodifiers ctrl+comma
@@ -33,7 +32,7 @@ find_settings() {
     done
     return 1
 }
-within 60 find_settings || fail "Ctrl+, in the editor opened no settings window"
+eventually find_settings || fail "Ctrl+, in the editor opened no settings window"
 
 xdotool windowfocus --sync "$settings" 2>/dev/null
 quit_cleanly

@@ -14,20 +14,15 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 
 # The visible windows of the application, one id a line.
 visible() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null; }
-# Polls until exactly one window is visible, other than $2 when given, and prints it; $1
-# seconds at most.
+# Polls until exactly one window is visible, other than $1 when given, and prints it; the
+# patience at most.
 one_window() {
-    i=0
-    while [ "$i" -lt $(($1 * 2)) ]; do
-        found=$(visible)
-        if [ -n "$found" ] && [ "$(echo "$found" | wc -l)" -eq 1 ] && [ "$found" != "${2:-}" ]; then
-            echo "$found"
-            return 0
-        fi
-        i=$((i + 1))
-        sleep 0.5
-    done
-    return 1
+    eventually only_window "${1:-}" || return 1
+    echo "$found"
+}
+only_window() {
+    found=$(visible)
+    [ -n "$found" ] && [ "$(echo "$found" | wc -l)" -eq 1 ] && [ "$found" != "$1" ]
 }
 window_width() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 
@@ -39,26 +34,28 @@ first=$!
 "$pelmora" >"$work/twin.log" 2>&1 &
 second=$!
 one_ended() { ! kill -0 "$first" 2>/dev/null || ! kill -0 "$second" 2>/dev/null; }
-within 60 one_ended || { kill "$first" "$second"; fail "both of two launches at once kept running"; }
+eventually one_ended || { kill "$first" "$second"; fail "both of two launches at once kept running"; }
 if kill -0 "$first" 2>/dev/null; then pid=$first ended=$second; else pid=$second ended=$first; fi
 # It handed over, however long the other took to start.
 wait "$ended" || fail "of two launches at once, the one that ended did not hand over"
 [ "$pid" = "$first" ] || mv "$work/twin.log" "$work/pelmora.log"
-sleep 1
-kill -0 "$pid" 2>/dev/null || fail "no launch kept running"
 
-menu=$(one_window 90) || fail "the menu-bar window did not appear alone"
+# The one that stayed keeps running and shows the menu-bar window.
+menu=$(one_window) || {
+    kill -0 "$pid" 2>/dev/null || fail "no launch kept running"
+    fail "the menu-bar window did not appear alone"
+}
 [ "$(window_width "$menu")" -eq 290 ] || fail "the menu-bar window is not 290 wide"
 
 # The "Open Editor" row: below the 70-high header, a divider and the group's top padding.
 xdotool windowfocus --sync "$menu" 2>/dev/null
 xdotool mousemove --window "$menu" 120 92 click 1
-editor=$(one_window 90 "$menu") || fail "Open Editor did not leave the editor as the one window"
+editor=$(one_window "$menu") || fail "Open Editor did not leave the editor as the one window"
 
 # A second launch hands over and brings the menu-bar window back.
-"$pelmora" >>"$work/second.log" 2>&1 || fail "the second launch failed"
+succeeds "the second launch"
 menu_shown() { visible | grep -qx "$menu"; }
-within 60 menu_shown || fail "a second launch did not bring the menu-bar window back"
+eventually menu_shown || fail "a second launch did not bring the menu-bar window back"
 
 # Its Settings row (Ctrl+,) opens the 520 wide settings window; Ctrl+W closes it again.
 xdotool windowfocus --sync "$menu" 2>/dev/null
@@ -70,11 +67,11 @@ find_settings() {
     done
     return 1
 }
-within 60 find_settings || fail "Ctrl+, in the menu-bar window opened no settings window"
+eventually find_settings || fail "Ctrl+, in the menu-bar window opened no settings window"
 xdotool windowfocus --sync "$settings" 2>/dev/null
 xdotool key --clearmodifiers ctrl+w
 settings_closed() { ! visible | grep -qx "$settings"; }
-within 60 settings_closed || fail "Ctrl+W did not close the settings window"
+eventually settings_closed || fail "Ctrl+W did not close the settings window"
 
 xdotool windowfocus --sync "$editor" 2>/dev/null
 quit_cleanly

@@ -27,7 +27,7 @@ head -c 300 "$work/shot.png" >"$work/damaged.png"
 damaged_reason="pelmora: $work/damaged.png: not an image Pelmora can read (PNG, JPEG, TIFF, HEIC, GIF, BMP or WebP)"
 
 # An unknown option, with no display at all: the hint, status 2.
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$pelmora" --bogus >"$work/bogus.log" 2>&1
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout "$patience" "$pelmora" --bogus >"$work/bogus.log" 2>&1
 status=$?
 [ "$status" -eq 2 ] || fail "an unknown option without a display gave status $status (see $work/bogus.log)"
 grep -q "Unknown option: --bogus (pelmora --help lists the options)" "$work/bogus.log" ||
@@ -38,7 +38,7 @@ grep -q "Unknown option: --bogus (pelmora --help lists the options)" "$work/bogu
 without_display() {
     what=$1
     shift
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$pelmora" "$@" >/dev/null 2>"$work/nodisplay.log"
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout "$patience" "$pelmora" "$@" >/dev/null 2>"$work/nodisplay.log"
     status=$?
     [ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
         fail "$what without a display gave status $status (see $work/nodisplay.log)"
@@ -57,7 +57,7 @@ without_display "a beautify" --beautify
 platform_fails() {
     setting=$1
     what=$2
-    env -u WAYLAND_DISPLAY $setting QT_QPA_PLATFORM=bogus timeout 60 "$pelmora" >/dev/null 2>"$work/platform.log"
+    env -u WAYLAND_DISPLAY $setting QT_QPA_PLATFORM=bogus timeout "$patience" "$pelmora" >/dev/null 2>"$work/platform.log"
     status=$?
     [ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
         fail "an unknown platform $what gave status $status (see $work/platform.log)"
@@ -71,7 +71,7 @@ platform_fails "-u DISPLAY" "without a display variable"
 platform_fails "DISPLAY=$DISPLAY" "with the display set"
 
 # A display that is set but has no server behind it is named.
-env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987 timeout 60 "$pelmora" >/dev/null 2>"$work/platform.log"
+env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987 timeout "$patience" "$pelmora" >/dev/null 2>"$work/platform.log"
 [ "$(cat "$work/platform.log")" = "pelmora: no display could be opened: could not connect to display :987" ] ||
     fail "a display without a server was not named (see $work/platform.log)"
 
@@ -88,18 +88,10 @@ toasts_shown() {
     cp "$work/report.txt" "$work/seen.txt" 2>/dev/null || { echo 0; return; }
     awk -v text="pelmora::ToastView|$1" '$1 == "shown" && index($0, text)' "$work/seen.txt" | wc -l
 }
-# Polls for up to a minute until more than $1 toasts saying $2 have come up, with the editor
-# window on screen.
-toast_came_up() {
-    deadline=$(($(date +%s) + 60))
-    while [ "$(date +%s)" -lt "$deadline" ]; do
-        if [ "$(toasts_shown "$2")" -gt "$1" ] && grep -q '^window .* QWidget#editorWindow|' "$work/seen.txt"; then
-            return 0
-        fi
-        sleep 0.25
-    done
-    return 1
-}
+# Polls for up to the patience until more than $1 toasts saying $2 have come up, with the
+# editor window on screen.
+toast_came_up() { eventually toast_is_up "$@"; }
+toast_is_up() { [ "$(toasts_shown "$2")" -gt "$1" ] && grep -q '^window .* QWidget#editorWindow|' "$work/seen.txt"; }
 # Whether the application has put up a question (a message box) in the last few seconds.
 asked_anything() {
     i=0
@@ -122,7 +114,7 @@ kill -0 "$pid" 2>/dev/null || fail "a first launch with a damaged PNG ended"
 
 # With nothing on the stage, the shot forwarded now opens without a question.
 succeeds "a forwarded open of the shot" "$work/shot.png"
-within 90 find_editor || fail "the editor never showed the shot"
+eventually find_editor || fail "the editor never showed the shot"
 
 # Unsaved work: a look chosen with 1, then Space twice.
 xdotool windowfocus --sync "$editor" 2>/dev/null
@@ -140,13 +132,13 @@ before=$(windows)
 # nothing, the stage keeps the shot, and the launch fails naming the file. The toast is looked
 # for while the launch is still ending.
 earlier=$(toasts_shown "Could not read that image")
-timeout 60 "$pelmora" "$work/damaged.png" >"$work/forwarded.log" 2>&1 &
+timeout "$patience" "$pelmora" "$work/damaged.png" >"$work/forwarded.log" 2>&1 &
 launch=$!
 toast_came_up "$earlier" "Could not read that image" ||
     fail "a forwarded damaged PNG did not show the editor with the failure toast (see $work/seen.txt)"
 wait "$launch"
 status=$?
-[ "$status" -eq 124 ] && fail "a forwarded open of a damaged PNG did not end within a minute"
+[ "$status" -eq 124 ] && fail "a forwarded open of a damaged PNG did not end within $patience seconds"
 [ "$status" -ge 1 ] && [ "$status" -lt 124 ] ||
     fail "a forwarded open of a damaged PNG gave status $status (see $work/forwarded.log)"
 grep -qF "$damaged_reason" "$work/forwarded.log" ||
@@ -160,7 +152,7 @@ asked_anything && fail "a forwarded damaged PNG asked a question over the unsave
 # question asks nothing more.
 succeeds "a forwarded open of another image" "$work/other.png"
 asked() { [ "$(windows)" -gt "$before" ]; }
-within 60 asked || fail "no question came up over the unsaved work"
+eventually asked || fail "no question came up over the unsaved work"
 for press in 1 2 3; do
     xdotool key --clearmodifiers ctrl+q
     sleep 0.5
@@ -173,6 +165,6 @@ kill -0 "$pid" 2>/dev/null || fail "the application ended under its question"
 # Cancel keeps the work; the question goes and nothing else is left asking.
 xdotool key --clearmodifiers Escape
 answered() { [ "$(windows)" -eq "$before" ]; }
-within 60 answered || fail "$(($(windows) - before)) windows still up after the question was answered"
+eventually answered || fail "$(($(windows) - before)) windows still up after the question was answered"
 terminate
 echo "end-to-end questions: no display said in one line, a damaged PNG shown in a toast first and forwarded without a question, one question under Ctrl+Q"

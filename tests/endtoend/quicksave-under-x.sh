@@ -14,14 +14,15 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 # Preferences, saved looks and the instance socket of the run stay in the work folder.
 prepare_run
 desktop="$work/home/Desktop"
+export PELMORA_WIDGET_REPORT="$work/report.txt"
 
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" >"$work/pelmora.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+first_window >/dev/null || fail "no window appeared"
 
 cp "$work/shot.png" "$desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-within 60 find_editor || fail "the new screenshot never reached the editor"
+eventually find_editor || fail "the new screenshot never reached the editor"
 
 # The stage at rest: two pictures a little apart agree. Hints come and go over the bar; a
 # busy machine may take a while over the first renders.
@@ -31,17 +32,23 @@ at_rest() {
     "$probe" grab "$editor" "$work/still.png" || return 1
     ! "$probe" stage-differs "$work/before.png" "$work/still.png"
 }
-sleep 3
-within 60 at_rest || fail "the stage never came to rest"
+eventually at_rest || fail "the stage never came to rest"
 
+fresh_report
+toasts_before=$(count shown pelmora::ToastView)
 xdotool windowfocus --sync "$editor" 2>/dev/null
 xdotool key --clearmodifiers ctrl+s
 saved() { ls "$desktop" | grep -q "(Pelmora .*)\.png$"; }
-within 60 saved || fail "Ctrl+S wrote nothing to the Desktop"
+eventually saved || fail "Ctrl+S wrote nothing to the Desktop"
 
-# Long enough for the watcher to have judged the saved file, and for the save's toast (and
-# a replacement's) to have gone.
-sleep 12
+# The save's toast has come up and gone, and any that replaced it: the watcher judges the
+# saved file as it lands, long before.
+toasts_over() {
+    fresh_report
+    [ "$(count shown pelmora::ToastView)" -gt "$toasts_before" ] &&
+        [ "$(count widget pelmora::ToastView)" -eq 0 ] && [ "$(count bar pelmora::ToastView)" -eq 0 ]
+}
+eventually toasts_over || fail "the quick save's toast never came and went (see $work/seen.txt)"
 kill -0 "$pid" 2>/dev/null || fail "the application went away"
 "$probe" grab "$editor" "$work/after.png" || fail "could not grab the editor"
 "$probe" stage-differs "$work/before.png" "$work/after.png" && fail "the quick save came back as a new screenshot"

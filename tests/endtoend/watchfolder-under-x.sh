@@ -19,7 +19,7 @@ prepare_run
 
 "$pelmora" >"$work/pelmora.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null 2>&1 || fail "no window appeared"
+first_window >/dev/null || fail "no window appeared"
 
 # Any of the application's windows showing the shot.
 some_window_shows_shot() {
@@ -32,12 +32,12 @@ some_window_shows_shot() {
 # The watcher attaches right after start-up; then the folder goes. The folder is looked up
 # every 5 seconds; once the watcher has moved to the fallback (the pictures folder, made for
 # it) the Desktop comes back.
-within 60 watching "$work/home/Desktop" || fail "the watcher never watched the Desktop"
+eventually watching "$work/home/Desktop" || fail "the watcher never watched the Desktop"
 rm -rf "$work/home/Desktop"
-within 60 watching "$work/home/Pictures" || fail "the watcher never moved to the pictures folder"
+eventually watching "$work/home/Pictures" || fail "the watcher never moved to the pictures folder"
 mkdir "$work/home/Desktop"
 cp "$work/shot.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-within 60 some_window_shows_shot || fail "the screenshot saved into the folder that came back never opened"
+eventually some_window_shows_shot || fail "the screenshot saved into the folder that came back never opened"
 
 terminate
 echo "end-to-end watched folder: a screenshot saved into the Desktop made again opens"

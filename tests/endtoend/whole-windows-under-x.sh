@@ -108,7 +108,7 @@ check() {
     what=$1
     shift
     echo "end-to-end: $what at scale $scale" >&2
-    within_seconds 60 whole "$@" || fail "$what: $why (see $work/seen.txt)"
+    eventually whole "$@" || fail "$what: $why (see $work/seen.txt)"
     "$probe" grab 0 "$work/$(echo "$what" | tr ' ' '-').png" 2>/dev/null || true
 }
 # Clicks the middle of the control labelled $2 of the window $1.
@@ -130,28 +130,29 @@ click "$menu" "Settings"
 check "the settings window" "pelmora::SettingsView|" pelmora::SettingsTabButton General About
 click "pelmora::SettingsView|" General
 xdotool key --clearmodifiers ctrl+w
-within_seconds 60 gone "pelmora::SettingsView|" || fail "Ctrl+W left the settings window open"
+eventually gone "pelmora::SettingsView|" || fail "Ctrl+W left the settings window open"
 
 # A second launch brings the menu-bar window back.
-timeout 30 "$pelmora" >"$work/second.log" 2>&1 || fail "a second launch failed"
+succeeds "a second launch"
 menu_shown() { fresh_report; window_block "$menu"; }
-within_seconds 60 menu_shown || fail "a second launch did not bring the menu-bar window back"
+eventually menu_shown || fail "a second launch did not bring the menu-bar window back"
 click "$menu" "Send Feedback"
 check "the feedback window" "QWidget|Send Feedback" pelmora::ProminentButton Cancel Send
 click "QWidget|Send Feedback" Cancel
-within_seconds 60 gone "QWidget|Send Feedback" || fail "Cancel left the feedback window open"
+eventually gone "QWidget|Send Feedback" || fail "Cancel left the feedback window open"
 terminate
 
 # The export sheet over shots of real size, each in a launch of its own.
 for size in $shots; do
     "$pelmora" "$work/shot-$size.png" >"$work/pelmora.log" 2>&1 &
     pid=$!
-    within 90 find_editor || fail "the editor never showed the $size shot"
-    xdotool windowactivate --sync "$editor" 2>/dev/null || true
+    eventually find_editor || fail "the editor never showed the $size shot"
+    xdotool windowactivate "$editor" 2>/dev/null
+    eventually application_has_keyboard || fail "the editor never took the keyboard"
     xdotool key --clearmodifiers ctrl+e
     check "the export sheet over a $size shot" "QDialog|Export" pelmora::ProminentButton Copy Cancel Save
     xdotool key --clearmodifiers Escape
-    within_seconds 60 gone "QDialog|Export" || fail "Escape left the export sheet open"
+    eventually gone "QDialog|Export" || fail "Escape left the export sheet open"
     terminate
 done
 echo "end-to-end: the menu-bar, settings and feedback windows and the export sheet are whole on the screen (scale $scale)"

@@ -23,30 +23,39 @@ export QT_SCALE_FACTOR=$scale PELMORA_WIDGET_REPORT="$work/report.txt"
 "$probe" fixture "$work/shot.png" || fail "could not write the test shot"
 "$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
 pid=$!
-wid=$(timeout 60 xdotool search --sync --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
-[ -n "$wid" ] || fail "no window appeared"
+wid=$(first_window) || fail "no window appeared"
 shows_shot() { "$probe" grab "$wid" "$work/window.png" && "$probe" shows-shot "$work/window.png"; }
-within_seconds 90 shows_shot || fail "the window never showed the shot (see $work/window.png)"
+eventually shows_shot || fail "the window never showed the shot (see $work/window.png)"
 
 # The editor window's line: "window X Y W H HIT QWidget#editorWindow|TITLE".
 editor_rect() { awk '$1 == "window" && index($7, "QWidget#editorWindow|") == 1 { print $2, $3, $4, $5 }' "$work/seen.txt"; }
+screen_rect() { awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt"; }
 
+# Each check below is polled whole until it holds: a window the window manager has not framed
+# and placed yet is reported where it is not going to stay. Each sets $why when it fails.
+why=""
+
+# Whether the editor window is inside the screen with every control of its bar inside it and
+# reachable; sets ex ey ew eh to the window's rectangle.
+whole() {
+    fresh_report
+    set -- $(screen_rect)
+    sx=$1 sy=$2 sw=$3 sh=$4
+    set -- $(editor_rect)
+    [ $# -eq 4 ] || { why="no editor window in the report"; return 1; }
+    ex=$1 ey=$2 ew=$3 eh=$4
+    [ "$ex" -ge "$sx" ] && [ "$ey" -ge "$sy" ] && [ $((ex + ew)) -le $((sx + sw)) ] && [ $((ey + eh)) -le $((sy + sh)) ] ||
+        { why="the editor window ($ex,$ey ${ew}x$eh) is not inside the screen ($sx,$sy ${sw}x$sh)"; return 1; }
+    [ "$(count bar pelmora::)" -ge 8 ] || { why="the bar shows fewer than 8 controls"; return 1; }
+    bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
+    [ -z "$bad" ] || { why="controls of the bar outside the window or covered:
+$bad"; return 1; }
+    grep -q '^bar .*|Export' "$work/seen.txt" || { why="no Export… button in the bar"; return 1; }
+}
 check_whole() {
     what=$1
     echo "end-to-end: checking the window $what" >&2
-    fresh_report
-    set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
-    sx=$1 sy=$2 sw=$3 sh=$4
-    set -- $(editor_rect)
-    [ $# -eq 4 ] || fail "$what: no editor window in the report"
-    ex=$1 ey=$2 ew=$3 eh=$4
-    [ "$ex" -ge "$sx" ] && [ "$ey" -ge "$sy" ] && [ $((ex + ew)) -le $((sx + sw)) ] && [ $((ey + eh)) -le $((sy + sh)) ] \
-        || fail "$what: the editor window ($ex,$ey ${ew}x$eh) is not inside the screen ($sx,$sy ${sw}x$sh)"
-    [ "$(count bar pelmora::)" -ge 8 ] || fail "$what: the bar shows fewer than 8 controls"
-    bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
-    [ -z "$bad" ] || fail "$what: controls of the bar outside the window or covered:
-$bad"
-    grep -q '^bar .*|Export' "$work/seen.txt" || fail "$what: no Export… button in the bar"
+    eventually whole || fail "$what: $why"
 }
 
 # Clicks the middle of the first bar control whose label starts with $1.
@@ -60,38 +69,53 @@ click_bar() {
 
 # Keys go to the application's focused window (a sheet over the editor takes them first).
 press() {
-    timeout 5 xdotool windowactivate --sync "$wid" 2>/dev/null || true
+    xdotool windowactivate "$wid" 2>/dev/null
+    eventually application_has_keyboard || fail "the application never took the keyboard"
     xdotool key --clearmodifiers "$@"
 }
+
+# The tool cards' lines; a card has settled into its size once two reports in a row agree.
+cards() { awk '$1 == "bar" && index($7, "pelmora::ToolPanel") == 1' "$work/seen.txt"; }
+card_settled() {
+    fresh_report
+    earlier=$(cards)
+    [ -n "$earlier" ] || return 1
+    fresh_report
+    [ "$(cards)" = "$earlier" ]
+}
+no_card() { fresh_report; [ -z "$(cards)" ]; }
+# Whether the card shown has settled, and it and every control of the bar lie inside the window
+# and are reachable.
+card_whole() {
+    card_settled || { why="no tool card at rest"; return 1; }
+    bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
+    [ -z "$bad" ] || { why="a card or control outside the window or covered:
+$bad"; return 1; }
+}
+# Whether a window or widget of class $1 is shown inside the screen and reachable.
+shown_inside_screen() {
+    fresh_report
+    [ "$(count window "$1")" -ge 1 ] || [ "$(count widget "$1")" -ge 1 ] || [ "$(count bar "$1")" -ge 1 ] ||
+        { why="none shown"; return 1; }
+    set -- "$1" $(screen_rect)
+    bad=$(outside window "$@"; outside widget "$@"; outside bar "$@")
+    [ -z "$bad" ] || { why="not inside the screen: $bad"; return 1; }
+}
+none_shown() { fresh_report; [ "$(count window "$1")" -eq 0 ] && [ "$(count widget "$1")" -eq 0 ] && [ "$(count bar "$1")" -eq 0 ]; }
 
 check_tools_and_sheet() {
     what=$1
     echo "end-to-end: tool cards and the export sheet $what" >&2
     for key in 1 2 3 4 5 6; do
         press "$key"
-        card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
-        within_seconds 60 card_shown || fail "$what: key $key showed no tool card"
-        sleep 0.5   # the card settles into its size
-        fresh_report
-        bad=$(outside bar "" "$ex" "$ey" "$ew" "$eh")
-        [ -z "$bad" ] || fail "$what: key $key: a card or control outside the window or covered:
-$bad"
+        eventually card_whole || fail "$what: key $key: $why"
     done
     press Escape
-    sleep 0.4
-    fresh_report
+    eventually no_card || fail "$what: Escape left the tool card open"
     click_bar Export
-    sheet_shown() {
-        fresh_report
-        [ "$(count window pelmora::ExportSheet)" -ge 1 ] || [ "$(count widget pelmora::ExportSheet)" -ge 1 ]
-    }
-    within_seconds 60 sheet_shown || fail "$what: a click on Export… showed no export sheet"
-    set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
-    bad=$(outside window pelmora::ExportSheet "$@" ; outside widget pelmora::ExportSheet "$@")
-    [ -z "$bad" ] || fail "$what: the export sheet is not inside the screen: $bad"
+    eventually shown_inside_screen pelmora::ExportSheet || fail "$what: the export sheet after a click on Export…: $why"
     xdotool key --clearmodifiers Escape
-    sheet_gone() { fresh_report; [ "$(count window pelmora::ExportSheet)" -eq 0 ] && [ "$(count widget pelmora::ExportSheet)" -eq 0 ]; }
-    within_seconds 60 sheet_gone || fail "$what: Escape left the export sheet open"
+    eventually none_shown pelmora::ExportSheet || fail "$what: Escape left the export sheet open"
 }
 
 # The bar at each size the window can take on this screen; the cards and the sheet at the
@@ -101,10 +125,11 @@ if [ "$scale" = 1 ]; then
 else
     sizes="opened"
 fi
+sized() { fresh_report; [ "$(editor_rect | cut -d ' ' -f 3-)" = "${size%x*} ${size#*x}" ]; }
 for size in $sizes; do
     if [ "$size" != opened ]; then
-        timeout 10 xdotool windowsize --sync "$wid" "${size%x*}" "${size#*x}" 2>/dev/null || true
-        sleep 1
+        xdotool windowsize "$wid" "${size%x*}" "${size#*x}" 2>/dev/null
+        eventually sized || fail "the editor window did not take the size $size (see $work/seen.txt)"
     fi
     check_whole "at $size"
 done
@@ -112,62 +137,66 @@ check_tools_and_sheet "at $size"
 
 # The save-look form opens in a popover that stays on the screen and takes the keyboard.
 press 1
-sleep 0.5
+eventually card_settled || fail "key 1 showed no looks card"
 press ctrl+l
-popover_shown() { fresh_report; [ "$(count window pelmora::platform::Popover)" -ge 1 ] || [ "$(count bar pelmora::platform::Popover)" -ge 1 ] || [ "$(count widget pelmora::platform::Popover)" -ge 1 ]; }
-within_seconds 60 popover_shown || fail "Ctrl+L showed no save-look popover"
-set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
-bad=$(outside window pelmora::platform::Popover "$@"; outside widget pelmora::platform::Popover "$@"; outside bar pelmora::platform::Popover "$@")
-[ -z "$bad" ] || fail "the save-look popover is not inside the screen: $bad"
+eventually shown_inside_screen pelmora::platform::Popover || fail "the save-look popover after Ctrl+L: $why"
 xdotool key --clearmodifiers Escape
-sleep 0.3
+eventually none_shown pelmora::platform::Popover || fail "Escape left the save-look popover open"
 press Escape
-sleep 0.5
+eventually no_card || fail "Escape left the looks card open"
 
 # The palette of every backdrop lies inside the screen, scrolling what does not fit, and while
 # it is open Escape closes only it, not the colour tool's card.
 press 5
-card_shown() { fresh_report; [ "$(count bar pelmora::ToolPanel)" -ge 1 ]; }
-within_seconds 60 card_shown || fail "key 5 showed no colour card"
-sleep 0.5
-fresh_report
+eventually card_settled || fail "key 5 showed no colour card"
 click_bar "All backdrops"
-within_seconds 60 popover_shown || fail "the palette button showed no popover"
-set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
-sx=$1 sy=$2 sw=$3 sh=$4
 # The popover's window carries a shadow margin around its body that may hang off the screen.
 margin=$((14 * scale))
-bad=$(outside window pelmora::platform::Popover $((sx - margin)) $((sy - margin)) $((sw + 2 * margin)) $((sh + 2 * margin));
-      outside widget pelmora::platform::Popover "$sx" "$sy" "$sw" "$sh")
-[ -z "$bad" ] || fail "the backdrop palette is not inside the screen: $bad"
+palette_inside() {
+    fresh_report
+    [ "$(count window pelmora::platform::Popover)" -ge 1 ] || [ "$(count widget pelmora::platform::Popover)" -ge 1 ] ||
+        [ "$(count bar pelmora::platform::Popover)" -ge 1 ] || { why="the palette button showed no popover"; return 1; }
+    set -- $(screen_rect)
+    sx=$1 sy=$2 sw=$3 sh=$4
+    bad=$(outside window pelmora::platform::Popover $((sx - margin)) $((sy - margin)) $((sw + 2 * margin)) $((sh + 2 * margin))
+          outside widget pelmora::platform::Popover "$sx" "$sy" "$sw" "$sh")
+    [ -z "$bad" ] || { why="the backdrop palette is not inside the screen: $bad"; return 1; }
+}
+eventually palette_inside || fail "$why"
 "$probe" grab 0 "$work/palette.png" 2>/dev/null || true
 xdotool key --clearmodifiers Escape
 palette_gone() { fresh_report; [ "$(count window pelmora::platform::Popover)" -eq 0 ] && [ "$(count bar pelmora::platform::Popover)" -eq 0 ]; }
-within_seconds 60 palette_gone || fail "Escape left the backdrop palette open"
+eventually palette_gone || fail "Escape left the backdrop palette open"
 [ "$(count bar pelmora::ToolPanel)" -ge 1 ] || fail "Escape over the backdrop palette closed the colour card too"
 press Escape
-sleep 0.5
+eventually no_card || fail "Escape left the colour card open"
 
 # Space steps to another look and says so in a toast, inside the editor window. The report
 # lists every toast that came up, so one that has come and gone by the next look still counts.
 fresh_report
 toasts_before=$(count shown pelmora::ToastView)
 press space
-toast_shown() { fresh_report; [ "$(count shown pelmora::ToastView)" -gt "$toasts_before" ]; }
-within_seconds 60 toast_shown || fail "Space showed no toast"
-set -- $(editor_rect)
-bad=$(awk -v skip="$toasts_before" -v X="$1" -v Y="$2" -v W="$3" -v H="$4" '
-    $1 == "shown" && index($7, "pelmora::ToastView|") == 1 && ++n > skip &&
-    ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H)' "$work/seen.txt")
-[ -z "$bad" ] || fail "the toast after Space came up outside the editor window: $bad"
+toast_inside() {
+    fresh_report
+    [ "$(count shown pelmora::ToastView)" -gt "$toasts_before" ] || { why="Space showed no toast"; return 1; }
+    set -- $(editor_rect)
+    bad=$(awk -v skip="$toasts_before" -v X="$1" -v Y="$2" -v W="$3" -v H="$4" '
+        $1 == "shown" && index($7, "pelmora::ToastView|") == 1 && ++n > skip &&
+        ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H)' "$work/seen.txt")
+    [ -z "$bad" ] || { why="the toast after Space came up outside the editor window: $bad"; return 1; }
+}
+eventually toast_inside || fail "$why"
 
 # Settings opens whole on the screen, title bar included, however short the screen is.
 press ctrl+comma
-settings_shown() { fresh_report; [ "$(count window pelmora::SettingsView)" -ge 1 ]; }
-within_seconds 60 settings_shown || fail "Ctrl+, showed no settings window"
-set -- $(awk '$1 == "screen" { print $2, $3, $4, $5 }' "$work/seen.txt")
-bad=$(outside window pelmora::SettingsView "$1" $(($2 + 10)) "$3" $(($4 - 10)))
-[ -z "$bad" ] || fail "the settings window is not inside the screen below its title bar: $bad"
+settings_inside() {
+    fresh_report
+    [ "$(count window pelmora::SettingsView)" -ge 1 ] || { why="Ctrl+, showed no settings window"; return 1; }
+    set -- $(screen_rect)
+    bad=$(outside window pelmora::SettingsView "$1" $(($2 + 10)) "$3" $(($4 - 10)))
+    [ -z "$bad" ] || { why="the settings window is not inside the screen below its title bar: $bad"; return 1; }
+}
+eventually settings_inside || fail "$why"
 
 terminate
 echo "end-to-end: the editor window is whole at $sizes (scale $scale)"
