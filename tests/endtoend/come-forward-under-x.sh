@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) with a
+# Runs the built application on an X display (started by with-x-server.sh around this script) with a
 # window manager and checks that files handed to it bring a minimised editor forward: a
 # damaged PNG maps the editor again, on top, with the failure toast in it (the report lists a
 # toast only once its window is no longer minimised); an image over unsaved work maps it again

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on a bare X display (started by xvfb-run around this script) with
+# Runs the built application on a bare X display (started by with-x-server.sh around this script) with
 # no window manager, as kiosks and minimal sessions have: Ctrl+O in the editor opens the file
 # panel, which shows the Export… button plain while it is in front; after Escape cancels it,
 # the editor has the keyboard again (key 1 opens the Looks card) and its Export… button is

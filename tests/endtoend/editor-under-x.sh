@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) with a
+# Runs the built application on an X display (started by with-x-server.sh around this script) with a
 # test shot: waits for its window, checks the picture shows the shot and the bar below it with
 # its Export button, tilts it by hand with the pointer, opens the feedback window offering the
 # shot, and quits with Ctrl+Q expecting a clean exit.

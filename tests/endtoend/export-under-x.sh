@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) with a
+# Runs the built application on an X display (started by with-x-server.sh around this script) with a
 # test shot and exports it as JPEG, the format the last export used: Ctrl+E shows the export
 # sheet, Save… the save dialog. A name typed with ".png" writes JPEG bytes under ".jpg"; when
 # a file of that name exists the application asks first: Cancel leads back to the save dialog

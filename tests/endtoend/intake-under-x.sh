@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) and
+# Runs the built application on an X display (started by with-x-server.sh around this script) and
 # hands it screenshots from outside: a first launch with no readable image says why and
 # ends, and one without a safe folder for its socket says so; a new screenshot in the watched folder opens in the editor; later launches forward
 # their requests to the running one, over things left at the lock's and socket's names, and

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Runs the built application with a test shot on an X display (started by xvfb-run around this
-# script): Ctrl+, in the editor opens the 520 wide settings window, Ctrl+Q there quits
+# Runs the built application with a test shot on an X display (started by with-x-server.sh
+# around this script): Ctrl+, in the editor opens the 520 wide settings window, Ctrl+Q there quits
 # cleanly.
 #   keys-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Runs the built application with no file on an X display without a tray (started by xvfb-run
-# around this script): of two launches at once one stays and the other hands over to it, the
+# Runs the built application with no file on an X display without a tray (started by
+# with-x-server.sh around this script): of two launches at once one stays and the other hands over to it, the
 # menu-bar window shows as a small window, its "Open Editor" row opens the editor, a second
 # launch brings the menu-bar window back, its Settings row opens the settings window, and
 # Ctrl+Q quits cleanly.

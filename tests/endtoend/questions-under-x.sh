@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) and
+# Runs the built application on an X display (started by with-x-server.sh around this script) and
 # checks what a launch answers and what stirs: an unknown option is reported without a
 # display, and a launch that would start says in one line that there is none (or, for a
 # platform plugin that is not there, Qt's reason); a name holding control characters comes

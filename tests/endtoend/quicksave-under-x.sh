@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) on an
+# Runs the built application on an X display (started by with-x-server.sh around this script) on an
 # account whose only folder is the Desktop, so screenshots are watched for where quick saves
 # go: a screenshot arrives, Ctrl+S saves the finished image beside it, and the stage keeps
 # the screenshot rather than taking the saved file for a new one.

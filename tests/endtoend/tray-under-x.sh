@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the built application with its icon in a stand-in XEmbed tray on an X display (started
-# by xvfb-run around this script, on a session bus of its own): the icon is drawn in the
+# by with-x-server.sh around this script, on a session bus of its own): the icon is drawn in the
 # tray's foreground, and in a restarted tray's, first as it comes and then as it changes.
 #   tray-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u

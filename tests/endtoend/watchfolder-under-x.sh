@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) and
+# Runs the built application on an X display (started by with-x-server.sh around this script) and
 # takes its watched folder away while it runs: the Desktop, watched, is deleted; once the
 # watcher has moved to the fallback folder the Desktop is made again and a screenshot saved
 # into it at once, before the next look at the folder. That screenshot must still open in

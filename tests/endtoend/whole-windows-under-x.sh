@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script, whose
+# Runs the built application on an X display (started by with-x-server.sh around this script, whose
 # screen size it takes) under a window manager and checks, from the application's own report
 # of where its windows and controls are and the X server's word on the window manager's
 # frames, that each window a user opens is whole on the screen: the window and its title bar

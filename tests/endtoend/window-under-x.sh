@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the built application on an X display (started by xvfb-run around this script) under a
+# Runs the built application on an X display (started by with-x-server.sh around this script) under a
 # window manager and checks, from the application's own report of where its controls are,
 # that the editor window is whole on screen at several sizes: the window inside the screen,
 # every control of the bar inside the window and reachable by a click, the Export… button
