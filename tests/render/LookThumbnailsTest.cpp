@@ -321,6 +321,8 @@ TEST_F(LookThumbnailsTest, AnOwnerThatIsGoneGetsNothingPublished) {
 }
 
 TEST(LookThumbnailsRender, EveryBuiltInLookGetsAThumbnailWithoutTheLayerCache) {
+    // Renders of earlier tests in this process may still sit in the shared cache.
+    RenderCache::shared().purge();
     ManualTaskRunner runner;
     LookThumbnails thumbnails(runner, [] { return Look::builtIn(); }, &LookThumbnails::renderThumbnail);
     const Image screenshot = testing::makeImage(1000, 600, testing::noise);
