@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -154,6 +155,8 @@ TEST_F(AccentTextContrastTest, AccentTextReadsOnADarkWindowWithADeepBlueHighligh
                                                                     .arg(&v - accentViews)
                                                                     .arg(int(scale)));
             }
+            // A field still being scrubbed is let go before it goes.
+            if (QGuiApplication::mouseButtons() & Qt::LeftButton) QTest::mouseRelease(view.get(), Qt::LeftButton);
             model->selectTool(std::nullopt);
         }
     }

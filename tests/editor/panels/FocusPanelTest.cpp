@@ -114,6 +114,7 @@ TEST_F(FocusPanelTest, TheSliderWritesTheStrengthAndAtZeroTurnsTheFocusOff) {
     EXPECT_EQ(panel.strengthButton()->strengthText(), "Off");
     EXPECT_FALSE(panel.focusSwitch()->isOn());
     EXPECT_EQ(model->settings().focus.width, 0.3) << "the area is kept";
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(0, slider->height() / 2));
 }
 
 TEST_F(FocusPanelTest, TheSliderIsNarrowerOnlyAtTheMinimalDensity) {

@@ -48,6 +48,9 @@ TEST(PressAndHold, EndsWhenTheWidgetHides) {
     QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
     button.hide();
     EXPECT_FALSE(hold.isPressed());
+    // The button is let go later, over a widget that is gone by then.
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(hold.isPressed());
 }
 
 TEST(HoverTracker, FollowsThePointerInAndOut) {
