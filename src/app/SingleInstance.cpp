@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -20,7 +21,6 @@
 #include <QString>
 #include <QTimer>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,13 +114,36 @@ void pauseFor(std::chrono::milliseconds pause) {
     loop.exec();
 }
 
-// Whether a launch holds the lock at `lockFile` now. Finding out takes the lock shared and
-// gives it back at once, which a launch meeting it in that moment knows to try again.
+// The lock is a write lock on the whole lock file, owned by the open file rather than the
+// process: it goes when the primary closes the file, or with its process however that ended.
+// Whether a launch holds it is asked without taking any lock, so that however often later
+// launches ask, they never keep a first launch from taking it.
+struct flock wholeFile(short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;   // from the start, l_len 0 reaching past any end
+    return range;
+}
+
+bool takeLock(int descriptor) {
+    auto range = wholeFile(F_WRLCK);
+    return ::fcntl(descriptor, F_OFD_SETLK, &range) == 0;
+}
+
+// The kind of lock another open file holds that keeps a lock of `type` off this one: F_UNLCK
+// when none does; none when it cannot be told.
+std::optional<short> lockInTheWay(int descriptor, short type) {
+    auto range = wholeFile(type);
+    if (::fcntl(descriptor, F_OFD_GETLK, &range) != 0) return std::nullopt;
+    return range.l_type;
+}
+
+// Whether a launch holds the lock at `lockFile` now.
 bool isLocked(const std::filesystem::path& lockFile) {
     const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return false;
-    // A running instance only ever locks a regular file there.
-    const bool locked = isRegularFile(descriptor) && ::flock(descriptor, LOCK_SH | LOCK_NB) != 0;
+    // A running instance only ever locks a regular file there, and for writing.
+    const bool locked = isRegularFile(descriptor) && lockInTheWay(descriptor, F_RDLCK) == F_WRLCK;
     ::close(descriptor);
     return locked;
 }
@@ -190,7 +213,8 @@ bool SingleInstance::tryHoldLock() {
         return true;
     }
     const auto lockFile = *folder_ / lockName;
-    // A few rounds, for a launch that finds what another launch is just replacing.
+    // A few rounds, for a launch that finds what another launch is just replacing, or a holder
+    // just ending.
     for (int round = 0; round < 3; ++round) {
         const int descriptor =
             ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -206,14 +230,17 @@ bool SingleInstance::tryHoldLock() {
                        (descriptor < 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
             return true;
         }
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            // A later launch finding out whether the lock is held holds it shared for a
-            // moment; only an exclusive holder is a running instance.
-            const bool onlyProbed = ::flock(descriptor, LOCK_SH | LOCK_NB) == 0;
+        if (!takeLock(descriptor)) {
+            // Only a running instance holds the lock, for writing. Something else holding it for
+            // reading is none of ours, and keeps it from every launch alike.
+            const auto inTheWay = lockInTheWay(descriptor, F_WRLCK);
             ::close(descriptor);
-            if (onlyProbed) continue;
-            primary_ = false;
-            return false;
+            if (inTheWay == F_WRLCK) {
+                primary_ = false;
+                return false;
+            }
+            if (inTheWay == F_UNLCK) continue;
+            break;
         }
         if (!isStillAt(descriptor, lockFile)) {
             ::close(descriptor);

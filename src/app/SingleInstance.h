@@ -20,7 +20,8 @@ namespace pelmora {
 
 // Keeps one running application per user. The first launch holds a lock file and listens
 // on a local socket beside it; a later launch finds the lock taken, forwards its request
-// over the socket, waits for the answer and exits.
+// over the socket, waits for the answer and exits. Finding out whether the lock is held
+// takes no lock, so however often later launches ask, exactly one launch holds it.
 //
 // Both live in a folder only the user can enter: $XDG_RUNTIME_DIR when it is the user's
 // own and closed to others, else <temp>/pelmora-<uid>, made with mode 0700 and refused
@@ -112,6 +113,8 @@ public:
     Forwarded forward(const LaunchRequest& request);
 
     std::optional<std::filesystem::path> socketPath() const;
+    // Whether a launch holds the lock now, as a later launch asks between its tries to reach it.
+    bool lockIsHeld() const;
 
 signals:
     // A request from another launch was taken and answered.
@@ -124,7 +127,6 @@ private:
     // Connects and asks once; none when nobody listens.
     std::optional<Forwarded> tryForward(const std::filesystem::path& socket, const QByteArray& message,
                                         std::chrono::milliseconds connecting);
-    bool lockIsHeld() const;
 
     std::optional<std::filesystem::path> folder_;
     Patience patience_;

@@ -28,7 +28,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -196,18 +195,22 @@ TEST_F(SingleInstanceTest, ALaterLaunchGivesUpOnAPrimaryThatIsGoneNeverListensOr
     }
 }
 
-// A launch finding out whether the lock is held holds it shared for a moment; a launch that
-// meets only that is not sent to forward its request to nobody.
-TEST_F(SingleInstanceTest, ALockHeldOnlySharedIsNoRunningInstance) {
+// A running instance holds the lock for writing; a launch that meets it held only for reading,
+// which no launch does, is not sent to forward its request to nobody.
+TEST_F(SingleInstanceTest, ALockHeldOnlyForReadingIsNoRunningInstance) {
     const auto lockFile = folder / SingleInstance::lockName;
-    const int probe = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(probe, 0);
-    ASSERT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0);
+    const int reader = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(reader, 0);
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &range), 0);
     SingleInstance launch(folder, patient);
+    EXPECT_FALSE(launch.lockIsHeld());
     EXPECT_TRUE(launch.tryHoldLock());
-    // Held shared for good, which no probe does, the lock cannot be had: it runs saying why.
+    // Held so for good, the lock cannot be had: it runs saying why.
     EXPECT_TRUE(launch.trouble().has_value());
-    ::close(probe);
+    ::close(reader);
 }
 
 TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
@@ -321,8 +324,9 @@ TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuard
 }
 
 // A launch in a process of its own that holds the lock and listens when its start-up is
-// over, or never (tests/support/SingleInstanceChild.cpp). Spawned rather than forked, since
-// this process has threads; killed and waited for when the test ends.
+// over, or never, or only asks again and again whether the lock is held
+// (tests/support/SingleInstanceChild.cpp). Spawned rather than forked, since this process has
+// threads; killed and waited for when the test ends.
 class HolderProcess {
 public:
     HolderProcess(const std::filesystem::path& folder, const std::string& listenAfter) {
@@ -443,6 +447,26 @@ TEST_F(SingleInstanceTest, ALaterLaunchStopsWaitingWhenTheStartingPrimaryEnds) {
         EXPECT_EQ(forwarded.kind, Kind::unreachable) << c.what;
         EXPECT_EQ(forwarded.silence, Silence::noHolder) << c.what;
         EXPECT_EQ(holder.waitForEnd(), c.status) << c.what;
+    }
+}
+
+// Launches waiting for a starting one ask, again and again, whether a launch holds the lock;
+// several at once, as when a few are made while the first still starts. However their asking
+// falls against the first launches made meanwhile, each of those holds the lock, and a launch
+// after it finds the lock held: never two primaries.
+TEST_F(SingleInstanceTest, FirstLaunchesBesideLaunchesAskingAboutTheLockMakeExactlyOnePrimary) {
+    constexpr int askingLaunches = 3;
+    constexpr int rounds = 2000;
+    std::vector<std::unique_ptr<HolderProcess>> asking;
+    for (int launch = 0; launch < askingLaunches; ++launch) {
+        asking.push_back(std::make_unique<HolderProcess>(folder, "probe"));
+        ASSERT_EQ(asking.back()->nextLine(), "probing");
+    }
+    for (int round = 0; round < rounds; ++round) {
+        SingleInstance first(folder, patient);
+        ASSERT_TRUE(first.tryHoldLock());
+        ASSERT_EQ(first.trouble(), std::nullopt) << "the first launch of round " << round << " runs without the lock";
+        ASSERT_FALSE(SingleInstance(folder, patient).tryHoldLock()) << "round " << round << " has two primaries";
     }
 }
 
