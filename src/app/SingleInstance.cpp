@@ -8,11 +8,12 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include <QByteArray>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
@@ -34,6 +35,17 @@ bool isPrivateFolder(const std::filesystem::path& folder) {
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) return false;
     return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
+}
+
+// Where the fallback folder goes: $TMPDIR when it names a folder by its full path, else the
+// system's temporary folder. Never a relative path, which would part launches made from
+// different working folders.
+std::filesystem::path temporaryFolder() {
+    if (const char* given = std::getenv("TMPDIR"); given && *given == '/') {
+        std::error_code error;
+        if (std::filesystem::is_directory(given, error)) return given;
+    }
+    return "/tmp";
 }
 
 std::string notPrivateText(const std::filesystem::path& folder) {
@@ -172,8 +184,7 @@ std::variant<std::filesystem::path, std::string> SingleInstance::privateFolder()
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         if (isPrivateFolder(runtime)) return std::filesystem::path(runtime);
     }
-    const std::filesystem::path fallback =
-        std::filesystem::path(QDir::tempPath().toStdString()) / ("pelmora-" + std::to_string(::getuid()));
+    const std::filesystem::path fallback = temporaryFolder() / ("pelmora-" + std::to_string(::getuid()));
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
         return "Could not make " + fallback.string() + ": " + std::strerror(errno) + ".";
     }

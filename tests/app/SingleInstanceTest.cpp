@@ -13,7 +13,9 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QByteArray>
@@ -323,13 +325,22 @@ TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuard
     }
 }
 
+// Where a launch in a process of its own starts: by default in this process's working folder
+// and environment.
+struct LaunchPlace {
+    std::optional<std::filesystem::path> workingFolder;
+    // NAME=value entries, instead of this process's environment.
+    std::optional<std::vector<std::string>> environment;
+};
+
 // A launch in a process of its own that holds the lock and listens when its start-up is
 // over, or never, or only asks again and again whether the lock is held
 // (tests/support/SingleInstanceChild.cpp). Spawned rather than forked, since this process has
 // threads; killed and waited for when the test ends.
 class HolderProcess {
 public:
-    HolderProcess(const std::filesystem::path& folder, const std::string& listenAfter) {
+    // Over `folder`, or with "-" over the private folder its environment gives.
+    HolderProcess(const std::filesystem::path& folder, const std::string& listenAfter, const LaunchPlace& place = {}) {
         int input[2] = {-1, -1};
         int output[2] = {-1, -1};
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
@@ -337,11 +348,18 @@ public:
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        if (place.workingFolder) ::posix_spawn_file_actions_addchdir_np(&actions, place.workingFolder->c_str());
         const std::string program = PELMORA_SINGLE_INSTANCE_CHILD;
         const std::string where = folder.string();
         std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()),
                                      const_cast<char*>(listenAfter.c_str()), nullptr};
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ) != 0) pid_ = 0;
+        std::vector<char*> environment;
+        if (place.environment) {
+            for (const auto& entry : *place.environment) environment.push_back(const_cast<char*>(entry.c_str()));
+            environment.push_back(nullptr);
+        }
+        char** const passed = place.environment ? environment.data() : environ;
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), passed) != 0) pid_ = 0;
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(input[0]);
         ::close(output[1]);
@@ -450,6 +468,24 @@ TEST_F(SingleInstanceTest, ALaterLaunchStopsWaitingWhenTheStartingPrimaryEnds) {
     }
 }
 
+// How a launch in a process of its own came out: it holds the lock, it found the lock held
+// and would hand its request on, or it runs without the lock.
+enum class Outcome { primary, forwards, runsUnguarded, other };
+
+std::ostream& operator<<(std::ostream& out, Outcome outcome) {
+    const char* names[] = {"primary", "forwards", "runs unguarded", "other"};
+    return out << names[int(outcome)];
+}
+
+Outcome outcomeOf(HolderProcess& launch) {
+    if (launch.nextLine() == "locked") return Outcome::primary;
+    switch (launch.waitForEnd()) {
+    case 3: return Outcome::forwards;
+    case 4: return Outcome::runsUnguarded;
+    default: return Outcome::other;
+    }
+}
+
 // Launches waiting for a starting one ask, again and again, whether a launch holds the lock;
 // several at once, as when a few are made while the first still starts. However their asking
 // falls against the first launches made meanwhile, each of those holds the lock, and a launch
@@ -468,6 +504,37 @@ TEST_F(SingleInstanceTest, FirstLaunchesBesideLaunchesAskingAboutTheLockMakeExac
         ASSERT_EQ(first.trouble(), std::nullopt) << "the first launch of round " << round << " runs without the lock";
         ASSERT_FALSE(SingleInstance(folder, patient).tryHoldLock()) << "round " << round << " has two primaries";
     }
+}
+
+// Without a runtime folder, and with TMPDIR naming no folder, launches made from different
+// working folders still meet in one folder of the system's temporary folder, where one of
+// them runs.
+TEST_F(SingleInstanceTest, LaunchesFromTwoWorkingFoldersWithoutAUsableTemporaryFolderMakeOnePrimary) {
+    const auto fallback = std::filesystem::path("/tmp") / ("pelmora-" + std::to_string(::getuid()));
+    if (std::filesystem::exists(fallback)) {
+        // A launch of this user's that runs there now would be the one primary instead.
+        SingleInstance now(fallback);
+        if (!now.tryHoldLock() || now.trouble()) GTEST_SKIP() << fallback << " is held or not ours alone here";
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("XDG_RUNTIME_DIR=") && !text.starts_with("TMPDIR=")) environment.emplace_back(text);
+    }
+    environment.push_back("TMPDIR=" + (folder / "missing").string());
+    const std::filesystem::path one = folder / "one";
+    const std::filesystem::path two = folder / "two";
+    std::filesystem::create_directory(one);
+    std::filesystem::create_directory(two);
+
+    HolderProcess first("-", "never", {.workingFolder = one, .environment = environment});
+    ASSERT_TRUE(first.started());
+    EXPECT_EQ(outcomeOf(first), Outcome::primary);
+    HolderProcess second("-", "never", {.workingFolder = two, .environment = environment});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(outcomeOf(second), Outcome::forwards);
+    EXPECT_TRUE(std::filesystem::is_empty(one));
+    EXPECT_TRUE(std::filesystem::is_empty(two));
 }
 
 // The fallback folder under the temporary folder, found without XDG_RUNTIME_DIR.
@@ -500,6 +567,21 @@ TEST_F(SingleInstanceFallbackTest, WithoutARuntimeFolderAPrivateFolderOfOurOwnIs
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     SingleInstance second;
     EXPECT_FALSE(second.tryBecomePrimary());
+}
+
+// A TMPDIR that names no folder, or names one only from the working folder, is passed over
+// for the system's temporary folder: launches from anywhere meet in one folder.
+TEST_F(SingleInstanceFallbackTest, WithoutAUsableTemporaryFolderTheSystemsOwnIsUsed) {
+    std::ofstream(folder / "file") << "x";
+    const std::filesystem::path system = std::filesystem::path("/tmp") / ("pelmora-" + std::to_string(::getuid()));
+    for (const auto& given : {(folder / "missing").string(), (folder / "file").string(), std::string("."),
+                              std::string("relative"), std::string()}) {
+        ::setenv("TMPDIR", given.c_str(), 1);
+        const auto found = SingleInstance::privateFolder();
+        const auto* path = std::get_if<std::filesystem::path>(&found);
+        ASSERT_NE(path, nullptr) << given << ": " << std::get<std::string>(found);
+        EXPECT_EQ(*path, system) << given;
+    }
 }
 
 TEST_F(SingleInstanceFallbackTest, AFallbackFolderThatIsNotOursAloneIsRefusedSayingWhy) {

@@ -1,7 +1,8 @@
 // Holds the single-instance lock in a process of its own, as a launch that is still starting
 // does, so that the tests can be a later launch of another process. Started by the
 // single-instance tests:
-//   pelmora_single_instance_child FOLDER LISTEN_AFTER_MS|never|probe
+//   pelmora_single_instance_child FOLDER|- LISTEN_AFTER_MS|never|probe
+// Over FOLDER, or with "-" over the user's private folder that the environment gives.
 // Writes a line for each step on standard output: "locked" once it holds the lock, "listening"
 // once it listens LISTEN_AFTER_MS later (never, with "never"), and "handled VERB FILE…" for
 // each request it answers. Ends with status 0 when its standard input closes; 3 when the lock
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -67,18 +69,20 @@ int probe(const std::filesystem::path& folder) {
 int main(int argc, char** argv) {
     if (argc != 3) return 64;
     QCoreApplication app(argc, argv);
-    if (std::string(argv[2]) == "probe") return probe(argv[1]);
-    pelmora::SingleInstance instance{std::filesystem::path(argv[1])};
-    if (!instance.tryHoldLock()) return 3;
-    if (instance.trouble()) return 4;
-    instance.setHandler([](const LaunchRequest& request, pelmora::SingleInstance::Reply reply) {
+    const std::string folder = argv[1];
+    if (std::string(argv[2]) == "probe") return probe(folder);
+    const auto instance = folder == "-" ? std::make_unique<pelmora::SingleInstance>()
+                                        : std::make_unique<pelmora::SingleInstance>(std::filesystem::path(folder));
+    if (!instance->tryHoldLock()) return 3;
+    if (instance->trouble()) return 4;
+    instance->setHandler([](const LaunchRequest& request, pelmora::SingleInstance::Reply reply) {
         say(describe(request));
         reply({});
     });
     say("locked");
     if (const auto after = listenAfter(argv[2])) {
         QTimer::singleShot(*after, &app, [&instance] {
-            instance.startListening();
+            instance->startListening();
             say("listening");
         });
     }
