@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/TerminalQuoting.h"
+
 namespace pelmora {
 namespace {
 
@@ -48,8 +50,11 @@ std::filesystem::path temporaryFolder() {
     return "/tmp";
 }
 
+// A path as trouble names it: from the environment as given, it may hold anything.
+std::string named(const std::filesystem::path& path) { return quotedForTerminal(path.native()); }
+
 std::string notPrivateText(const std::filesystem::path& folder) {
-    return folder.string() + " is not a folder of this user's alone.";
+    return named(folder) + " is not a folder of this user's alone.";
 }
 
 // Removes what stands at `path` (a link is removed, not followed). True when nothing is
@@ -186,7 +191,7 @@ std::variant<std::filesystem::path, std::string> SingleInstance::privateFolder()
     }
     const std::filesystem::path fallback = temporaryFolder() / ("pelmora-" + std::to_string(::getuid()));
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
-        return "Could not make " + fallback.string() + ": " + std::strerror(errno) + ".";
+        return "Could not make " + named(fallback) + ": " + std::strerror(errno) + ".";
     }
     // Made by someone else first, or opened up: never used, since its owner could reach
     // the lock and socket.
@@ -237,7 +242,7 @@ bool SingleInstance::tryHoldLock() {
             struct stat status {};
             const bool planted = ::lstat(lockFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
             if (planted && clearAway(lockFile)) continue;
-            trouble_ = "Could not make the lock file " + lockFile.string() +
+            trouble_ = "Could not make the lock file " + named(lockFile) +
                        (descriptor < 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
             return true;
         }
@@ -260,7 +265,7 @@ bool SingleInstance::tryHoldLock() {
         lockDescriptor_ = descriptor;
         return true;
     }
-    trouble_ = "Could not hold the lock file " + lockFile.string() + ".";
+    trouble_ = "Could not hold the lock file " + named(lockFile) + ".";
     return true;
 }
 
@@ -274,7 +279,7 @@ void SingleInstance::listen() {
         connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
         return;
     }
-    trouble_ = "Could not listen on " + path.string() + ": " + server_->errorString().toStdString() + ".";
+    trouble_ = "Could not listen on " + named(path) + ": " + server_->errorString().toStdString() + ".";
     server_.reset();
 }
 

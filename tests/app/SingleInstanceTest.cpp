@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -34,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/TerminalQuoting.h"
 #include "support/Patience.h"
 
 namespace pelmora {
@@ -552,6 +554,7 @@ protected:
     }
     void TearDown() override {
         if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
         if (savedTemp) ::setenv("TMPDIR", savedTemp->c_str(), 1);
         else ::unsetenv("TMPDIR");
     }
@@ -614,6 +617,71 @@ TEST_F(SingleInstanceFallbackTest, AFallbackFolderThatIsNotOursAloneIsRefusedSay
         EXPECT_TRUE(first.trouble().has_value()) << c.what;
         EXPECT_FALSE(std::filesystem::exists(elsewhere / SingleInstance::lockName)) << c.what;
     }
+}
+
+// What trouble() says names the folder, lock file or socket met as a launch names files: a
+// name holding an escape sequence, from XDG_RUNTIME_DIR, TMPDIR or as given, comes quoted, so
+// that printing it cannot work the terminal.
+TEST_F(SingleInstanceFallbackTest, TroubleQuotesTheNamesItGives) {
+    const std::string retitling = "\033]0;owned\007";
+    const auto privateFolderNamed = [&](const std::string& name) {
+        const auto at = folder / name;
+        std::filesystem::create_directory(at);
+        std::filesystem::permissions(at, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        return at;
+    };
+    int reader = -1;
+    struct Case {
+        const char* what;
+        // Plants the case and gives the launch to make and the name its trouble gives.
+        std::function<std::pair<std::unique_ptr<SingleInstance>, std::filesystem::path>()> plant;
+    };
+    const Case cases[] = {
+        {"a given folder open to others",
+         [&] {
+             const auto at = privateFolderNamed("open" + retitling);
+             std::filesystem::permissions(at, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                          std::filesystem::perm_options::add);
+             return std::pair(std::make_unique<SingleInstance>(at), at);
+         }},
+        {"a fallback folder open to others, in TMPDIR",
+         [&] {
+             const auto temporary = privateFolderNamed("tmp" + retitling);
+             ::setenv("TMPDIR", temporary.c_str(), 1);
+             const auto at = temporary / ("pelmora-" + std::to_string(::getuid()));
+             std::filesystem::create_directory(at);
+             std::filesystem::permissions(at, std::filesystem::perms::all, std::filesystem::perm_options::replace);
+             return std::pair(std::make_unique<SingleInstance>(), at);
+         }},
+        {"a lock held only for reading, in XDG_RUNTIME_DIR",
+         [&] {
+             const auto runtime = privateFolderNamed("run" + retitling);
+             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+             const auto lockFile = runtime / SingleInstance::lockName;
+             reader = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             struct flock range {};
+             range.l_type = F_RDLCK;
+             range.l_whence = SEEK_SET;
+             EXPECT_EQ(::fcntl(reader, F_OFD_SETLK, &range), 0);
+             return std::pair(std::make_unique<SingleInstance>(), lockFile);
+         }},
+        {"a socket name too long to listen on, in XDG_RUNTIME_DIR",
+         [&] {
+             const auto runtime = privateFolderNamed("long" + retitling + std::string(100, 'x'));
+             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+             return std::pair(std::make_unique<SingleInstance>(), runtime / SingleInstance::socketName);
+         }},
+    };
+    for (const auto& c : cases) {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        const auto [launch, named] = c.plant();
+        EXPECT_TRUE(launch->tryBecomePrimary()) << c.what;
+        ASSERT_TRUE(launch->trouble().has_value()) << c.what;
+        EXPECT_NE(launch->trouble()->find(quotedForTerminal(named.native())), std::string::npos)
+            << c.what << ": " << quotedForTerminal(*launch->trouble());
+        EXPECT_EQ(launch->trouble()->find('\033'), std::string::npos) << c.what;
+    }
+    if (reader >= 0) ::close(reader);
 }
 
 TEST_F(SingleInstanceTest, ThePrivateFolderIsTheUsersOwnAndClosedToOthers) {
