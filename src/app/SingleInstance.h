@@ -26,12 +26,11 @@ namespace pelmora {
 // Both live in a folder only the user can enter: $XDG_RUNTIME_DIR when it is the user's
 // own and closed to others, else pelmora-<uid> in $TMPDIR when that names a folder by its
 // full path, or in /tmp; made with mode 0700 and refused when it is a link, someone else's
-// or open to others. Anything but a regular file at the
-// lock's name, and anything at all at the socket's name once the lock is held, is the
-// user's own leftover there and is replaced. The socket is owner-only too, and every
-// connection's peer must be the same user. A message over the size cap, malformed, or not
-// complete within the time-out is refused and the connection closed; a client never makes
-// the primary wait.
+// or open to others. Anything but a regular file at the lock's name, and anything at all at
+// the socket's name once the lock is held, is the user's own leftover there and is
+// replaced. The socket is owner-only too, and every connection's peer must be the same user.
+// A message over the size cap, malformed, or not complete within the time-out is refused
+// and the connection closed; a client never makes the primary wait.
 //
 // When no guard can be had (no safe folder, no lock file, no listening socket) the launch
 // still runs, and trouble() says why, for the user to read.
