@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include <QByteArray>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLocalServer>
@@ -20,10 +22,11 @@
 #include <QString>
 #include <QTimer>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "app/TerminalQuoting.h"
 
 namespace pelmora {
 namespace {
@@ -36,8 +39,22 @@ bool isPrivateFolder(const std::filesystem::path& folder) {
     return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
 }
 
+// Where the fallback folder goes: $TMPDIR when it names a folder by its full path, else the
+// system's temporary folder. Never a relative path, which would part launches made from
+// different working folders.
+std::filesystem::path temporaryFolder() {
+    if (const char* given = std::getenv("TMPDIR"); given && *given == '/') {
+        std::error_code error;
+        if (std::filesystem::is_directory(given, error)) return given;
+    }
+    return "/tmp";
+}
+
+// A path as trouble names it: from the environment as given, it may hold anything.
+std::string named(const std::filesystem::path& path) { return quotedForTerminal(path.native()); }
+
 std::string notPrivateText(const std::filesystem::path& folder) {
-    return folder.string() + " is not a folder of this user's alone.";
+    return named(folder) + " is not a folder of this user's alone.";
 }
 
 // Removes what stands at `path` (a link is removed, not followed). True when nothing is
@@ -114,13 +131,36 @@ void pauseFor(std::chrono::milliseconds pause) {
     loop.exec();
 }
 
-// Whether a launch holds the lock at `lockFile` now. Finding out takes the lock shared and
-// gives it back at once, which a launch meeting it in that moment knows to try again.
+// The lock is a write lock on the whole lock file, owned by the open file rather than the
+// process: it goes when the primary closes the file, or with its process however that ended.
+// Whether a launch holds it is asked without taking any lock, so that however often later
+// launches ask, they never keep a first launch from taking it.
+struct flock wholeFile(short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;   // from the start, l_len 0 reaching past any end
+    return range;
+}
+
+bool takeLock(int descriptor) {
+    auto range = wholeFile(F_WRLCK);
+    return ::fcntl(descriptor, F_OFD_SETLK, &range) == 0;
+}
+
+// The kind of lock another open file holds that keeps a lock of `type` off this one: F_UNLCK
+// when none does; none when it cannot be told.
+std::optional<short> lockInTheWay(int descriptor, short type) {
+    auto range = wholeFile(type);
+    if (::fcntl(descriptor, F_OFD_GETLK, &range) != 0) return std::nullopt;
+    return range.l_type;
+}
+
+// Whether a launch holds the lock at `lockFile` now.
 bool isLocked(const std::filesystem::path& lockFile) {
     const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return false;
-    // A running instance only ever locks a regular file there.
-    const bool locked = isRegularFile(descriptor) && ::flock(descriptor, LOCK_SH | LOCK_NB) != 0;
+    // A running instance only ever locks a regular file there, and for writing.
+    const bool locked = isRegularFile(descriptor) && lockInTheWay(descriptor, F_RDLCK) == F_WRLCK;
     ::close(descriptor);
     return locked;
 }
@@ -149,10 +189,9 @@ std::variant<std::filesystem::path, std::string> SingleInstance::privateFolder()
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
         if (isPrivateFolder(runtime)) return std::filesystem::path(runtime);
     }
-    const std::filesystem::path fallback =
-        std::filesystem::path(QDir::tempPath().toStdString()) / ("pelmora-" + std::to_string(::getuid()));
+    const std::filesystem::path fallback = temporaryFolder() / ("pelmora-" + std::to_string(::getuid()));
     if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
-        return "Could not make " + fallback.string() + ": " + std::strerror(errno) + ".";
+        return "Could not make " + named(fallback) + ": " + std::strerror(errno) + ".";
     }
     // Made by someone else first, or opened up: never used, since its owner could reach
     // the lock and socket.
@@ -190,7 +229,8 @@ bool SingleInstance::tryHoldLock() {
         return true;
     }
     const auto lockFile = *folder_ / lockName;
-    // A few rounds, for a launch that finds what another launch is just replacing.
+    // A few rounds, for a launch that finds what another launch is just replacing, or a holder
+    // just ending.
     for (int round = 0; round < 3; ++round) {
         const int descriptor =
             ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -202,18 +242,21 @@ bool SingleInstance::tryHoldLock() {
             struct stat status {};
             const bool planted = ::lstat(lockFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
             if (planted && clearAway(lockFile)) continue;
-            trouble_ = "Could not make the lock file " + lockFile.string() +
+            trouble_ = "Could not make the lock file " + named(lockFile) +
                        (descriptor < 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
             return true;
         }
-        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            // A later launch finding out whether the lock is held holds it shared for a
-            // moment; only an exclusive holder is a running instance.
-            const bool onlyProbed = ::flock(descriptor, LOCK_SH | LOCK_NB) == 0;
+        if (!takeLock(descriptor)) {
+            // Only a running instance holds the lock, for writing. Something else holding it for
+            // reading is none of ours, and keeps it from every launch alike.
+            const auto inTheWay = lockInTheWay(descriptor, F_WRLCK);
             ::close(descriptor);
-            if (onlyProbed) continue;
-            primary_ = false;
-            return false;
+            if (inTheWay == F_WRLCK) {
+                primary_ = false;
+                return false;
+            }
+            if (inTheWay == F_UNLCK) continue;
+            break;
         }
         if (!isStillAt(descriptor, lockFile)) {
             ::close(descriptor);
@@ -222,7 +265,7 @@ bool SingleInstance::tryHoldLock() {
         lockDescriptor_ = descriptor;
         return true;
     }
-    trouble_ = "Could not hold the lock file " + lockFile.string() + ".";
+    trouble_ = "Could not hold the lock file " + named(lockFile) + ".";
     return true;
 }
 
@@ -236,7 +279,7 @@ void SingleInstance::listen() {
         connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
         return;
     }
-    trouble_ = "Could not listen on " + path.string() + ": " + server_->errorString().toStdString() + ".";
+    trouble_ = "Could not listen on " + named(path) + ": " + server_->errorString().toStdString() + ".";
     server_.reset();
 }
 

@@ -20,16 +20,17 @@ namespace pelmora {
 
 // Keeps one running application per user. The first launch holds a lock file and listens
 // on a local socket beside it; a later launch finds the lock taken, forwards its request
-// over the socket, waits for the answer and exits.
+// over the socket, waits for the answer and exits. Finding out whether the lock is held
+// takes no lock, so however often later launches ask, exactly one launch holds it.
 //
 // Both live in a folder only the user can enter: $XDG_RUNTIME_DIR when it is the user's
-// own and closed to others, else <temp>/pelmora-<uid>, made with mode 0700 and refused
-// when it is a link, someone else's or open to others. Anything but a regular file at the
-// lock's name, and anything at all at the socket's name once the lock is held, is the
-// user's own leftover there and is replaced. The socket is owner-only too, and every
-// connection's peer must be the same user. A message over the size cap, malformed, or not
-// complete within the time-out is refused and the connection closed; a client never makes
-// the primary wait.
+// own and closed to others, else pelmora-<uid> in $TMPDIR when that names a folder by its
+// full path, or in /tmp; made with mode 0700 and refused when it is a link, someone else's
+// or open to others. Anything but a regular file at the lock's name, and anything at all at
+// the socket's name once the lock is held, is the user's own leftover there and is
+// replaced. The socket is owner-only too, and every connection's peer must be the same user.
+// A message over the size cap, malformed, or not complete within the time-out is refused
+// and the connection closed; a client never makes the primary wait.
 //
 // When no guard can be had (no safe folder, no lock file, no listening socket) the launch
 // still runs, and trouble() says why, for the user to read.
@@ -112,6 +113,8 @@ public:
     Forwarded forward(const LaunchRequest& request);
 
     std::optional<std::filesystem::path> socketPath() const;
+    // Whether a launch holds the lock now, as a later launch asks between its tries to reach it.
+    bool lockIsHeld() const;
 
 signals:
     // A request from another launch was taken and answered.
@@ -124,7 +127,6 @@ private:
     // Connects and asks once; none when nobody listens.
     std::optional<Forwarded> tryForward(const std::filesystem::path& socket, const QByteArray& message,
                                         std::chrono::milliseconds connecting);
-    bool lockIsHeld() const;
 
     std::optional<std::filesystem::path> folder_;
     Patience patience_;

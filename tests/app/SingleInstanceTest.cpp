@@ -13,7 +13,10 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -28,11 +31,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/TerminalQuoting.h"
 #include "support/Patience.h"
 
 namespace pelmora {
@@ -196,18 +199,22 @@ TEST_F(SingleInstanceTest, ALaterLaunchGivesUpOnAPrimaryThatIsGoneNeverListensOr
     }
 }
 
-// A launch finding out whether the lock is held holds it shared for a moment; a launch that
-// meets only that is not sent to forward its request to nobody.
-TEST_F(SingleInstanceTest, ALockHeldOnlySharedIsNoRunningInstance) {
+// A running instance holds the lock for writing; a launch that meets it held only for reading,
+// which no launch does, is not sent to forward its request to nobody.
+TEST_F(SingleInstanceTest, ALockHeldOnlyForReadingIsNoRunningInstance) {
     const auto lockFile = folder / SingleInstance::lockName;
-    const int probe = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(probe, 0);
-    ASSERT_EQ(::flock(probe, LOCK_SH | LOCK_NB), 0);
+    const int reader = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(reader, 0);
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &range), 0);
     SingleInstance launch(folder, patient);
+    EXPECT_FALSE(launch.lockIsHeld());
     EXPECT_TRUE(launch.tryHoldLock());
-    // Held shared for good, which no probe does, the lock cannot be had: it runs saying why.
+    // Held so for good, the lock cannot be had: it runs saying why.
     EXPECT_TRUE(launch.trouble().has_value());
-    ::close(probe);
+    ::close(reader);
 }
 
 TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
@@ -320,12 +327,22 @@ TEST_F(SingleInstanceTest, ThingsLeftAtTheLockOrSocketNameAreReplacedAndTheGuard
     }
 }
 
+// Where a launch in a process of its own starts: by default in this process's working folder
+// and environment.
+struct LaunchPlace {
+    std::optional<std::filesystem::path> workingFolder;
+    // NAME=value entries, instead of this process's environment.
+    std::optional<std::vector<std::string>> environment;
+};
+
 // A launch in a process of its own that holds the lock and listens when its start-up is
-// over, or never (tests/support/SingleInstanceChild.cpp). Spawned rather than forked, since
-// this process has threads; killed and waited for when the test ends.
+// over, or never, or only asks again and again whether the lock is held
+// (tests/support/SingleInstanceChild.cpp). Spawned rather than forked, since this process has
+// threads; killed and waited for when the test ends.
 class HolderProcess {
 public:
-    HolderProcess(const std::filesystem::path& folder, const std::string& listenAfter) {
+    // Over `folder`, or with "-" over the private folder its environment gives.
+    HolderProcess(const std::filesystem::path& folder, const std::string& listenAfter, const LaunchPlace& place = {}) {
         int input[2] = {-1, -1};
         int output[2] = {-1, -1};
         if (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0) return;
@@ -333,11 +350,18 @@ public:
         ::posix_spawn_file_actions_init(&actions);
         ::posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         ::posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        if (place.workingFolder) ::posix_spawn_file_actions_addchdir_np(&actions, place.workingFolder->c_str());
         const std::string program = PELMORA_SINGLE_INSTANCE_CHILD;
         const std::string where = folder.string();
         std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()),
                                      const_cast<char*>(listenAfter.c_str()), nullptr};
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), environ) != 0) pid_ = 0;
+        std::vector<char*> environment;
+        if (place.environment) {
+            for (const auto& entry : *place.environment) environment.push_back(const_cast<char*>(entry.c_str()));
+            environment.push_back(nullptr);
+        }
+        char** const passed = place.environment ? environment.data() : environ;
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, arguments.data(), passed) != 0) pid_ = 0;
         ::posix_spawn_file_actions_destroy(&actions);
         ::close(input[0]);
         ::close(output[1]);
@@ -446,6 +470,75 @@ TEST_F(SingleInstanceTest, ALaterLaunchStopsWaitingWhenTheStartingPrimaryEnds) {
     }
 }
 
+// How a launch in a process of its own came out: it holds the lock, it found the lock held
+// and would hand its request on, or it runs without the lock.
+enum class Outcome { primary, forwards, runsUnguarded, other };
+
+std::ostream& operator<<(std::ostream& out, Outcome outcome) {
+    const char* names[] = {"primary", "forwards", "runs unguarded", "other"};
+    return out << names[int(outcome)];
+}
+
+Outcome outcomeOf(HolderProcess& launch) {
+    if (launch.nextLine() == "locked") return Outcome::primary;
+    switch (launch.waitForEnd()) {
+    case 3: return Outcome::forwards;
+    case 4: return Outcome::runsUnguarded;
+    default: return Outcome::other;
+    }
+}
+
+// Launches waiting for a starting one ask, again and again, whether a launch holds the lock;
+// several at once, as when a few are made while the first still starts. However their asking
+// falls against the first launches made meanwhile, each of those holds the lock, and a launch
+// after it finds the lock held: never two primaries.
+TEST_F(SingleInstanceTest, FirstLaunchesBesideLaunchesAskingAboutTheLockMakeExactlyOnePrimary) {
+    constexpr int askingLaunches = 3;
+    constexpr int rounds = 2000;
+    std::vector<std::unique_ptr<HolderProcess>> asking;
+    for (int launch = 0; launch < askingLaunches; ++launch) {
+        asking.push_back(std::make_unique<HolderProcess>(folder, "probe"));
+        ASSERT_EQ(asking.back()->nextLine(), "probing");
+    }
+    for (int round = 0; round < rounds; ++round) {
+        SingleInstance first(folder, patient);
+        ASSERT_TRUE(first.tryHoldLock());
+        ASSERT_EQ(first.trouble(), std::nullopt) << "the first launch of round " << round << " runs without the lock";
+        ASSERT_FALSE(SingleInstance(folder, patient).tryHoldLock()) << "round " << round << " has two primaries";
+    }
+}
+
+// Without a runtime folder, and with TMPDIR naming no folder, launches made from different
+// working folders still meet in one folder of the system's temporary folder, where one of
+// them runs.
+TEST_F(SingleInstanceTest, LaunchesFromTwoWorkingFoldersWithoutAUsableTemporaryFolderMakeOnePrimary) {
+    const auto fallback = std::filesystem::path("/tmp") / ("pelmora-" + std::to_string(::getuid()));
+    if (std::filesystem::exists(fallback)) {
+        // A launch of this user's that runs there now would be the one primary instead.
+        SingleInstance now(fallback);
+        if (!now.tryHoldLock() || now.trouble()) GTEST_SKIP() << fallback << " is held or not ours alone here";
+    }
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        if (!text.starts_with("XDG_RUNTIME_DIR=") && !text.starts_with("TMPDIR=")) environment.emplace_back(text);
+    }
+    environment.push_back("TMPDIR=" + (folder / "missing").string());
+    const std::filesystem::path one = folder / "one";
+    const std::filesystem::path two = folder / "two";
+    std::filesystem::create_directory(one);
+    std::filesystem::create_directory(two);
+
+    HolderProcess first("-", "never", {.workingFolder = one, .environment = environment});
+    ASSERT_TRUE(first.started());
+    EXPECT_EQ(outcomeOf(first), Outcome::primary);
+    HolderProcess second("-", "never", {.workingFolder = two, .environment = environment});
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(outcomeOf(second), Outcome::forwards);
+    EXPECT_TRUE(std::filesystem::is_empty(one));
+    EXPECT_TRUE(std::filesystem::is_empty(two));
+}
+
 // The fallback folder under the temporary folder, found without XDG_RUNTIME_DIR.
 class SingleInstanceFallbackTest : public SingleInstanceTest {
 protected:
@@ -461,6 +554,7 @@ protected:
     }
     void TearDown() override {
         if (savedRuntime) ::setenv("XDG_RUNTIME_DIR", savedRuntime->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
         if (savedTemp) ::setenv("TMPDIR", savedTemp->c_str(), 1);
         else ::unsetenv("TMPDIR");
     }
@@ -476,6 +570,21 @@ TEST_F(SingleInstanceFallbackTest, WithoutARuntimeFolderAPrivateFolderOfOurOwnIs
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     SingleInstance second;
     EXPECT_FALSE(second.tryBecomePrimary());
+}
+
+// A TMPDIR that names no folder, or names one only from the working folder, is passed over
+// for the system's temporary folder: launches from anywhere meet in one folder.
+TEST_F(SingleInstanceFallbackTest, WithoutAUsableTemporaryFolderTheSystemsOwnIsUsed) {
+    std::ofstream(folder / "file") << "x";
+    const std::filesystem::path system = std::filesystem::path("/tmp") / ("pelmora-" + std::to_string(::getuid()));
+    for (const auto& given : {(folder / "missing").string(), (folder / "file").string(), std::string("."),
+                              std::string("relative"), std::string()}) {
+        ::setenv("TMPDIR", given.c_str(), 1);
+        const auto found = SingleInstance::privateFolder();
+        const auto* path = std::get_if<std::filesystem::path>(&found);
+        ASSERT_NE(path, nullptr) << given << ": " << std::get<std::string>(found);
+        EXPECT_EQ(*path, system) << given;
+    }
 }
 
 TEST_F(SingleInstanceFallbackTest, AFallbackFolderThatIsNotOursAloneIsRefusedSayingWhy) {
@@ -508,6 +617,71 @@ TEST_F(SingleInstanceFallbackTest, AFallbackFolderThatIsNotOursAloneIsRefusedSay
         EXPECT_TRUE(first.trouble().has_value()) << c.what;
         EXPECT_FALSE(std::filesystem::exists(elsewhere / SingleInstance::lockName)) << c.what;
     }
+}
+
+// What trouble() says names the folder, lock file or socket met as a launch names files: a
+// name holding an escape sequence, from XDG_RUNTIME_DIR, TMPDIR or as given, comes quoted, so
+// that printing it cannot work the terminal.
+TEST_F(SingleInstanceFallbackTest, TroubleQuotesTheNamesItGives) {
+    const std::string retitling = "\033]0;owned\007";
+    const auto privateFolderNamed = [&](const std::string& name) {
+        const auto at = folder / name;
+        std::filesystem::create_directory(at);
+        std::filesystem::permissions(at, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+        return at;
+    };
+    int reader = -1;
+    struct Case {
+        const char* what;
+        // Plants the case and gives the launch to make and the name its trouble gives.
+        std::function<std::pair<std::unique_ptr<SingleInstance>, std::filesystem::path>()> plant;
+    };
+    const Case cases[] = {
+        {"a given folder open to others",
+         [&] {
+             const auto at = privateFolderNamed("open" + retitling);
+             std::filesystem::permissions(at, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                          std::filesystem::perm_options::add);
+             return std::pair(std::make_unique<SingleInstance>(at), at);
+         }},
+        {"a fallback folder open to others, in TMPDIR",
+         [&] {
+             const auto temporary = privateFolderNamed("tmp" + retitling);
+             ::setenv("TMPDIR", temporary.c_str(), 1);
+             const auto at = temporary / ("pelmora-" + std::to_string(::getuid()));
+             std::filesystem::create_directory(at);
+             std::filesystem::permissions(at, std::filesystem::perms::all, std::filesystem::perm_options::replace);
+             return std::pair(std::make_unique<SingleInstance>(), at);
+         }},
+        {"a lock held only for reading, in XDG_RUNTIME_DIR",
+         [&] {
+             const auto runtime = privateFolderNamed("run" + retitling);
+             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+             const auto lockFile = runtime / SingleInstance::lockName;
+             reader = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+             struct flock range {};
+             range.l_type = F_RDLCK;
+             range.l_whence = SEEK_SET;
+             EXPECT_EQ(::fcntl(reader, F_OFD_SETLK, &range), 0);
+             return std::pair(std::make_unique<SingleInstance>(), lockFile);
+         }},
+        {"a socket name too long to listen on, in XDG_RUNTIME_DIR",
+         [&] {
+             const auto runtime = privateFolderNamed("long" + retitling + std::string(100, 'x'));
+             ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+             return std::pair(std::make_unique<SingleInstance>(), runtime / SingleInstance::socketName);
+         }},
+    };
+    for (const auto& c : cases) {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        const auto [launch, named] = c.plant();
+        EXPECT_TRUE(launch->tryBecomePrimary()) << c.what;
+        ASSERT_TRUE(launch->trouble().has_value()) << c.what;
+        EXPECT_NE(launch->trouble()->find(quotedForTerminal(named.native())), std::string::npos)
+            << c.what << ": " << quotedForTerminal(*launch->trouble());
+        EXPECT_EQ(launch->trouble()->find('\033'), std::string::npos) << c.what;
+    }
+    if (reader >= 0) ::close(reader);
 }
 
 TEST_F(SingleInstanceTest, ThePrivateFolderIsTheUsersOwnAndClosedToOthers) {

@@ -1,21 +1,27 @@
 // Holds the single-instance lock in a process of its own, as a launch that is still starting
 // does, so that the tests can be a later launch of another process. Started by the
 // single-instance tests:
-//   pelmora_single_instance_child FOLDER LISTEN_AFTER_MS|never
+//   pelmora_single_instance_child FOLDER|- LISTEN_AFTER_MS|never|probe
+// Over FOLDER, or with "-" over the user's private folder that the environment gives.
 // Writes a line for each step on standard output: "locked" once it holds the lock, "listening"
 // once it listens LISTEN_AFTER_MS later (never, with "never"), and "handled VERB FILE…" for
 // each request it answers. Ends with status 0 when its standard input closes; 3 when the lock
 // was held already, 4 when it could not be had at all, 64 for wrong arguments.
+// With "probe" it takes no lock: it asks, again and again without a pause, whether a launch
+// holds the lock, as a launch waiting for a starting one does; "probing" once it has asked,
+// and status 0 when its standard input closes.
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <poll.h>
 #include <unistd.h>
 
 #include "app/LaunchRequest.h"
@@ -42,22 +48,41 @@ std::optional<std::chrono::milliseconds> listenAfter(const std::string& argument
     return std::chrono::milliseconds(std::stoll(argument));
 }
 
+bool inputIsOpen() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0) return true;
+    char byte = 0;
+    return ::read(STDIN_FILENO, &byte, 1) > 0;
+}
+
+// What a launch that finds the lock held asks between its tries to reach the holder.
+int probe(const std::filesystem::path& folder) {
+    const pelmora::SingleInstance asking(folder);
+    asking.lockIsHeld();
+    say("probing");
+    while (inputIsOpen()) asking.lockIsHeld();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) return 64;
     QCoreApplication app(argc, argv);
-    pelmora::SingleInstance instance{std::filesystem::path(argv[1])};
-    if (!instance.tryHoldLock()) return 3;
-    if (instance.trouble()) return 4;
-    instance.setHandler([](const LaunchRequest& request, pelmora::SingleInstance::Reply reply) {
+    const std::string folder = argv[1];
+    if (std::string(argv[2]) == "probe") return probe(folder);
+    const auto instance = folder == "-" ? std::make_unique<pelmora::SingleInstance>()
+                                        : std::make_unique<pelmora::SingleInstance>(std::filesystem::path(folder));
+    if (!instance->tryHoldLock()) return 3;
+    if (instance->trouble()) return 4;
+    instance->setHandler([](const LaunchRequest& request, pelmora::SingleInstance::Reply reply) {
         say(describe(request));
         reply({});
     });
     say("locked");
     if (const auto after = listenAfter(argv[2])) {
         QTimer::singleShot(*after, &app, [&instance] {
-            instance.startListening();
+            instance->startListening();
             say("listening");
         });
     }
