@@ -8,7 +8,6 @@
 set -u
 work=$1
 
-tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 runner="$(dirname "$0")/with-x-server.sh"
 . "$(dirname "$0")/common.sh"
 rm -rf "$work"
