@@ -14,7 +14,11 @@ esac
 
 fail() {
     echo "end-to-end: $*" >&2
-    [ -f "$work/pelmora.log" ] && symbolized "$work/pelmora.log" >&2
+    # Once only: a wait in a command substitution that failed has shown it already.
+    if [ -f "$work/pelmora.log" ] && [ ! -e "$work/log-shown" ]; then
+        symbolized "$work/pelmora.log" >&2
+        : >"$work/log-shown"
+    fi
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     exit 1
 }
@@ -65,15 +69,17 @@ succeeds() {
 
 # Runs a command twice a second until it succeeds, for up to the patience in wall time however
 # long the command itself takes. Once the application ($pid, when set) has ended, the command
-# has one more go: what it waits for can come no later.
+# has one more go: what it waits for can come no later, so when that fails too the test fails
+# at once, saying how the application ended, with its log.
 eventually() {
     # Its own deadline: the command may wait too.
     local deadline
     deadline=$(($(date +%s) + patience))
     until "$@"; do
-        if [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
-            "$@"
-            return
+        if [ -n "${pid:-}" ] && application_ended; then
+            "$@" && return 0
+            how_application_ended
+            fail "the application has ended${ended_how:+ $ended_how} while the test waited for: $*"
         fi
         [ "$(date +%s)" -ge "$deadline" ] && return 1
         sleep 0.5
@@ -172,8 +178,41 @@ find_editor() {
     return 1
 }
 
+# Whether the process $1 runs. One that has ended but is not yet collected by its parent
+# counts as ended: a command substitution's shell cannot collect the application its parent
+# started, so kill -0 would find it for as long as the substitution waits.
+process_runs() {
+    state=$(sed -n 's/.*) \(.\).*/\1/p' "/proc/$1/stat" 2>/dev/null)
+    [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
 # Whether the application ($pid) has ended.
-application_ended() { ! kill -0 "$pid" 2>/dev/null; }
+application_ended() { ! process_runs "$pid"; }
+
+# Sets $ended_how to how the application ($pid), which has ended, ended ("with exit status N",
+# "on signal N"), or to nothing when this shell cannot tell: a command substitution cannot
+# collect a status its parent shell has collected. A variable, not output, for the same reason.
+how_application_ended() {
+    ended_how=""
+    if [ -r "/proc/$pid/stat" ]; then
+        # Not yet collected: the kernel keeps the status as wait reports it (the 52nd field).
+        ended=$(sed 's/.*) //' "/proc/$pid/stat" | cut -d ' ' -f 50)
+        case $ended in '' | *[!0-9]*) return ;; esac
+        if [ $((ended & 127)) -eq 0 ]; then
+            ended_how="with exit status $((ended >> 8))"
+        else
+            ended_how="on signal $((ended & 127))"
+        fi
+        return
+    fi
+    wait "$pid"
+    ended=$?
+    if [ "$ended" -gt 128 ]; then
+        ended_how="on signal $((ended - 128))"
+    elif [ "$ended" -ne 127 ]; then
+        ended_how="with exit status $ended"
+    fi
+}
 
 # Presses Ctrl+Q and expects the application ($pid) to end with status 0: a report of the
 # sanitizers at exit, a leak too, fails the test.
