@@ -1,5 +1,8 @@
 #include "feedback/FeedbackClient.h"
 
+#include <cstdint>
+#include <span>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -125,7 +128,7 @@ private:
     // of its own and nothing to tell until they are complete; only the connection's byte
     // count, which the kernel keeps, shows an answer that never gets there.
     void countHeaderBytes() {
-        const bool over = platform::tcpBytesReceivedFromPort(headerPort_) > FeedbackClient::headerBytesLimit;
+        const bool over = platform::tcpBytesReceivedFromPorts(std::span(&headerPort_, 1)) > FeedbackClient::headerBytesLimit;
         if (!over || !wasOverLimit_) {
             wasOverLimit_ = over;
             return;
@@ -198,7 +201,7 @@ private:
     FeedbackClient::Done done_;
     platform::ScheduledCall deadline_;
     platform::ScheduledCall headerCount_;  // while the answer's headers are awaited
-    quint16 headerPort_ = 0;
+    std::uint16_t headerPort_ = 0;
     bool wasOverLimit_ = false;  // at the count before
     bool endlessHeaders_ = false;
     QByteArray body_;
