@@ -206,7 +206,7 @@ TEST_F(FeedbackSenderTest, AServerThatNeverAnswersTimesOut) {
 }
 
 // A server that sends header lines as fast as they are read, and would never stop, is given
-// up once its connection has brought more than the header limit, long before the time-out:
+// up once its connection has brought more than the client's limit, long before the time-out:
 // what the client holds stays bounded, and the user reads that the server couldn't be reached.
 TEST_F(FeedbackSenderTest, HeaderLinesWithoutEndAreUnreachableWithoutFillingMemory) {
     LoopbackServer flooding(LoopbackServer::Transport::tls);
@@ -218,10 +218,10 @@ TEST_F(FeedbackSenderTest, HeaderLinesWithoutEndAreUnreachableWithoutFillingMemo
                          FeedbackClient::forLocalTestServer(flooding.baseURL(), {LoopbackServer::certificate()}),
                          *defaults, scheduler, nullptr, [&](std::optional<SendError> error) { outcome = error; });
     // Well past the limit, with room for what the server's side of the connection still holds.
-    ASSERT_TRUE(processUntil([&] { return flooding.fedBytes() > qint64(2 * FeedbackClient::headerBytesLimit); }));
+    ASSERT_TRUE(processUntil([&] { return flooding.fedBytes() > qint64(2 * FeedbackClient::receivedBytesLimit); }));
     EXPECT_FALSE(outcome);
     // The client counts on its scheduler's clock; two counts over the limit end the request.
-    scheduler.advance(2 * FeedbackClient::headerCountInterval);
+    scheduler.advance(2 * FeedbackClient::receivedCountInterval);
     ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
     EXPECT_TRUE(processUntil([&] { return flooding.openConnections() == 0; }));

@@ -86,6 +86,8 @@ public:
 
     // None: the request is taken and never answered.
     std::optional<Answer> answer = Answer{};
+    // Answers for requests to particular paths, which go before `answer`.
+    QMap<QByteArray, Answer> answersAt;
     const std::vector<Request>& requests() const { return requests_; }
     // Bytes of fed answers the system took from this server so far, and whether the client
     // has closed such a connection.
@@ -130,44 +132,54 @@ private:
         return socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
     }
 
-    void startFeeding(QTcpSocket* socket) {
-        const Answer fed = *answer;
+    // Counts what the system took of a fed connection, and notes when the client closes it.
+    // The system's buffer on this side is kept small, so what was fed has nearly all reached
+    // the client.
+    void countFed(QTcpSocket* socket) {
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(feedPiece));
+        connect(socket, &QTcpSocket::bytesWritten, this, [this](qint64 count) { fedBytes_ += count; });
+        connect(socket, &QTcpSocket::disconnected, this, [this] { fedConnectionClosed_ = true; });
+    }
+
+    static QByteArray fillerLine() { return "X-Filler: " + QByteArray(1000, 'x') + "\r\n"; }
+
+    // Writes `piece` at each tick, or when flooding, pieces until a feed piece is queued here;
+    // never more, the rest waits in the system's and the client's buffers. The piece is made
+    // once, so the feed itself takes little memory.
+    void flood(QTcpSocket* socket, const QByteArray& piece) {
+        auto* ticks = new QTimer(socket);
+        connect(ticks, &QTimer::timeout, socket, [this, socket, piece] {
+            const bool flooding = headerLineMilliseconds == 0;
+            do {
+                if (!feeding_ || socket->state() != QAbstractSocket::ConnectedState || queued(socket) >= feedPiece) {
+                    return;
+                }
+                socket->write(piece);
+            } while (flooding);
+        });
+        ticks->start(headerLineMilliseconds);
+    }
+
+    void startFeeding(QTcpSocket* socket, const Answer& fed) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(fed.status) + " Answer\r\n";
         if (fed.feed == Feed::sized) head += "Content-Length: " + QByteArray::number(fed.fedSize) + "\r\n";
         if (fed.feed == Feed::endlessChunks) head += "Transfer-Encoding: chunked\r\n";
         if (fed.feed != Feed::endlessHeaders) head += "Connection: close\r\n" + fed.extraHeaders + "\r\n";
         socket->write(head);
+        countFed(socket);
+        if (fed.feed == Feed::endlessHeaders) {
+            flood(socket, fillerLine());
+            return;
+        }
         auto left = std::make_shared<qint64>(fed.feed == Feed::sized ? fed.fedSize : -1);
-        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, left, feed = fed.feed](qint64 count) {
-            fedBytes_ += count;
-            if (feed != Feed::endlessHeaders) topUp(socket, feed, *left);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, left, feed = fed.feed] {
+            topUp(socket, feed, *left);
         });
         // Over https the written bytes wait once more, encrypted, before they leave.
         if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
             connect(secure, &QSslSocket::encryptedBytesWritten, this, [this, socket, left, feed = fed.feed] {
-                if (feed != Feed::endlessHeaders) topUp(socket, feed, *left);
+                topUp(socket, feed, *left);
             });
-        }
-        connect(socket, &QTcpSocket::disconnected, this, [this] { fedConnectionClosed_ = true; });
-        if (fed.feed == Feed::endlessHeaders) {
-            // A line at each tick, or when flooding, lines until a piece is queued here; never
-            // more, the rest waits in the system's and the client's buffers. The system's
-            // buffer on this side is kept small, so what was fed has nearly all reached the
-            // client, and the lines are made once, so the feed itself takes little memory.
-            socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, int(feedPiece));
-            auto* ticks = new QTimer(socket);
-            connect(ticks, &QTimer::timeout, socket, [this, socket] {
-                static const QByteArray line = "X-Filler: " + QByteArray(1000, 'x') + "\r\n";
-                const bool flood = headerLineMilliseconds == 0;
-                do {
-                    if (!feeding_ || socket->state() != QAbstractSocket::ConnectedState || queued(socket) >= feedPiece) {
-                        return;
-                    }
-                    socket->write(line);
-                } while (flood);
-            });
-            ticks->start(headerLineMilliseconds);
-            return;
         }
         topUp(socket, fed.feed, *left);
     }
@@ -206,14 +218,15 @@ private:
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.clear();
         requests_.push_back(request);
-        if (!answer) return;
-        if (answer->feed != Feed::whole) {
-            startFeeding(socket);
+        const std::optional<Answer> chosen = answersAt.contains(request.path) ? answersAt[request.path] : answer;
+        if (!chosen) return;
+        if (chosen->feed != Feed::whole) {
+            startFeeding(socket, *chosen);
             return;
         }
-        QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer->status) + " Answer\r\n" +
-                           "Content-Length: " + QByteArray::number(answer->body.size()) + "\r\n" +
-                           "Connection: close\r\n" + answer->extraHeaders + "\r\n" + answer->body;
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(chosen->status) + " Answer\r\n" +
+                           "Content-Length: " + QByteArray::number(chosen->body.size()) + "\r\n" +
+                           "Connection: close\r\n" + chosen->extraHeaders + "\r\n" + chosen->body;
         socket->write(reply);
         socket->disconnectFromHost();
     }
