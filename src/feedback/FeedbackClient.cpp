@@ -271,6 +271,10 @@ void FeedbackClient::post(const QString& path, const std::map<QString, QString>&
     // is kept as it came, never inflated: its body is only ever carried, never shown.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // HTTP/1.1 only, which Qt reads within the read buffer's size. Over HTTP/2, which it would
+    // take when the server offers it, it holds whatever a header block brings until the block
+    // ends, and a block may go on without end after the answer's headers, as trailers.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(int(timeout.count()));
     if (!testAuthorities_.isEmpty()) {
         QSslConfiguration tls = request.sslConfiguration();

@@ -21,9 +21,10 @@ class Scheduler;
 
 // The feedback server as seen from here: its base address and one JSON POST under it.
 // Only https addresses are used; a plain http address is refused unless the client was
-// made for a local test server. Redirects are followed to https addresses only, TLS errors
-// are never ignored, and of the final answer's body at most 64 KiB is read, as it came,
-// never inflated: a longer one is stopped there and judged by its status and that part.
+// made for a local test server. The request speaks HTTP/1.1 only. Redirects are followed
+// to https addresses only, TLS errors are never ignored, and of the final answer's body at
+// most 64 KiB is read, as it came, never inflated: a longer one is stopped there and judged
+// by its status and that part.
 // From start to end, the connections the request uses, to the server of each address it
 // goes to, may bring little more than `receivedBytesLimit` bytes in all, counted every
 // `receivedCountInterval`; past that the request ends as a network failure, so a server

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <optional>
 
+#include <QByteArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QImage>
 #include <gtest/gtest.h>
 
 #include "feedback/Feedback.h"
@@ -26,6 +27,8 @@ using platform::ManualClock;
 using platform::ManualScheduler;
 using testing::LoopbackServer;
 using testing::processUntil;
+using Feed = LoopbackServer::Feed;
+using Transport = LoopbackServer::Transport;
 using SendError = FeedbackSender::SendError;
 using Kind = SendError::Kind;
 
@@ -48,6 +51,33 @@ protected:
                              [&](std::optional<SendError> error) { outcome = error; });
         if (!processUntil([&] { return outcome.has_value(); })) return std::nullopt;
         return outcome;
+    }
+
+    struct EndlessOutcome {
+        std::optional<SendError> error;
+        bool beforeTheCount = false;  // it came before the client counted what it received
+    };
+    // Sends to a server that may go on sending without end. Once what it fed is well past the
+    // client's limit, with room for what the server's side of the connection still holds,
+    // the client counts on its scheduler's clock; two counts over the limit end the request.
+    // None when no outcome came.
+    std::optional<EndlessOutcome> sendToEndless(const LoopbackServer& server, const FeedbackClient& client) {
+        std::optional<std::optional<SendError>> outcome;
+        FeedbackSender::send(message(), facts, client, *defaults, scheduler, nullptr,
+                             [&](std::optional<SendError> error) { outcome = error; });
+        if (!processUntil([&] {
+                return outcome.has_value() || server.fedBytes() > qint64(2 * FeedbackClient::receivedBytesLimit);
+            })) {
+            return std::nullopt;
+        }
+        const bool beforeTheCount = outcome.has_value();
+        scheduler.advance(2 * FeedbackClient::receivedCountInterval);
+        if (!processUntil([&] { return outcome.has_value(); })) return std::nullopt;
+        return EndlessOutcome{*outcome, beforeTheCount};
+    }
+
+    static FeedbackClient clientOf(const QUrl& baseURL) {
+        return FeedbackClient::forLocalTestServer(baseURL, {LoopbackServer::certificate()});
     }
 
     std::unique_ptr<Defaults> defaults = Defaults::makeInMemory();
@@ -209,23 +239,47 @@ TEST_F(FeedbackSenderTest, AServerThatNeverAnswersTimesOut) {
 // up once its connection has brought more than the client's limit, long before the time-out:
 // what the client holds stays bounded, and the user reads that the server couldn't be reached.
 TEST_F(FeedbackSenderTest, HeaderLinesWithoutEndAreUnreachableWithoutFillingMemory) {
-    LoopbackServer flooding(LoopbackServer::Transport::tls);
-    flooding.answer = LoopbackServer::Answer{200, {}, {}, LoopbackServer::Feed::endlessHeaders, 0};
+    LoopbackServer flooding(Transport::tls);
+    flooding.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
     flooding.headerLineMilliseconds = 0;
     const testing::ResidentPeakWatch resident;
-    std::optional<std::optional<SendError>> outcome;
-    FeedbackSender::send(message(), facts,
-                         FeedbackClient::forLocalTestServer(flooding.baseURL(), {LoopbackServer::certificate()}),
-                         *defaults, scheduler, nullptr, [&](std::optional<SendError> error) { outcome = error; });
-    // Well past the limit, with room for what the server's side of the connection still holds.
-    ASSERT_TRUE(processUntil([&] { return flooding.fedBytes() > qint64(2 * FeedbackClient::receivedBytesLimit); }));
-    EXPECT_FALSE(outcome);
-    // The client counts on its scheduler's clock; two counts over the limit end the request.
-    scheduler.advance(2 * FeedbackClient::receivedCountInterval);
-    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
-    EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
+    const auto outcome = sendToEndless(flooding, clientOf(flooding.baseURL()));
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->beforeTheCount);
+    EXPECT_EQ(outcome->error, (SendError{Kind::unreachable, {}}));
     EXPECT_TRUE(processUntil([&] { return flooding.openConnections() == 0; }));
     EXPECT_LT(resident.rise(), std::int64_t(100) << 20);
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+// A server that offers HTTP/2, as most do, is spoken to in HTTP/1.1, and whatever it sends
+// without end, header lines before its answer's headers are complete or trailers after
+// them, the client holds little of it and the post ends: given up as unreachable, or, as
+// HTTP/1.1 trailers are never read, taken at once with the answer's status.
+TEST_F(FeedbackSenderTest, AServerOfferingHttp2IsSpokenToInHttp1AndWhatItSendsWithoutEndStaysBounded) {
+    struct Case {
+        const char* name;
+        Feed feed;
+        std::optional<SendError> expected;
+    } cases[] = {
+        {"endless headers", Feed::endlessHeaders, SendError{Kind::unreachable, {}}},
+        {"endless trailers", Feed::endlessTrailers, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer offering(Transport::tls);
+        offering.offerHttp2();
+        offering.answer = LoopbackServer::Answer{200, {}, {}, c.feed, 0};
+        offering.headerLineMilliseconds = 0;
+        const testing::ResidentPeakWatch resident;
+        const auto outcome = sendToEndless(offering, clientOf(offering.baseURL()));
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(outcome->error, c.expected) << c.name;
+        // HTTP/2 would have to be asked for; naming nothing, the client speaks HTTP/1.1.
+        ASSERT_EQ(offering.negotiatedProtocols().size(), 1u) << c.name;
+        EXPECT_EQ(offering.negotiatedProtocols()[0], QByteArray()) << c.name;
+        EXPECT_TRUE(processUntil([&] { return offering.openConnections() == 0; })) << c.name;
+        EXPECT_LT(resident.rise(), std::int64_t(100) << 20) << c.name;
+    }
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -26,7 +27,8 @@ namespace pelmora::testing {
 // An http server on 127.0.0.1 that takes whole requests and answers each with what the
 // test set up: a status and a body, or nothing at all. An answer can also be fed as the
 // connection drains, so that it may be far bigger than memory or never end. It speaks plain
-// http, or https as the real server does, with `certificate()`.
+// http, or https as the real server does, with `certificate()`; over https it can also
+// offer HTTP/2, in which it feeds the answers that never end.
 class LoopbackServer : public QObject {
 public:
     enum class Transport { plain, tls };
@@ -35,6 +37,10 @@ public:
         sized,           // a Content-Length of `fedSize` bytes, written as the client reads
         endlessChunks,   // a chunked body that never ends
         endlessHeaders,  // the status line, then a header line every few milliseconds, never ending
+        // A 200 answer's complete headers, then trailers that never end: in HTTP/1.1 trailer
+        // lines after the last chunk of an empty chunked body, in HTTP/2 a header block after
+        // the answer's own that is continued without end.
+        endlessTrailers,
     };
     struct Request {
         QByteArray method;
@@ -52,11 +58,11 @@ public:
 
     explicit LoopbackServer(Transport transport = Transport::plain) : transport_(transport) {
         if (transport == Transport::tls) {
+            tls_ = QSslConfiguration::defaultConfiguration();
+            tls_.setLocalCertificate(certificate());
+            tls_.setPrivateKey(QSslKey(QByteArray(privateKeyPem), QSsl::Ec));
             auto* secure = new QSslServer(this);
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setLocalCertificate(certificate());
-            tls.setPrivateKey(QSslKey(QByteArray(privateKeyPem), QSsl::Ec));
-            secure->setSslConfiguration(tls);
+            secure->setSslConfiguration(tls_);
             server_ = secure;
         } else {
             server_ = new QTcpServer(this);
@@ -66,9 +72,8 @@ public:
         connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket* socket = server_->nextPendingConnection()) {
                 socket->setParent(this);
-                ++openConnections_;
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-                connect(socket, &QTcpSocket::disconnected, this, [this] { --openConnections_; });
+                track(socket);
+                serve(socket);
             }
         });
     }
@@ -84,10 +89,20 @@ public:
     }
     quint16 port() const { return server_->serverPort(); }
 
+    // Offers HTTP/2 before HTTP/1.1 to https clients, as most servers do. An endless answer
+    // goes to a client that takes HTTP/2 in its frames; other answers are HTTP/1.1 only.
+    void offerHttp2() {
+        tls_.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, QSslConfiguration::NextProtocolHttp1_1});
+        static_cast<QSslServer*>(server_)->setSslConfiguration(tls_);
+    }
+    // The protocol each https connection agreed on, in order; empty where the client named none.
+    const std::vector<QByteArray>& negotiatedProtocols() const { return negotiatedProtocols_; }
+
     // None: the request is taken and never answered.
     std::optional<Answer> answer = Answer{};
     // Answers for requests to particular paths, which go before `answer`.
     QMap<QByteArray, Answer> answersAt;
+    // The HTTP/1.1 requests taken.
     const std::vector<Request>& requests() const { return requests_; }
     // Bytes of fed answers the system took from this server so far, and whether the client
     // has closed such a connection.
@@ -105,6 +120,9 @@ public:
 
 private:
     static constexpr qint64 feedPiece = 64 * 1024;
+    // An endless feed stops after this much in all, so that a client which never gives up
+    // fails its test without taking the machine's memory.
+    static constexpr qint64 endlessFeedCeiling = qint64(64) << 20;
 
     // A throwaway key and its self-signed certificate for 127.0.0.1, valid from 2000 to the
     // year 9999; made for these tests and trusted nowhere else.
@@ -132,6 +150,28 @@ private:
         return socket->bytesToWrite() + (secure ? secure->encryptedBytesToWrite() : 0);
     }
 
+    static bool feedsLines(Feed feed) { return feed == Feed::endlessHeaders || feed == Feed::endlessTrailers; }
+
+    // A connection taken, until the client closes it.
+    void track(QTcpSocket* socket) {
+        ++openConnections_;
+        connect(socket, &QTcpSocket::disconnected, this, [this] { --openConnections_; });
+    }
+
+    // Reads requests from a connection ready for them, in the protocol it agreed on.
+    void serve(QTcpSocket* socket) {
+        if (auto* secure = qobject_cast<QSslSocket*>(socket)) {
+            const QByteArray protocol = secure->sslConfiguration().nextNegotiatedProtocol();
+            negotiatedProtocols_.push_back(protocol);
+            if (protocol == QSslConfiguration::ALPNProtocolHTTP2) {
+                socket->write(http2Frame(http2Settings, 0, 0, {}));
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readHttp2(socket); });
+                return;
+            }
+        }
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+    }
+
     // Counts what the system took of a fed connection, and notes when the client closes it.
     // The system's buffer on this side is kept small, so what was fed has nearly all reached
     // the client.
@@ -151,7 +191,8 @@ private:
         connect(ticks, &QTimer::timeout, socket, [this, socket, piece] {
             const bool flooding = headerLineMilliseconds == 0;
             do {
-                if (!feeding_ || socket->state() != QAbstractSocket::ConnectedState || queued(socket) >= feedPiece) {
+                if (!feeding_ || fedBytes_ >= endlessFeedCeiling || socket->state() != QAbstractSocket::ConnectedState ||
+                    queued(socket) >= feedPiece) {
                     return;
                 }
                 socket->write(piece);
@@ -163,11 +204,14 @@ private:
     void startFeeding(QTcpSocket* socket, const Answer& fed) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(fed.status) + " Answer\r\n";
         if (fed.feed == Feed::sized) head += "Content-Length: " + QByteArray::number(fed.fedSize) + "\r\n";
-        if (fed.feed == Feed::endlessChunks) head += "Transfer-Encoding: chunked\r\n";
+        if (fed.feed == Feed::endlessChunks || fed.feed == Feed::endlessTrailers) {
+            head += "Transfer-Encoding: chunked\r\n";
+        }
         if (fed.feed != Feed::endlessHeaders) head += "Connection: close\r\n" + fed.extraHeaders + "\r\n";
+        if (fed.feed == Feed::endlessTrailers) head += "0\r\n";
         socket->write(head);
         countFed(socket);
-        if (fed.feed == Feed::endlessHeaders) {
+        if (feedsLines(fed.feed)) {
             flood(socket, fillerLine());
             return;
         }
@@ -231,9 +275,75 @@ private:
         socket->disconnectFromHost();
     }
 
+    // HTTP/2, as far as an endless answer needs it. Frame types and flags:
+    static constexpr char http2Headers = 0x1;
+    static constexpr char http2Settings = 0x4;
+    static constexpr char http2Continuation = 0x9;
+    static constexpr char http2EndStream = 0x1;
+    static constexpr char http2Ack = 0x1;
+    static constexpr char http2EndHeaders = 0x4;
+
+    static QByteArray http2Frame(char type, char flags, quint32 stream, const QByteArray& payload) {
+        const auto length = quint32(payload.size());
+        QByteArray frame;
+        frame += char(length >> 16);
+        frame += char(length >> 8);
+        frame += char(length);
+        frame += type;
+        frame += flags;
+        for (int shift = 24; shift >= 0; shift -= 8) frame += char((stream & 0x7FFFFFFF) >> shift);
+        return frame + payload;
+    }
+
+    // One header field in HPACK, a literal not to be indexed: "x-filler" with 1000 letters.
+    static QByteArray http2FillerField() {
+        return QByteArray("\x00\x08x-filler\x7F\xE9\x06", 13) + QByteArray(1000, 'x');
+    }
+
+    // The client's frames are read only to acknowledge its settings and to find the stream
+    // of its request, which is answered with the endless feed set up.
+    void readHttp2(QTcpSocket* socket) {
+        static const QByteArray preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        if (!http2Clients_.contains(socket)) {
+            if (buffer.size() < preface.size()) return;
+            buffer.remove(0, preface.size());
+            http2Clients_.insert(socket);
+        }
+        while (buffer.size() >= 9) {
+            const qsizetype length = (qsizetype(quint8(buffer[0])) << 16) | (quint8(buffer[1]) << 8) | quint8(buffer[2]);
+            if (buffer.size() < 9 + length) return;
+            const char type = buffer[3];
+            const char flags = buffer[4];
+            const quint32 stream = ((quint32(quint8(buffer[5])) << 24) | (quint8(buffer[6]) << 16) |
+                                    (quint8(buffer[7]) << 8) | quint8(buffer[8])) & 0x7FFFFFFF;
+            buffer.remove(0, 9 + length);
+            if (type == http2Settings && !(flags & http2Ack)) socket->write(http2Frame(http2Settings, http2Ack, 0, {}));
+            if (type == http2Headers && answer && feedsLines(answer->feed)) startHttp2Feed(socket, stream);
+        }
+    }
+
+    // ":status: 200", then the header block that never ends: the answer's own, or, after it,
+    // the trailers'.
+    void startHttp2Feed(QTcpSocket* socket, quint32 stream) {
+        const QByteArray status200 = "\x88";
+        if (answer->feed == Feed::endlessTrailers) {
+            socket->write(http2Frame(http2Headers, http2EndHeaders, stream, status200));
+            socket->write(http2Frame(http2Headers, http2EndStream, stream, http2FillerField()));
+        } else {
+            socket->write(http2Frame(http2Headers, 0, stream, status200));
+        }
+        countFed(socket);
+        flood(socket, http2Frame(http2Continuation, 0, stream, http2FillerField()));
+    }
+
     Transport transport_;
+    QSslConfiguration tls_;
     QTcpServer* server_ = nullptr;
     QMap<QTcpSocket*, QByteArray> buffers_;
+    QSet<QTcpSocket*> http2Clients_;  // past their preface
+    std::vector<QByteArray> negotiatedProtocols_;
     std::vector<Request> requests_;
     qint64 fedBytes_ = 0;
     bool fedConnectionClosed_ = false;
