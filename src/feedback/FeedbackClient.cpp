@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -45,6 +46,28 @@ bool isFollowedRedirect(const QVariant& status) {
     return code == 301 || code == 302 || code == 303 || code == 305 || code == 307 || code == 308;
 }
 
+// The proxies the system names for each address the manager asks about, as the manager would
+// have them without this factory. The port of each proxy named is noted in `ports`, as the
+// request's connections go there instead of to the server. The manager asks on its own
+// thread, the main one.
+class NotingProxyFactory : public QNetworkProxyFactory {
+public:
+    explicit NotingProxyFactory(std::shared_ptr<std::vector<std::uint16_t>> ports) : ports_(std::move(ports)) {}
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(query);
+        for (const QNetworkProxy& proxy : proxies) {
+            if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy) {
+                ports_->push_back(proxy.port());
+            }
+        }
+        return proxies;
+    }
+
+private:
+    std::shared_ptr<std::vector<std::uint16_t>> ports_;
+};
+
 // One request in flight: owns its reply, and reports once.
 class PendingPost : public QObject {
 public:
@@ -57,11 +80,13 @@ public:
         // ends: no request waits behind another's connection, and one that ended, answered or
         // given up, leaves no connection open and no thread behind. Qt reads an https answer
         // in buffered pieces and takes an abort between two of them, so by the time the
-        // manager is deleted its thread is idle and ends at once. (A plain http connection,
-        // which only tests use, is read a byte at a time for as long as bytes keep coming: a
-        // server flooding one would hold that thread, and the deletion, until it stops.)
+        // manager is deleted its thread is idle and ends at once. (A plain http connection, which
+        // only tests use, and a proxy's answer are read a byte at a time for as long as bytes
+        // keep coming: a flood of one holds that thread, and the deletion, until it stops, or
+        // until the count below ends the connection under it.)
         manager_ = new QNetworkAccessManager;
         countedPorts_->push_back(portOf(request.url()));
+        manager_->setProxyFactory(new NotingProxyFactory(countedPorts_));
         reply_ = manager_->post(request, body);
         limitReading();
         connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { noteHeaders(); });
@@ -125,10 +150,12 @@ private:
     }
 
     // Qt reads into memory, with no limit of its own and nothing to tell this thread until
-    // they are complete: header lines until the blank line that ends them, the body of a
-    // redirect it follows, an answer it takes up itself (such as a 401). Only the byte count
-    // of the request's connections, which the kernel keeps, shows an exchange that never
-    // gets there.
+    // they are complete: header lines until the blank line that ends them, a proxy's answer
+    // to the tunnel it was asked for, the body of a redirect it follows, an answer it takes
+    // up itself (such as a 401). Only the byte count of the request's connections, which
+    // the kernel keeps, shows an exchange that never gets there. A proxy's answer, which is
+    // not encrypted, Qt's thread reads a byte at a time for as long as bytes keep coming, and
+    // takes the abort only then: so the connections are ended under it too.
     void countReceivedBytes() {
         const bool over = platform::tcpBytesReceivedFromPorts(*countedPorts_) > FeedbackClient::receivedBytesLimit;
         if (!over || !wasOverLimit_) {
@@ -138,6 +165,7 @@ private:
         overLimit_ = true;
         receivedCount_.cancel();
         if (reply_) reply_->abort();
+        platform::shutDownTcpConnectionsToPorts(*countedPorts_);
     }
 
     // An answer's headers are complete. The kept limit bounds what is read of the final
@@ -207,7 +235,7 @@ private:
     FeedbackClient::Done done_;
     platform::ScheduledCall deadline_;
     platform::ScheduledCall receivedCount_;
-    // Of the servers the request's connections go to.
+    // Of the servers and proxies the request's connections go to.
     std::shared_ptr<std::vector<std::uint16_t>> countedPorts_ = std::make_shared<std::vector<std::uint16_t>>();
     bool readsWhole_ = false;    // the answer in is a redirect that is followed
     bool wasOverLimit_ = false;  // at the count before
@@ -224,7 +252,8 @@ private:
 
 FeedbackClient FeedbackClient::forLocalTestServer(QUrl baseURL, QList<QSslCertificate> authorities) {
     FeedbackClient client(std::move(baseURL));
-    if (client.baseURL_.host() == QLatin1String("127.0.0.1")) {
+    const QString host = client.baseURL_.host();
+    if (host == QLatin1String("127.0.0.1") || host.endsWith(QLatin1String(".test"))) {
         client.allowsPlainHttp_ = true;
         client.testAuthorities_ = std::move(authorities);
     }

@@ -24,13 +24,14 @@ class Scheduler;
 // made for a local test server. The request speaks HTTP/1.1 only. Redirects are followed
 // to https addresses only, TLS errors are never ignored, and of the final answer's body at
 // most 64 KiB is read, as it came, never inflated: a longer one is stopped there and judged
-// by its status and that part.
-// From start to end, the connections the request uses, to the server of each address it
-// goes to, may bring little more than `receivedBytesLimit` bytes in all, counted every
-// `receivedCountInterval`; past that the request ends as a network failure, so a server
-// that sends header lines, or anything else, without end cannot fill memory. A server
-// that sends nothing waits for the time-out. When a request ends, for whatever reason, its
-// connections are closed and nothing of it stays running. Nothing is logged. Main thread.
+// by its status and that part. From start to end, the connections the request uses (to the
+// server of each address it goes to, or to the proxy the system names for it) may bring
+// little more than `receivedBytesLimit` bytes in all, counted every `receivedCountInterval`;
+// past that the request ends as a network failure and its connections are shut down, so a
+// server or proxy that sends header lines, or anything else, without end cannot fill
+// memory. A server that sends nothing waits for the time-out. When a request ends, for
+// whatever reason, its connections are closed and nothing of it stays running. Nothing is
+// logged. Main thread.
 class FeedbackClient {
 public:
     static constexpr qsizetype keptBodyLimit = 64 * 1024;
@@ -61,7 +62,8 @@ public:
 
     FeedbackClient() = default;
     explicit FeedbackClient(QUrl baseURL) : baseURL_(std::move(baseURL)) {}
-    // A client for a server on 127.0.0.1 (tests only): one that speaks plain http, or https
+    // A client for a server on this machine (tests only), on 127.0.0.1 or, reached through a
+    // proxy, under the reserved top-level name "test": one that speaks plain http, or https
     // with a certificate that `authorities` vouch for; the client trusts them alone.
     static FeedbackClient forLocalTestServer(QUrl baseURL, QList<QSslCertificate> authorities = {});
 

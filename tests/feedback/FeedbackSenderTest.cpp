@@ -1,12 +1,17 @@
 #include "feedback/FeedbackSender.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include <QByteArray>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkProxyFactory>
+#include <QUrl>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include "feedback/Feedback.h"
@@ -41,6 +46,32 @@ Feedback message() {
     f.message = QStringLiteral("Could the frame follow the \"corner\" radius?\n</script> \u00E9");
     return f;
 }
+
+// Names an http proxy for https addresses in the environment, as a user does, and has the
+// system's proxy settings used, for as long as it lives.
+class ProxyFromEnvironment {
+public:
+    explicit ProxyFromEnvironment(quint16 port) : usedSystem_(QNetworkProxyFactory::usesSystemConfiguration()) {
+        for (const char* name : names) {
+            if (qEnvironmentVariableIsSet(name)) saved_[name] = qgetenv(name);
+            qunsetenv(name);
+        }
+        qputenv("https_proxy", "http://127.0.0.1:" + QByteArray::number(port));
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    }
+    ProxyFromEnvironment(const ProxyFromEnvironment&) = delete;
+    ProxyFromEnvironment& operator=(const ProxyFromEnvironment&) = delete;
+    ~ProxyFromEnvironment() {
+        for (const char* name : names) qunsetenv(name);
+        for (const auto& [name, value] : saved_) qputenv(name, value);
+        QNetworkProxyFactory::setUseSystemConfiguration(usedSystem_);
+    }
+
+private:
+    static constexpr const char* names[] = {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"};
+    std::map<const char*, QByteArray> saved_;
+    bool usedSystem_;
+};
 
 class FeedbackSenderTest : public ::testing::Test {
 protected:
@@ -278,6 +309,39 @@ TEST_F(FeedbackSenderTest, AServerOfferingHttp2IsSpokenToInHttp1AndWhatItSendsWi
         ASSERT_EQ(offering.negotiatedProtocols().size(), 1u) << c.name;
         EXPECT_EQ(offering.negotiatedProtocols()[0], QByteArray()) << c.name;
         EXPECT_TRUE(processUntil([&] { return offering.openConnections() == 0; })) << c.name;
+        EXPECT_LT(resident.rise(), std::int64_t(100) << 20) << c.name;
+    }
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+// Behind a proxy that the system names (here through https_proxy, as users set it), the
+// request's only connection goes to the proxy, and it is counted there: header lines without
+// end from the server through the tunnel, or from the proxy in its answer to the tunnel
+// asked for, are given up as the server's own would be.
+TEST_F(FeedbackSenderTest, BehindAProxyHeaderLinesWithoutEndAreUnreachableWithoutFillingMemory) {
+    struct Case {
+        const char* name;
+        bool proxyFloods;
+    } cases[] = {
+        {"the server floods", false},
+        {"the proxy floods", true},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer flooding(Transport::tls);
+        flooding.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
+        flooding.headerLineMilliseconds = 0;
+        flooding.proxyFloods = c.proxyFloods;
+        const ProxyFromEnvironment proxy(flooding.listenAsProxy());
+        // A name no resolver answers: only the proxy can reach it.
+        const QUrl base(QStringLiteral("https://pelmora.test:%1/korvane").arg(flooding.port()));
+        const testing::ResidentPeakWatch resident;
+        const auto outcome = sendToEndless(flooding, clientOf(base));
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_FALSE(outcome->beforeTheCount) << c.name;
+        EXPECT_EQ(outcome->error, (SendError{Kind::unreachable, {}})) << c.name;
+        EXPECT_EQ(flooding.proxyTargets(), std::vector<QByteArray>{"pelmora.test:" + QByteArray::number(flooding.port())})
+            << c.name;
+        EXPECT_TRUE(processUntil([&] { return flooding.openConnections() == 0; })) << c.name;
         EXPECT_LT(resident.rise(), std::int64_t(100) << 20) << c.name;
     }
     EXPECT_EQ(scheduler.pending(), 0u);

@@ -27,8 +27,9 @@ namespace pelmora::testing {
 // An http server on 127.0.0.1 that takes whole requests and answers each with what the
 // test set up: a status and a body, or nothing at all. An answer can also be fed as the
 // connection drains, so that it may be far bigger than memory or never end. It speaks plain
-// http, or https as the real server does, with `certificate()`; over https it can also
-// offer HTTP/2, in which it feeds the answers that never end.
+// http, or https as the real server does, with `certificate()`; over https it can also be
+// reached through a proxy of its own, and can offer HTTP/2, in which it feeds the answers
+// that never end.
 class LoopbackServer : public QObject {
 public:
     enum class Transport { plain, tls };
@@ -78,7 +79,8 @@ public:
         });
     }
 
-    // The certificate of every https LoopbackServer, for 127.0.0.1; it vouches for itself.
+    // The certificate of every https LoopbackServer, for 127.0.0.1 and for the name
+    // "pelmora.test", which only the proxy reaches; it vouches for itself.
     static QSslCertificate certificate() { return QSslCertificate(QByteArray(certificatePem)); }
 
     QUrl baseURL(const QString& path = QStringLiteral("/korvane")) const {
@@ -98,6 +100,20 @@ public:
     // The protocol each https connection agreed on, in order; empty where the client named none.
     const std::vector<QByteArray>& negotiatedProtocols() const { return negotiatedProtocols_; }
 
+    // Takes clients as an http proxy would, too, on the port given: each CONNECT, whatever
+    // host it names, is answered and its tunnel served as a connection to this server, so
+    // the client's only connection is the one to the proxy. https only.
+    quint16 listenAsProxy() {
+        auto* proxy = new Listener(this, [this](qintptr descriptor) { takeProxyClient(descriptor); });
+        proxy->listen(QHostAddress::LocalHost, 0);
+        return proxy->serverPort();
+    }
+    // What the proxy's clients asked to connect to, "host:port" each.
+    const std::vector<QByteArray>& proxyTargets() const { return proxyTargets_; }
+    // Set: the proxy answers a CONNECT with a status line and header lines that never end,
+    // as an endless header feed does.
+    bool proxyFloods = false;
+
     // None: the request is taken and never answered.
     std::optional<Answer> answer = Answer{};
     // Answers for requests to particular paths, which go before `answer`.
@@ -115,7 +131,8 @@ public:
     // How often an endless header feed sends its next line; 0 floods the connection, keeping
     // it as full as the client's reading lets it be. Over plain http Qt's network thread reads
     // header lines a byte at a time and, while more keep coming, takes nothing else, not even
-    // the abort of its request, and deleting its manager waits for it: flood https only.
+    // the abort of its request, and deleting its manager waits for it: flood https only, or
+    // the proxy's answer, whose connection the client's count ends under that thread.
     int headerLineMilliseconds = 5;
 
 private:
@@ -124,24 +141,37 @@ private:
     // fails its test without taking the machine's memory.
     static constexpr qint64 endlessFeedCeiling = qint64(64) << 20;
 
-    // A throwaway key and its self-signed certificate for 127.0.0.1, valid from 2000 to the
-    // year 9999; made for these tests and trusted nowhere else.
+    // A listener that hands each connection over as it comes, before anything is read.
+    class Listener : public QTcpServer {
+    public:
+        Listener(QObject* parent, std::function<void(qintptr)> take) : QTcpServer(parent), take_(std::move(take)) {}
+
+    protected:
+        void incomingConnection(qintptr descriptor) override { take_(descriptor); }
+
+    private:
+        std::function<void(qintptr)> take_;
+    };
+
+    // A throwaway key and its self-signed certificate for 127.0.0.1 and "pelmora.test", valid
+    // from 2000 to the year 9999; made for these tests and trusted nowhere else.
     static constexpr const char* privateKeyPem =
         "-----BEGIN PRIVATE KEY-----\n"
-        "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg+bGIUQ+LMtUyfQAt\n"
-        "tR9Rod1u9ZFeAuPZqqQZNfqAxdGhRANCAASrPjH9S+Nl7H05flx8PHTB6PpvIT58\n"
-        "3HXWJIj8XDifynoe8LAYJUNRdPqGbmz6p13vQrGARUmj/4mbLa80Pi0i\n"
+        "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgZ3+hXJL7HJqJWcEG\n"
+        "g91xTn0quzPWCZi7ORzu+0N++rOhRANCAASGi+JnBpKnNLdkPr1SaDJWoF2kHGft\n"
+        "p2A0c/s5pMxev1S8qtaq1iFRg2iZW1XEw91y32Dg+YMA+ioNMbXZ6b/1\n"
         "-----END PRIVATE KEY-----\n";
     static constexpr const char* certificatePem =
         "-----BEGIN CERTIFICATE-----\n"
-        "MIIBdjCCARugAwIBAgIUUVBA/MOsevPd4NOW86XufBOP9d0wCgYIKoZIzj0EAwIw\n"
-        "FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTAwMDEwMTAwMDAwMFoYDzk5OTkxMjMx\n"
-        "MjM1OTU5WjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO\n"
-        "PQMBBwNCAASrPjH9S+Nl7H05flx8PHTB6PpvIT583HXWJIj8XDifynoe8LAYJUNR\n"
-        "dPqGbmz6p13vQrGARUmj/4mbLa80Pi0io0kwRzAPBgNVHREECDAGhwR/AAABMA8G\n"
-        "A1UdEwEB/wQFMAMBAf8wDgYDVR0PAQH/BAQDAgKEMBMGA1UdJQQMMAoGCCsGAQUF\n"
-        "BwMBMAoGCCqGSM49BAMCA0kAMEYCIQDH3mk1Awy6b8vGuj8cIn8uqymzlMJMGAkE\n"
-        "fcoTLaS+OAIhANwBNJ4XOjfnAvz0IE78RQSDe1UOICCBLMZtzJEZpryo\n"
+        "MIIBjjCCATWgAwIBAgIBATAKBggqhkjOPQQDAjAUMRIwEAYDVQQDDAkxMjcuMC4w\n"
+        "LjEwIBcNMDAwMTAxMDAwMDAwWhgPOTk5OTEyMzEyMzU5NTlaMBQxEjAQBgNVBAMM\n"
+        "CTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABIaL4mcGkqc0t2Q+\n"
+        "vVJoMlagXaQcZ+2nYDRz+zmkzF6/VLyq1qrWIVGDaJlbVcTD3XLfYOD5gwD6Kg0x\n"
+        "tdnpv/WjdjB0MB0GA1UdEQQWMBSHBH8AAAGCDHBlbG1vcmEudGVzdDAPBgNVHRMB\n"
+        "Af8EBTADAQH/MA4GA1UdDwEB/wQEAwIChDATBgNVHSUEDDAKBggrBgEFBQcDATAd\n"
+        "BgNVHQ4EFgQUNPdPuQgeDZd+rJt/ir2jJhDvk/gwCgYIKoZIzj0EAwIDRwAwRAIg\n"
+        "dzn54YH93gvGOPEs0wVFBsrg0GEY7vnEYskg06c089ICIBsKkoBjfWVmp4NSQvkG\n"
+        "6Vv622DrUETe8PulTLa/XwQX\n"
         "-----END CERTIFICATE-----\n";
 
     // Bytes written to `socket` and not yet handed to the system, encrypted or not.
@@ -170,6 +200,34 @@ private:
             }
         }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+    }
+
+    void takeProxyClient(qintptr descriptor) {
+        auto* socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setSslConfiguration(tls_);
+        track(socket);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readConnect(socket); });
+    }
+
+    // The request for a tunnel, before its TLS handshake.
+    void readConnect(QSslSocket* socket) {
+        QByteArray& buffer = buffers_[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0) return;
+        proxyTargets_.push_back(buffer.left(headerEnd).split(' ').value(1));
+        buffer.clear();
+        disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+        if (proxyFloods) {
+            socket->write("HTTP/1.1 200 Connection established\r\n");
+            countFed(socket);
+            flood(socket, fillerLine());
+            return;
+        }
+        socket->write("HTTP/1.1 200 Connection established\r\n\r\n");
+        connect(socket, &QSslSocket::encrypted, this, [this, socket] { serve(socket); });
+        socket->startServerEncryption();
     }
 
     // Counts what the system took of a fed connection, and notes when the client closes it.
@@ -344,6 +402,7 @@ private:
     QMap<QTcpSocket*, QByteArray> buffers_;
     QSet<QTcpSocket*> http2Clients_;  // past their preface
     std::vector<QByteArray> negotiatedProtocols_;
+    std::vector<QByteArray> proxyTargets_;
     std::vector<Request> requests_;
     qint64 fedBytes_ = 0;
     bool fedConnectionClosed_ = false;
