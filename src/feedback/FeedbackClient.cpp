@@ -1,8 +1,13 @@
 #include "feedback/FeedbackClient.h"
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -34,10 +39,34 @@ quint16 portOf(const QUrl& url) {
     return quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
-bool isRedirect(const QVariant& status) {
+// The statuses whose answers Qt follows to their target. It reads such an answer's body to
+// the end before it follows, and never hands that body over.
+bool isFollowedRedirect(const QVariant& status) {
     const int code = status.toInt();
-    return code >= 300 && code <= 399;
+    return code == 301 || code == 302 || code == 303 || code == 305 || code == 307 || code == 308;
 }
+
+// The proxies the system names for each address the manager asks about, as the manager would
+// have them without this factory. The port of each proxy named is noted in `ports`, as the
+// request's connections go there instead of to the server. The manager asks on its own
+// thread, the main one.
+class NotingProxyFactory : public QNetworkProxyFactory {
+public:
+    explicit NotingProxyFactory(std::shared_ptr<std::vector<std::uint16_t>> ports) : ports_(std::move(ports)) {}
+
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        const QList<QNetworkProxy> proxies = QNetworkProxyFactory::proxyForQuery(query);
+        for (const QNetworkProxy& proxy : proxies) {
+            if (proxy.type() != QNetworkProxy::NoProxy && proxy.type() != QNetworkProxy::DefaultProxy) {
+                ports_->push_back(proxy.port());
+            }
+        }
+        return proxies;
+    }
+
+private:
+    std::shared_ptr<std::vector<std::uint16_t>> ports_;
+};
 
 // One request in flight: owns its reply, and reports once.
 class PendingPost : public QObject {
@@ -51,16 +80,16 @@ public:
         // ends: no request waits behind another's connection, and one that ended, answered or
         // given up, leaves no connection open and no thread behind. Qt reads an https answer
         // in buffered pieces and takes an abort between two of them, so by the time the
-        // manager is deleted its thread is idle and ends at once. (A plain http connection,
-        // which only tests use, is read a byte at a time for as long as bytes keep coming: a
-        // server flooding one would hold that thread, and the deletion, until it stops.)
+        // manager is deleted its thread is idle and ends at once. (A plain http connection, which
+        // only tests use, and a proxy's answer are read a byte at a time for as long as bytes
+        // keep coming: a flood of one holds that thread, and the deletion, until it stops, or
+        // until the count below ends the connection under it.)
         manager_ = new QNetworkAccessManager;
+        countedPorts_->push_back(portOf(request.url()));
+        manager_->setProxyFactory(new NotingProxyFactory(countedPorts_));
         reply_ = manager_->post(request, body);
         limitReading();
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-            limitReading();
-            noteHeaders();
-        });
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { noteHeaders(); });
         connect(reply_, &QNetworkReply::readyRead, this, [this] { keepBody(); });
         connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) { judgeRedirect(target); });
         connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
@@ -68,15 +97,14 @@ public:
             timedOut_ = true;
             if (reply_) reply_->abort();
         });
-        headerPort_ = portOf(request.url());
-        headerCount_ = scheduler.every(FeedbackClient::headerCountInterval, [this] { countHeaderBytes(); });
+        receivedCount_ = scheduler.every(FeedbackClient::receivedCountInterval, [this] { countReceivedBytes(); });
     }
 
     // The reply has finished by now, so its connection is closed or idle; deleting the
     // manager closes an idle one and ends the network thread.
     ~PendingPost() override {
         deadline_.cancel();
-        headerCount_.cancel();
+        receivedCount_.cancel();
         if (manager_) manager_->deleteLater();
     }
 
@@ -94,13 +122,13 @@ private:
     // Qt's HTTP thread learns of the read buffer's size only from a change made after the
     // request was handed to it, which happens from the event loop; a size set at once is
     // lost and the thread reads the whole answer into memory. So it is set once the hand-over
-    // has run, and again when the answer's headers are in. One byte over the kept limit
-    // tells a longer answer.
+    // has run, and again when an answer's headers are in. One byte over the kept limit tells
+    // a longer answer.
     void limitReading() {
         QMetaObject::invokeMethod(
             this,
-            [reply = reply_] {
-                if (reply) reply->setReadBufferSize(FeedbackClient::keptBodyLimit + 1);
+            [this] {
+                if (reply_) reply_->setReadBufferSize(readsWhole_ ? 0 : FeedbackClient::keptBodyLimit + 1);
             },
             Qt::QueuedConnection);
     }
@@ -121,34 +149,43 @@ private:
         reply_->abort();
     }
 
-    // Qt reads header lines into memory until the blank line that ends them, with no limit
-    // of its own and nothing to tell until they are complete; only the connection's byte
-    // count, which the kernel keeps, shows an answer that never gets there.
-    void countHeaderBytes() {
-        const bool over = platform::tcpBytesReceivedFromPort(headerPort_) > FeedbackClient::headerBytesLimit;
+    // Qt reads into memory, with no limit of its own and nothing to tell this thread until
+    // they are complete: header lines until the blank line that ends them, a proxy's answer
+    // to the tunnel it was asked for, the body of a redirect it follows, an answer it takes
+    // up itself (such as a 401). Only the byte count of the request's connections, which
+    // the kernel keeps, shows an exchange that never gets there. A proxy's answer, which is
+    // not encrypted, Qt's thread reads a byte at a time for as long as bytes keep coming, and
+    // takes the abort only then: so the connections are ended under it too.
+    void countReceivedBytes() {
+        const bool over = platform::tcpBytesReceivedFromPorts(*countedPorts_) > FeedbackClient::receivedBytesLimit;
         if (!over || !wasOverLimit_) {
             wasOverLimit_ = over;
             return;
         }
-        endlessHeaders_ = true;
-        headerCount_.cancel();
+        overLimit_ = true;
+        receivedCount_.cancel();
         if (reply_) reply_->abort();
+        platform::shutDownTcpConnectionsToPorts(*countedPorts_);
     }
 
-    // The answer's headers are complete: from here the kept limit bounds what is read. A
-    // redirect that is followed brings another answer, whose headers are counted in turn.
+    // An answer's headers are complete. The kept limit bounds what is read of the final
+    // answer; a redirect that Qt follows must be read to its end first, however long, and
+    // what it brings is bounded by the count alone.
     void noteHeaders() {
-        if (!reply_ || isRedirect(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute))) return;
-        headerCount_.cancel();
+        if (!reply_) return;
+        readsWhole_ = isFollowedRedirect(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute));
+        limitReading();
     }
 
     // Only a move to another https address is followed; anything else ends the request
-    // with the redirect's own status, so a downgrade is never taken.
+    // with the redirect's own status, so a downgrade is never taken. The next answer is read
+    // within the kept limit again, and its connection counts.
     void judgeRedirect(const QUrl& target) {
         if (target.scheme() == QLatin1String("https")) {
-            headerPort_ = portOf(target);
-            wasOverLimit_ = false;
+            countedPorts_->push_back(portOf(target));
+            readsWhole_ = false;
             emit reply_->redirectAllowed();
+            limitReading();
             return;
         }
         refusedRedirectStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -158,8 +195,8 @@ private:
     FeedbackClient::Outcome outcome() {
         using ServerError = FeedbackClient::ServerError;
         using NetworkError = FeedbackClient::NetworkError;
-        if (endlessHeaders_) {
-            return FeedbackClient::ClientError(NetworkError{QStringLiteral("The answer's headers did not end.")});
+        if (overLimit_) {
+            return FeedbackClient::ClientError(NetworkError{QStringLiteral("The answer went on far too long.")});
         }
         if (timedOut_) return FeedbackClient::ClientError(NetworkError{QStringLiteral("The request timed out.")});
         if (refusedRedirectStatus_ != 0) {
@@ -178,7 +215,7 @@ private:
     void finish() {
         if (!reply_) return;
         deadline_.cancel();
-        headerCount_.cancel();
+        receivedCount_.cancel();
         keepBody();
         const auto result = outcome();
         reply_->deleteLater();
@@ -197,10 +234,12 @@ private:
     bool hasContext_;
     FeedbackClient::Done done_;
     platform::ScheduledCall deadline_;
-    platform::ScheduledCall headerCount_;  // while the answer's headers are awaited
-    quint16 headerPort_ = 0;
+    platform::ScheduledCall receivedCount_;
+    // Of the servers and proxies the request's connections go to.
+    std::shared_ptr<std::vector<std::uint16_t>> countedPorts_ = std::make_shared<std::vector<std::uint16_t>>();
+    bool readsWhole_ = false;    // the answer in is a redirect that is followed
     bool wasOverLimit_ = false;  // at the count before
-    bool endlessHeaders_ = false;
+    bool overLimit_ = false;
     QByteArray body_;
     bool truncated_ = false;
     bool cut_ = false;           // the answer went past the kept limit and was stopped
@@ -213,7 +252,8 @@ private:
 
 FeedbackClient FeedbackClient::forLocalTestServer(QUrl baseURL, QList<QSslCertificate> authorities) {
     FeedbackClient client(std::move(baseURL));
-    if (client.baseURL_.host() == QLatin1String("127.0.0.1")) {
+    const QString host = client.baseURL_.host();
+    if (host == QLatin1String("127.0.0.1") || host.endsWith(QLatin1String(".test"))) {
         client.allowsPlainHttp_ = true;
         client.testAuthorities_ = std::move(authorities);
     }
@@ -260,6 +300,10 @@ void FeedbackClient::post(const QString& path, const std::map<QString, QString>&
     // is kept as it came, never inflated: its body is only ever carried, never shown.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // HTTP/1.1 only, which Qt reads within the read buffer's size. Over HTTP/2, which it would
+    // take when the server offers it, it holds whatever a header block brings until the block
+    // ends, and a block may go on without end after the answer's headers, as trailers.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(int(timeout.count()));
     if (!testAuthorities_.isEmpty()) {
         QSslConfiguration tls = request.sslConfiguration();

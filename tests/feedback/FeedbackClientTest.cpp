@@ -136,6 +136,55 @@ TEST_F(FeedbackClientTest, HeadersThatNeverEndAreGivenUpAtTheTimeOutAndTheirConn
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 
+// A redirect is followed to its target however long its own body, which is read to its end
+// and never taken for the answer; the final answer's body is the one kept, within its limit.
+TEST_F(FeedbackClientTest, ARedirectsOwnBodyIsReadPastAndTheFinalAnswersBodyIsKeptToItsLimit) {
+    struct Case {
+        const char* name;
+        int redirect;
+        LoopbackServer::Answer final;
+        QByteArray kept;
+    } cases[] = {
+        {"307, then a short answer", 307, {200, "thanks", {}}, "thanks"},
+        {"308, then 1 GB", 308, {200, {}, {}, Feed::sized, qint64(1) << 30},
+         QByteArray(FeedbackClient::keptBodyLimit, 'x')},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server(Transport::tls);
+        server.answer = LoopbackServer::Answer{c.redirect, QByteArray(4 * FeedbackClient::keptBodyLimit, 'r'),
+                                               "Location: /korvane/feedback2\r\n"};
+        server.answersAt["/korvane/feedback2"] = c.final;
+        const auto outcome = post(server);
+        ASSERT_TRUE(outcome) << c.name;
+        ASSERT_TRUE(std::holds_alternative<QByteArray>(*outcome)) << c.name;
+        EXPECT_EQ(std::get<QByteArray>(*outcome), c.kept) << c.name;
+        ASSERT_EQ(server.requests().size(), 2u) << c.name;
+        EXPECT_EQ(server.requests()[1].path, "/korvane/feedback2") << c.name;
+        EXPECT_EQ(server.requests()[1].body, server.requests()[0].body) << c.name;
+        EXPECT_LT(server.fedBytes(), boundedTransfer) << c.name;
+    }
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+// A redirect whose own body never ends is read only until the request's connections have
+// brought more than the client's limit; then the request is given up as a network failure.
+TEST_F(FeedbackClientTest, ARedirectWhoseBodyNeverEndsIsGivenUpOnceItBroughtTooMuch) {
+    LoopbackServer server(Transport::tls);
+    server.answer = LoopbackServer::Answer{307, {}, "Location: /korvane/feedback2\r\n", Feed::endlessChunks, 0};
+    std::optional<Outcome> outcome;
+    QObject receiver;
+    start(server, outcome, receiver);
+    ASSERT_TRUE(processUntil([&] { return server.fedBytes() > qint64(2 * FeedbackClient::receivedBytesLimit); }));
+    EXPECT_FALSE(outcome);
+    scheduler.advance(2 * FeedbackClient::receivedCountInterval);
+    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
+    EXPECT_TRUE(isNetworkError(outcome));
+    EXPECT_TRUE(processUntil([&] { return server.openConnections() == 0; }));
+    EXPECT_LT(server.fedBytes(), boundedTransfer);
+    EXPECT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
 // A post that gave up, to a server that never answers or to one that sends header lines as
 // fast as they are read, leaves nothing of it running: its connection is closed and its
 // network thread gone, so quitting has nothing to wait for. The next post goes through.

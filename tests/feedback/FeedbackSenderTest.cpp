@@ -1,11 +1,17 @@
 #include "feedback/FeedbackSender.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <vector>
 
+#include <QByteArray>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QImage>
+#include <QNetworkProxyFactory>
+#include <QUrl>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include "feedback/Feedback.h"
@@ -26,6 +32,8 @@ using platform::ManualClock;
 using platform::ManualScheduler;
 using testing::LoopbackServer;
 using testing::processUntil;
+using Feed = LoopbackServer::Feed;
+using Transport = LoopbackServer::Transport;
 using SendError = FeedbackSender::SendError;
 using Kind = SendError::Kind;
 
@@ -39,6 +47,32 @@ Feedback message() {
     return f;
 }
 
+// Names an http proxy for https addresses in the environment, as a user does, and has the
+// system's proxy settings used, for as long as it lives.
+class ProxyFromEnvironment {
+public:
+    explicit ProxyFromEnvironment(quint16 port) : usedSystem_(QNetworkProxyFactory::usesSystemConfiguration()) {
+        for (const char* name : names) {
+            if (qEnvironmentVariableIsSet(name)) saved_[name] = qgetenv(name);
+            qunsetenv(name);
+        }
+        qputenv("https_proxy", "http://127.0.0.1:" + QByteArray::number(port));
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+    }
+    ProxyFromEnvironment(const ProxyFromEnvironment&) = delete;
+    ProxyFromEnvironment& operator=(const ProxyFromEnvironment&) = delete;
+    ~ProxyFromEnvironment() {
+        for (const char* name : names) qunsetenv(name);
+        for (const auto& [name, value] : saved_) qputenv(name, value);
+        QNetworkProxyFactory::setUseSystemConfiguration(usedSystem_);
+    }
+
+private:
+    static constexpr const char* names[] = {"https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"};
+    std::map<const char*, QByteArray> saved_;
+    bool usedSystem_;
+};
+
 class FeedbackSenderTest : public ::testing::Test {
 protected:
     // Sends and waits for the outcome: none for success.
@@ -48,6 +82,33 @@ protected:
                              [&](std::optional<SendError> error) { outcome = error; });
         if (!processUntil([&] { return outcome.has_value(); })) return std::nullopt;
         return outcome;
+    }
+
+    struct EndlessOutcome {
+        std::optional<SendError> error;
+        bool beforeTheCount = false;  // it came before the client counted what it received
+    };
+    // Sends to a server that may go on sending without end. Once what it fed is well past the
+    // client's limit, with room for what the server's side of the connection still holds,
+    // the client counts on its scheduler's clock; two counts over the limit end the request.
+    // None when no outcome came.
+    std::optional<EndlessOutcome> sendToEndless(const LoopbackServer& server, const FeedbackClient& client) {
+        std::optional<std::optional<SendError>> outcome;
+        FeedbackSender::send(message(), facts, client, *defaults, scheduler, nullptr,
+                             [&](std::optional<SendError> error) { outcome = error; });
+        if (!processUntil([&] {
+                return outcome.has_value() || server.fedBytes() > qint64(2 * FeedbackClient::receivedBytesLimit);
+            })) {
+            return std::nullopt;
+        }
+        const bool beforeTheCount = outcome.has_value();
+        scheduler.advance(2 * FeedbackClient::receivedCountInterval);
+        if (!processUntil([&] { return outcome.has_value(); })) return std::nullopt;
+        return EndlessOutcome{*outcome, beforeTheCount};
+    }
+
+    static FeedbackClient clientOf(const QUrl& baseURL) {
+        return FeedbackClient::forLocalTestServer(baseURL, {LoopbackServer::certificate()});
     }
 
     std::unique_ptr<Defaults> defaults = Defaults::makeInMemory();
@@ -206,26 +267,83 @@ TEST_F(FeedbackSenderTest, AServerThatNeverAnswersTimesOut) {
 }
 
 // A server that sends header lines as fast as they are read, and would never stop, is given
-// up once its connection has brought more than the header limit, long before the time-out:
+// up once its connection has brought more than the client's limit, long before the time-out:
 // what the client holds stays bounded, and the user reads that the server couldn't be reached.
 TEST_F(FeedbackSenderTest, HeaderLinesWithoutEndAreUnreachableWithoutFillingMemory) {
-    LoopbackServer flooding(LoopbackServer::Transport::tls);
-    flooding.answer = LoopbackServer::Answer{200, {}, {}, LoopbackServer::Feed::endlessHeaders, 0};
+    LoopbackServer flooding(Transport::tls);
+    flooding.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
     flooding.headerLineMilliseconds = 0;
     const testing::ResidentPeakWatch resident;
-    std::optional<std::optional<SendError>> outcome;
-    FeedbackSender::send(message(), facts,
-                         FeedbackClient::forLocalTestServer(flooding.baseURL(), {LoopbackServer::certificate()}),
-                         *defaults, scheduler, nullptr, [&](std::optional<SendError> error) { outcome = error; });
-    // Well past the limit, with room for what the server's side of the connection still holds.
-    ASSERT_TRUE(processUntil([&] { return flooding.fedBytes() > qint64(2 * FeedbackClient::headerBytesLimit); }));
-    EXPECT_FALSE(outcome);
-    // The client counts on its scheduler's clock; two counts over the limit end the request.
-    scheduler.advance(2 * FeedbackClient::headerCountInterval);
-    ASSERT_TRUE(processUntil([&] { return outcome.has_value(); }));
-    EXPECT_EQ(*outcome, (SendError{Kind::unreachable, {}}));
+    const auto outcome = sendToEndless(flooding, clientOf(flooding.baseURL()));
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(outcome->beforeTheCount);
+    EXPECT_EQ(outcome->error, (SendError{Kind::unreachable, {}}));
     EXPECT_TRUE(processUntil([&] { return flooding.openConnections() == 0; }));
     EXPECT_LT(resident.rise(), std::int64_t(100) << 20);
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+// A server that offers HTTP/2, as most do, is spoken to in HTTP/1.1, and whatever it sends
+// without end, header lines before its answer's headers are complete or trailers after
+// them, the client holds little of it and the post ends: given up as unreachable, or, as
+// HTTP/1.1 trailers are never read, taken at once with the answer's status.
+TEST_F(FeedbackSenderTest, AServerOfferingHttp2IsSpokenToInHttp1AndWhatItSendsWithoutEndStaysBounded) {
+    struct Case {
+        const char* name;
+        Feed feed;
+        std::optional<SendError> expected;
+    } cases[] = {
+        {"endless headers", Feed::endlessHeaders, SendError{Kind::unreachable, {}}},
+        {"endless trailers", Feed::endlessTrailers, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer offering(Transport::tls);
+        offering.offerHttp2();
+        offering.answer = LoopbackServer::Answer{200, {}, {}, c.feed, 0};
+        offering.headerLineMilliseconds = 0;
+        const testing::ResidentPeakWatch resident;
+        const auto outcome = sendToEndless(offering, clientOf(offering.baseURL()));
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_EQ(outcome->error, c.expected) << c.name;
+        // HTTP/2 would have to be asked for; naming nothing, the client speaks HTTP/1.1.
+        ASSERT_EQ(offering.negotiatedProtocols().size(), 1u) << c.name;
+        EXPECT_EQ(offering.negotiatedProtocols()[0], QByteArray()) << c.name;
+        EXPECT_TRUE(processUntil([&] { return offering.openConnections() == 0; })) << c.name;
+        EXPECT_LT(resident.rise(), std::int64_t(100) << 20) << c.name;
+    }
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+// Behind a proxy that the system names (here through https_proxy, as users set it), the
+// request's only connection goes to the proxy, and it is counted there: header lines without
+// end from the server through the tunnel, or from the proxy in its answer to the tunnel
+// asked for, are given up as the server's own would be.
+TEST_F(FeedbackSenderTest, BehindAProxyHeaderLinesWithoutEndAreUnreachableWithoutFillingMemory) {
+    struct Case {
+        const char* name;
+        bool proxyFloods;
+    } cases[] = {
+        {"the server floods", false},
+        {"the proxy floods", true},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer flooding(Transport::tls);
+        flooding.answer = LoopbackServer::Answer{200, {}, {}, Feed::endlessHeaders, 0};
+        flooding.headerLineMilliseconds = 0;
+        flooding.proxyFloods = c.proxyFloods;
+        const ProxyFromEnvironment proxy(flooding.listenAsProxy());
+        // A name no resolver answers: only the proxy can reach it.
+        const QUrl base(QStringLiteral("https://pelmora.test:%1/korvane").arg(flooding.port()));
+        const testing::ResidentPeakWatch resident;
+        const auto outcome = sendToEndless(flooding, clientOf(base));
+        ASSERT_TRUE(outcome) << c.name;
+        EXPECT_FALSE(outcome->beforeTheCount) << c.name;
+        EXPECT_EQ(outcome->error, (SendError{Kind::unreachable, {}})) << c.name;
+        EXPECT_EQ(flooding.proxyTargets(), std::vector<QByteArray>{"pelmora.test:" + QByteArray::number(flooding.port())})
+            << c.name;
+        EXPECT_TRUE(processUntil([&] { return flooding.openConnections() == 0; })) << c.name;
+        EXPECT_LT(resident.rise(), std::int64_t(100) << 20) << c.name;
+    }
     EXPECT_EQ(scheduler.pending(), 0u);
 }
 

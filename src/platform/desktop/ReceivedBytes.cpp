@@ -1,9 +1,12 @@
 #include "platform/desktop/ReceivedBytes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <span>
 
 #include <dirent.h>
 #include <linux/tcp.h>
@@ -38,21 +41,32 @@ std::uint64_t bytesReceivedOn(int fd) {
     return info.tcpi_bytes_received;
 }
 
-}  // namespace
-
-std::uint64_t tcpBytesReceivedFromPort(std::uint16_t port) {
+// Calls `use` with each descriptor of this process that is a TCP connection to one of
+// `ports`, just after its port was read.
+void forEachConnectionTo(std::span<const std::uint16_t> ports, const std::function<void(int)>& use) {
     DIR* descriptors = ::opendir("/proc/self/fd");
-    if (!descriptors) return 0;
+    if (!descriptors) return;
     const int listing = ::dirfd(descriptors);
-    std::uint64_t total = 0;
     while (const dirent* entry = ::readdir(descriptors)) {
         char* end = nullptr;
         const long fd = std::strtol(entry->d_name, &end, 10);
         if (end == entry->d_name || *end != '\0' || fd < 0 || fd == listing || fd > INT_MAX) continue;
-        if (remotePortOf(int(fd)) == int(port)) total += bytesReceivedOn(int(fd));
+        const int port = remotePortOf(int(fd));
+        if (port >= 0 && std::find(ports.begin(), ports.end(), std::uint16_t(port)) != ports.end()) use(int(fd));
     }
     ::closedir(descriptors);
+}
+
+}  // namespace
+
+std::uint64_t tcpBytesReceivedFromPorts(std::span<const std::uint16_t> ports) {
+    std::uint64_t total = 0;
+    forEachConnectionTo(ports, [&total](int fd) { total += bytesReceivedOn(fd); });
     return total;
+}
+
+void shutDownTcpConnectionsToPorts(std::span<const std::uint16_t> ports) {
+    forEachConnectionTo(ports, [](int fd) { ::shutdown(fd, SHUT_RDWR); });
 }
 
 }  // namespace pelmora::platform

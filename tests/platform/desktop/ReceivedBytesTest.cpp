@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "support/Patience.h"
@@ -25,6 +28,10 @@ bool waitFor(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+std::uint64_t receivedFrom(std::initializer_list<std::uint16_t> ports) {
+    return tcpBytesReceivedFromPorts(std::span(ports.begin(), ports.size()));
 }
 
 // Each side of one loopback connection counts what came from the other side's port, as it
@@ -45,17 +52,52 @@ TEST(ReceivedBytes, EachConnectionCountsWhatArrivedFromItsRemotePortReadOrNot) {
     const QByteArray up(12'345, 'u');
     accepted->write(down);
     client.write(up);
-    const auto fromServer = [&] { return tcpBytesReceivedFromPort(server.serverPort()); };
-    const auto fromClient = [&] { return tcpBytesReceivedFromPort(client.localPort()); };
+    const auto fromServer = [&] { return receivedFrom({server.serverPort()}); };
+    const auto fromClient = [&] { return receivedFrom({client.localPort()}); };
     ASSERT_TRUE(waitFor([&] { return fromServer() >= std::uint64_t(down.size()); })) << fromServer();
     ASSERT_TRUE(waitFor([&] { return fromClient() >= std::uint64_t(up.size()); })) << fromClient();
     EXPECT_EQ(fromServer(), std::uint64_t(down.size()));
     EXPECT_EQ(fromClient(), std::uint64_t(up.size()));
     EXPECT_LE(client.bytesAvailable(), 1024);
-    EXPECT_EQ(tcpBytesReceivedFromPort(idle.serverPort()), 0u);
+    EXPECT_EQ(receivedFrom({idle.serverPort()}), 0u);
+    // Several ports: the sum over their connections, each counted once.
+    EXPECT_EQ(receivedFrom({server.serverPort(), client.localPort(), idle.serverPort(), server.serverPort()}),
+              std::uint64_t(down.size() + up.size()));
 
     client.abort();
     EXPECT_EQ(fromServer(), 0u);
+}
+
+// Ending the connections to a port ends them under whoever reads them, whatever the other
+// side still sends; the descriptors stay open, and a connection to another port goes on.
+TEST(ReceivedBytes, ShuttingDownEndsTheConnectionsToAPortAndNoOthers) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QTcpSocket bystander;
+    bystander.connectToHost(QHostAddress::LocalHost, other.serverPort());
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections() && other.hasPendingConnections(); }));
+    QTcpSocket* accepted = server.nextPendingConnection();
+    QTcpSocket* otherAccepted = other.nextPendingConnection();
+    ASSERT_TRUE(waitFor([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    const qintptr descriptor = client.socketDescriptor();
+
+    const std::uint16_t ended[] = {server.serverPort()};
+    shutDownTcpConnectionsToPorts(ended);
+    EXPECT_NE(::fcntl(int(descriptor), F_GETFD), -1) << "the descriptor was closed under its owner";
+    accepted->write(QByteArray(40'000, 'a'));  // sent after the end: never read
+    ASSERT_TRUE(waitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(client.readAll().contains('a'));
+    EXPECT_TRUE(waitFor([&] { return accepted->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(receivedFrom({server.serverPort()}), 0u);
+
+    otherAccepted->write("still here");
+    ASSERT_TRUE(waitFor([&] { return bystander.bytesAvailable() >= 10; }));
+    EXPECT_EQ(bystander.readAll(), "still here");
+    EXPECT_EQ(bystander.state(), QAbstractSocket::ConnectedState);
 }
 
 }  // namespace
