@@ -647,8 +647,16 @@ private:
     // ---- Intake, outputs and unsaved work ----
     void finishCopy(const EncodedOutput& output, const OutputRequest& request, const EditorPins& pins,
                     bool countsForHabits, platform::Pasteboard& pasteboard);
-    void saveFromSheet(const ExportSheetEnd& end);
-    void startExport(const std::filesystem::path& file);
+    // The shot, look and pins the export sheet shows, captured when it opens: what its Save…
+    // writes and its Copy copies, whatever is on the stage by then.
+    struct SheetShot {
+        std::optional<platform::Image> source;
+        BeautifySettings settings;
+        EditorPins pins;
+    };
+    void startCopy(const OutputRequest& request, const EditorPins& pins, bool countsForHabits);
+    void saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot);
+    void startExport(const std::filesystem::path& file, const SheetShot& shot);
     // Moves the baselines to a finished output of the shot still on stage, with the toast.
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
     void showRevealToast(const std::string& text, const std::filesystem::path& file);
