@@ -215,8 +215,12 @@ void EditorModel::exportImage() {
     setup.onChooseFolder = [model](const std::filesystem::path& folder) {
         if (model) model->rememberQuickSaveFolder(folder);
     };
-    sheet->present(std::move(setup), [model, shot](ExportSheetEnd end) {
+    // The sheet, its save dialog and their questions hold the stage until the sheet's
+    // completion has run and gone.
+    auto held = std::make_shared<StageHold::Guard>(holdStage());
+    sheet->present(std::move(setup), [model, shot, held](ExportSheetEnd end) {
         if (model) model->saveFromSheet(end, shot);
+        held->release();
     });
 }
 

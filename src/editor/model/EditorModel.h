@@ -28,6 +28,7 @@ class QColor;
 #include "editor/model/EditorTool.h"
 #include "editor/model/ArrivalOutcome.h"
 #include "editor/model/ExportSheetPresenter.h"
+#include "editor/model/StageHold.h"
 #include "intake/PreparedShot.h"
 #include "intake/ScreenshotImage.h"
 #include "export/OutputFailure.h"
@@ -476,8 +477,11 @@ public:
     // asks nothing more, since that question decides.
     bool isAskingToDiscard() const { return askingToDiscard_; }
     bool isWorkAtRisk() const;
+    // Keeps the replaced stage for "Undo" when its work is at risk, or when the shot came
+    // while it was (`cameOverWorkAtRisk`) and waited for the stage: an export the sheet over
+    // it started since covers the work, but is no way back to it.
     void loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
-                       const std::string& text);
+                       const std::string& text, bool cameOverWorkAtRisk = false);
     void clearShot();
     void restoreEarlierShot(const StageSnapshot& snapshot);
     std::optional<StageSnapshot> makeStageSnapshot() const;
@@ -505,6 +509,18 @@ public:
     void revealInFinder(const std::filesystem::path& file);
     // The pins an output in progress will make the baseline.
     const std::map<QUuid, EditorPins>& outputPins() const { return books_.outputPins(); }
+
+    // Holding the stage (EditorModel+StageHold.cpp, kept by StageHold). While the export
+    // sheet with its save dialog, or the unsaved-work question, is up, nothing replaces the
+    // stage: arrivals, and files handed over from outside, wait and go on once they have
+    // closed. Each of them keeps a hold while it is up.
+    [[nodiscard]] StageHold::Guard holdStage();
+    bool isStageHeld() const { return stageHold_.isHeld(); }
+    // How many landings wait for the stage.
+    std::size_t landingsWaiting() const { return stageHold_.waiting(); }
+    // Runs `landing` now when the stage is free and nothing waits, else once it is, after
+    // what came before it.
+    void whenStageFree(std::function<void()> landing);
 
     // Quick save (EditorModel+QuickSave.cpp).
     std::filesystem::path quickSaveFolder() const;
@@ -657,6 +673,9 @@ private:
     void startCopy(const OutputRequest& request, const EditorPins& pins, bool countsForHabits);
     void saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot);
     void startExport(const std::filesystem::path& file, const SheetShot& shot);
+    // Hands an arrival's outcome to `land` once the stage is free, judged again by the arrival
+    // numbers then.
+    void landArrival(std::int64_t number, ArrivalOutcome outcome, std::function<void(ArrivalOutcome)> land);
     // Moves the baselines to a finished output of the shot still on stage, with the toast.
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
     void showRevealToast(const std::string& text, const std::filesystem::path& file);
@@ -666,6 +685,10 @@ private:
     std::optional<std::filesystem::path> lastExportFolder_;
     // Arrivals, copies and outputs in progress, with the pins each output will make the baseline.
     BackgroundBooks books_;
+    // What waits for the stage, released one landing a turn of the main loop.
+    StageHold stageHold_{[runner = services_.runner](std::function<void()> call) {
+        runner->onMain(nullptr, std::move(call));
+    }};
 
     // ---- Tips, saved looks and habits ----
     // Calls on the scheduler hold this weakly: a model that has gone ends them.
