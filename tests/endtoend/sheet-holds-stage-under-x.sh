@@ -71,36 +71,40 @@ eventually waits || fail "the new screenshot did not wait for the sheet (see $wo
 [ "$(toasts_shown "$replaced")" -eq 0 ] || fail "the new screenshot replaced the stage under the sheet"
 focus_is Export || fail "the sheet lost the keyboard to the new screenshot"
 
-# Save… (Return), then the file's name in the save dialog.
-xdotool key --clearmodifiers Return
-eventually focus_is "Save As" || fail "Save… showed no save dialog"
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 20 "$out/edited.png"
-xdotool key --clearmodifiers Return
-written() { [ -s "$out/edited.png" ] && "$probe" size "$out/edited.png" >/dev/null 2>&1; }
-eventually written || fail "Save… wrote no edited.png"
-file_size=$("$probe" size "$out/edited.png")
-echo "end-to-end sheet holds the stage: the written file is $file_size px, the sheet's size line said $sheet_size px"
-[ "$file_size" = "$sheet_size" ] || fail "the written file is $file_size px, the sheet's size line said $sheet_size px"
-"$probe" shows-shot "$out/edited.png" || fail "the written file does not show the edited shot"
-
-# Once the sheet has closed, the newcomer is on the stage with its Undo offer over the editor.
-# The offer lasts six seconds: the picture is taken at once and looked at after the Undo.
+# The offer of the way back to the edits that comes up once the sheet has closed, over the
+# editor: where it is on screen.
 offer() {
     seen || return 1
     awk -v text="pelmora::ToastView|$replaced" '($1 == "widget" || $1 == "bar") && index($0, text) { print $2, $3, $4, $5 }' \
         "$work/seen.txt" | head -n 1
 }
 offered() { [ -n "$(offer)" ] && ! grep -q '^window .*|Export$' "$work/seen.txt"; }
+
+# Save… (Return), then the file's name in the save dialog.
+xdotool key --clearmodifiers Return
+eventually focus_is "Save As" || fail "Save… showed no save dialog"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$out/edited.png"
+xdotool key --clearmodifiers Return
+
+# The offer lasts six seconds: between seeing it and pressing its Undo, the button at its
+# right end, only the picture of the stage is taken; it is looked at afterwards.
 eventually offered || fail "no Undo offer came up over the editor after the sheet (see $work/seen.txt)"
 "$probe" grab "$editor" "$work/offered.png" || fail "could not grab the editor"
-# Undo is the button at the offer's right end.
 set -- $(offer)
 xdotool mousemove $(($1 + $3 - 35)) $(($2 + ($4 - 2) / 2)) click 1
 "$probe" shows-shot "$work/offered.png" && fail "the new screenshot was not on the stage with its offer (see $work/offered.png)"
 [ "$(toasts_shown "$replaced")" -eq 1 ] || fail "the Undo offer came up $(toasts_shown "$replaced") times"
 undone() { at_rest "$work/undone.png" && ! "$probe" stage-differs "$work/edited.png" "$work/undone.png"; }
 eventually undone || fail "Undo did not bring the edited shot back (see $work/undone.png)"
+
+# The file Save… wrote: the edited shot, at the sheet's size line.
+written() { [ -s "$out/edited.png" ] && "$probe" size "$out/edited.png" >/dev/null 2>&1; }
+eventually written || fail "Save… wrote no edited.png"
+file_size=$("$probe" size "$out/edited.png")
+echo "end-to-end sheet holds the stage: the written file is $file_size px, the sheet's size line said $sheet_size px"
+[ "$file_size" = "$sheet_size" ] || fail "the written file is $file_size px, the sheet's size line said $sheet_size px"
+"$probe" shows-shot "$out/edited.png" || fail "the written file does not show the edited shot"
 
 terminate
 echo "end-to-end sheet holds the stage: Save… wrote the edited shot at the sheet's size; the new screenshot landed after, and Undo brought the edits back"
