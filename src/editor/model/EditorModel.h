@@ -477,9 +477,8 @@ public:
     // asks nothing more, since that question decides.
     bool isAskingToDiscard() const { return askingToDiscard_; }
     bool isWorkAtRisk() const;
-    // Keeps the replaced stage for "Undo" when its work is at risk, or when the shot came
-    // while it was (`cameOverWorkAtRisk`) and waited for the stage: an export the sheet over
-    // it started since covers the work, but is no way back to it.
+    // Keeps the replaced stage for "Undo" when its work is at risk, or was when the shot came
+    // (`cameOverWorkAtRisk`): an export started since covers the work but is no way back to it.
     void loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
                        const std::string& text, bool cameOverWorkAtRisk = false);
     void clearShot();
@@ -510,10 +509,8 @@ public:
     // The pins an output in progress will make the baseline.
     const std::map<QUuid, EditorPins>& outputPins() const { return books_.outputPins(); }
 
-    // Holding the stage (EditorModel+StageHold.cpp, kept by StageHold). While the export
-    // sheet with its save dialog, or the unsaved-work question, is up, nothing replaces the
-    // stage: arrivals, and files handed over from outside, wait and go on once they have
-    // closed. Each of them keeps a hold while it is up.
+    // Holding the stage (EditorModel+StageHold.cpp, kept by StageHold): while the export sheet
+    // or the unsaved-work question is up, what would replace the stage waits until they close.
     [[nodiscard]] StageHold::Guard holdStage();
     bool isStageHeld() const { return stageHold_.isHeld(); }
     // How many landings wait for the stage.
