@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "editor/model/EditorModel.h"
+#include "editor/window/EditorWindowController.h"
 #include "editor/window/ToastView.h"
 #include "sheet/SheetText.h"
 
@@ -118,6 +120,7 @@ QString WidgetReport::describe() {
                       .arg(qRound(area.width() * scale))
                       .arg(qRound(area.height() * scale));
     }
+    report += QStringLiteral("waiting %1\n").arg(EditorWindowController::shared().model().landingsWaiting());
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible()) continue;
         report += line("window", window, window->windowTitle());

@@ -11,6 +11,8 @@ namespace pelmora {
 // each, in the screen's device pixels; the lines of a window's controls follow its own; HIT is
 // 1 when a click at the middle reaches the widget:
 //   screen X Y W H                     the primary screen's free area
+//   waiting N                          how many landings wait for the editor's stage while
+//                                      the export sheet or a question stands over it
 //   window X Y W H HIT CLASS|TITLE     a visible top-level window (popups included)
 //   bar X Y W H HIT CLASS|LABEL        a visible button or card inside the editor's bar column
 //   widget X Y W H HIT CLASS|LABEL     any other visible button (its text, accessible name or

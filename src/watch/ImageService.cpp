@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include <QPointer>
+
 #include "editor/model/EditorModel.h"
 #include "editor/model/EditorToast.h"
 #include "platform/desktop/Pasteboard.h"
@@ -66,7 +68,13 @@ void ImageService::openInEditor(const ScreenshotImage::Pasted& pasted) {
     const bool taskStarted = waiting_.has_value();
     waiting_ = pasted;
     if (taskStarted) return;
-    runner_.onMain(this, [this] { openWaiting(); });
+    runner_.onMain(this, [this] {
+        // Nothing replaces the stage under the export sheet or a question: the image, and the
+        // question about it, wait until they have closed.
+        model_().whenStageFree([service = QPointer<ImageService>(this)] {
+            if (service) service->openWaiting();
+        });
+    });
 }
 
 void ImageService::openWaiting() {

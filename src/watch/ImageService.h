@@ -27,8 +27,9 @@ class EditorModel;
 // own intake reports them, when one of them is of an image type.
 //
 // One question at a time: an image handed over while an earlier one waits for its task or
-// for the user's answer takes that one's place, and the answer applies to the newest.
-// Main thread.
+// for the user's answer takes that one's place, and the answer applies to the newest. While
+// the export sheet or a question stands over the stage, the task waits until they have
+// closed, and asks then. Main thread.
 class ImageService : public QObject {
     Q_OBJECT
 

@@ -183,7 +183,8 @@ void WatchCoordinator::handleScreenshot(const ArrivalOutcome& outcome, const std
     if (!services_.model || !outcome.shot) return;
     EditorModel& model = services_.model();
     setLastError(std::nullopt);
-    model.loadNewerShot(*outcome.shot, outcome.name, EditorModel::newScreenshotReplacedText);
+    model.loadNewerShot(*outcome.shot, outcome.name, EditorModel::newScreenshotReplacedText,
+                        outcome.cameOverWorkAtRisk);
     if (behavior() == copySilentlyBehavior) {
         copyFinishedImage(model);
     } else {

@@ -190,6 +190,39 @@ TEST_F(ImageServiceTest, ImagesHandedOverWhileTheQuestionIsUpAskNothingMoreAndTh
     EXPECT_EQ(model->sourceName(), "first");
 }
 
+// Neither over the export sheet nor over another question: the editor comes forward with
+// this file's question only once they have closed.
+TEST_F(ImageServiceTest, AFileHandedOverUnderTheSheetOrAQuestionAsksOnlyOnceTheyHaveClosed) {
+    const auto photo = pngFile("photo.png", 30, 20);
+    for (const bool underSheet : {true, false}) {
+        const auto shot = editedShot(160, 100);
+        steps.clear();
+        const auto asked = alerts.shown().size();
+        const auto handOver = [&] {
+            service->openInEditor(ScreenshotImage::Pasted::file(photo));
+            runner.runAll();
+            EXPECT_TRUE(steps.empty()) << underSheet;
+            EXPECT_EQ(alerts.shown().size(), asked + (underSheet ? 0 : 1)) << underSheet;
+            EXPECT_TRUE(model->source()->isSameObject(shot)) << underSheet;
+        };
+        if (underSheet) {
+            model->exportImage();
+            handOver();
+            exportSheet.end({ExportPreset(), ExportFormat::png, std::nullopt});
+        } else {
+            alerts.answer(3);   // Cancel: the stage stays, with its edits
+            alerts.whileShowing(handOver);
+            model->confirmDiscard(EditorModel::closeReason);
+        }
+        alerts.answer(2);   // Discard Changes, to the file's own question
+        runner.runAll();
+        EXPECT_EQ(steps, (std::vector<std::string>{"show", "asked " + std::to_string(asked + (underSheet ? 0 : 1))}))
+            << underSheet;
+        EXPECT_EQ(alerts.shown().size(), asked + (underSheet ? 1 : 2)) << underSheet;
+        EXPECT_EQ(model->sourceName(), "photo") << underSheet;
+    }
+}
+
 TEST_F(ImageServiceTest, GifBmpAndWebpFilesAndClipboardDataOpenInTheEditor) {
     using namespace platform::testing;
     const auto grey = [](int, int) { return platform::Pixel8{90, 90, 90, 255}; };

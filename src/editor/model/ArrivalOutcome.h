@@ -15,11 +15,14 @@ struct ArrivalOutcome {
     Kind kind = Kind::unreadable;
     std::optional<PreparedShot> shot;    // only when ready
     std::optional<std::string> name;     // only when ready; none for pasted image data
+    // It waited for the stage (under the export sheet or a question) that had work at risk
+    // when it came: its landing keeps that work for "Undo" (EditorModel::loadNewerShot).
+    bool cameOverWorkAtRisk = false;
 
     static ArrivalOutcome ready(PreparedShot shot, std::optional<std::string> name) {
-        return {Kind::ready, std::move(shot), std::move(name)};
+        return {Kind::ready, std::move(shot), std::move(name), false};
     }
-    static ArrivalOutcome of(Kind kind) { return {kind, std::nullopt, std::nullopt}; }
+    static ArrivalOutcome of(Kind kind) { return {kind, std::nullopt, std::nullopt, false}; }
 };
 
 }  // namespace pelmora

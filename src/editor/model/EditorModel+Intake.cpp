@@ -59,7 +59,10 @@ std::int64_t EditorModel::nextArrival() { return books_.nextArrival(); }
 void EditorModel::prepareShot(std::int64_t number, bool newNumber, ImageLoader loader,
                               std::function<void(ArrivalOutcome)> done) {
     if (newNumber) number = nextArrival();
-    books_.prepare(*services_.runner, number, std::move(loader), storedBalanceEdges(), std::move(done));
+    books_.prepare(*services_.runner, number, std::move(loader), storedBalanceEdges(),
+                   [this, number, done = std::move(done)](ArrivalOutcome outcome) {
+                       landArrival(number, std::move(outcome), done);
+                   });
 }
 
 std::optional<EditorModel::LoadedImage> EditorModel::decodeImage(const ScreenshotImage::Pasted& pasted) {
@@ -100,7 +103,7 @@ void EditorModel::finishArrival(ArrivalOutcome outcome, const ScreenshotImage::P
         loadShot(outcome.shot->original, outcome.shot->balanced, true);
         setSourceName(outcome.name);
     } else {
-        loadNewerShot(*outcome.shot, outcome.name, openedReplacedText);
+        loadNewerShot(*outcome.shot, outcome.name, openedReplacedText, outcome.cameOverWorkAtRisk);
     }
 }
 

@@ -29,6 +29,27 @@ namespace {
 
 const char* extensionOf(ExportFormat format) { return format == ExportFormat::png ? "png" : "jpg"; }
 
+// The pixel size the export render of the shot and look makes at the preset, without rendering.
+std::optional<Size> outputPixelSizeOf(const Image& source, const BeautifySettings& settings, const ExportPreset& preset) {
+    if (const auto fixed = preset.fixedSize()) return fixed;
+    try {
+        if (preset.asPlatform()) {
+            // README: the canvas 1280 pixels wide, as tall as the composition makes it.
+            return RenderLayout::fittedSize(source, settings, readmeOutputWidth);
+        }
+        const auto* ratio = preset.asRatio();
+        const double scale = std::isfinite(ratio->scale) && ratio->scale > 0 ? ratio->scale : 1;
+        const RenderLayout layout(source, settings, scale, aspect(ratio->ratio));
+        const Size canvas = layout.canvasSize;
+        if (canvas.width > RenderLayout::canvasLimit || canvas.height > RenderLayout::canvasLimit) {
+            return std::nullopt;
+        }
+        return Size{std::round(canvas.width), std::round(canvas.height)};
+    } catch (const RenderError&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 std::optional<OutputRequest> EditorModel::outputRequest(const ExportPreset& preset, ExportFormat format) const {
@@ -74,8 +95,12 @@ bool EditorModel::landOutput(const OutputRequest& request, const EditorPins& pin
 void EditorModel::copy(const ExportPreset& preset, bool countsForHabits) {
     const auto request = outputRequest(preset, ExportFormat::png);
     if (!request) return;
+    startCopy(*request, pins(), countsForHabits);
+}
+
+void EditorModel::startCopy(const OutputRequest& request, const EditorPins& pins, bool countsForHabits) {
     const std::int64_t number = books_.nextCopy();
-    startOutput(*request, pins(), [this, request = *request, number, countsForHabits](const QUuid& id, OutputDone done) {
+    startOutput(request, pins, [this, request, number, countsForHabits](const QUuid& id, OutputDone done) {
         request.encode(*services_.runner, this,
                        [this, request, number, countsForHabits, id, done](OutputResult<EncodedOutput> result) {
                            if (auto* failure = std::get_if<OutputFailure>(&result)) {
@@ -124,6 +149,8 @@ void EditorModel::exportImage() {
     dismissPopovers();
 
     QPointer<EditorModel> model(this);
+    // What the sheet shows is what it acts on, whatever lands on the stage before the user chooses.
+    const SheetShot shot{source_, settings_, pins()};
     ExportSheetSetup setup;
     setup.fileName = exportFileName(sourceName_, services_.clock->wallNow()) + "." + extensionOf(format_);
     setup.preset = preset_;
@@ -133,8 +160,9 @@ void EditorModel::exportImage() {
     setup.saveFolder = platform::dialogStartFolder(lastExportFolder_);
     const auto shotSize = outputPixelSize(ExportPreset());
     setup.shotAspect = shotSize ? shotSize->width / std::max(1.0, shotSize->height) : 16.0 / 10.0;
-    setup.sizeFor = [model](const ExportPreset& preset) -> std::optional<Size> {
-        return model ? model->outputPixelSize(preset) : std::nullopt;
+    setup.sizeFor = [model, shot](const ExportPreset& preset) -> std::optional<Size> {
+        if (!model || !shot.source) return std::nullopt;
+        return outputPixelSizeOf(*shot.source, shot.settings, preset);
     };
     // The sheet's shot and look stay as they were when it opened, so a render depends on the
     // size alone: a change of format only encodes the last render again.
@@ -143,7 +171,7 @@ void EditorModel::exportImage() {
         std::optional<ExportPreset> preset;
         Image image;
     };
-    setup.makeOutput = [model, source = source_, settings = settings_, runner = services_.runner,
+    setup.makeOutput = [model, source = shot.source, settings = shot.settings, runner = services_.runner,
                         last = std::make_shared<LastRender>()](const ExportPreset& preset, ExportFormat format,
                                                                std::function<void(std::optional<ExportPreview>)> done) {
         if (!source || !model) {
@@ -180,30 +208,35 @@ void EditorModel::exportImage() {
             },
             std::move(done));
     };
-    setup.onCopy = [model](const ExportPreset& preset) {
-        if (model) model->copy(preset, true);
+    setup.onCopy = [model, shot](const ExportPreset& preset) {
+        if (!model || !shot.source) return;
+        model->startCopy(OutputRequest{*shot.source, shot.settings, preset, ExportFormat::png}, shot.pins, true);
     };
     setup.onChooseFolder = [model](const std::filesystem::path& folder) {
         if (model) model->rememberQuickSaveFolder(folder);
     };
-    sheet->present(std::move(setup), [model](ExportSheetEnd end) {
-        if (model) model->saveFromSheet(end);
+    // The sheet, its save dialog and their questions hold the stage until the sheet's
+    // completion has run and gone.
+    auto held = std::make_shared<StageHold::Guard>(holdStage());
+    sheet->present(std::move(setup), [model, shot, held](ExportSheetEnd end) {
+        if (model) model->saveFromSheet(end, shot);
+        held->release();
     });
 }
 
-void EditorModel::saveFromSheet(const ExportSheetEnd& end) {
+void EditorModel::saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot) {
     // Every end of the sheet keeps its choices, so quick save follows the last one made.
     setPreset(end.preset.value_or(ExportPreset()));
     setFormat(end.format);
     if (!end.file) return;
     if (end.file->parent_path().is_absolute()) lastExportFolder_ = end.file->parent_path();
-    startExport(*end.file);
+    startExport(*end.file, shot);
 }
 
-void EditorModel::startExport(const std::filesystem::path& file) {
-    const auto request = outputRequest(preset_, format_);
-    if (!request) return;
-    startOutput(*request, pins(), [this, request = *request, file](const QUuid& id, OutputDone done) {
+void EditorModel::startExport(const std::filesystem::path& file, const SheetShot& shot) {
+    if (!shot.source) return;
+    const OutputRequest request{*shot.source, shot.settings, preset_, format_};
+    startOutput(request, shot.pins, [this, request, file](const QUuid& id, OutputDone done) {
         request.write(*services_.runner, this, file, [this, request, file, id, done](std::optional<OutputFailure> failure) {
             if (failure) {
                 done(failure);
@@ -242,23 +275,7 @@ void EditorModel::rememberQuickSaveFolder(const std::filesystem::path& folder) {
 
 std::optional<Size> EditorModel::outputPixelSize(const ExportPreset& preset) const {
     if (!source_) return std::nullopt;
-    if (const auto fixed = preset.fixedSize()) return fixed;
-    try {
-        if (preset.asPlatform()) {
-            // README: the canvas 1280 pixels wide, as tall as the composition makes it.
-            return RenderLayout::fittedSize(*source_, settings_, readmeOutputWidth);
-        }
-        const auto* ratio = preset.asRatio();
-        const double scale = std::isfinite(ratio->scale) && ratio->scale > 0 ? ratio->scale : 1;
-        const RenderLayout layout(*source_, settings_, scale, aspect(ratio->ratio));
-        const Size canvas = layout.canvasSize;
-        if (canvas.width > RenderLayout::canvasLimit || canvas.height > RenderLayout::canvasLimit) {
-            return std::nullopt;
-        }
-        return Size{std::round(canvas.width), std::round(canvas.height)};
-    } catch (const RenderError&) {
-        return std::nullopt;
-    }
+    return outputPixelSizeOf(*source_, settings_, preset);
 }
 
 std::optional<std::vector<std::uint8_t>> EditorModel::renderFeedbackShot(const Image& source,

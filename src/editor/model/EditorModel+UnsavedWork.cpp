@@ -28,6 +28,8 @@ bool EditorModel::confirmDiscard(const std::string& reason) {
     platform::AlertAnswer answer;
     {
         const QScopedValueRollback<bool> asking(askingToDiscard_, true);
+        // The stage the question is about stays while it is up.
+        const StageHold::Guard held = holdStage();
         // Over the editor when it is on screen, yet the whole application waits for the answer.
         QWidget* over = services_.questionWindow ? services_.questionWindow() : nullptr;
         answer = services_.alerts->run(alert, over, platform::Alerts::Blocking::application);
@@ -73,9 +75,9 @@ void EditorModel::showUndoToast(const std::string& text, StageSnapshot snapshot)
 }
 
 void EditorModel::loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
-                                const std::string& text) {
+                                const std::string& text, bool cameOverWorkAtRisk) {
     std::optional<StageSnapshot> kept;
-    if (isWorkAtRisk()) kept = makeStageSnapshot();
+    if (cameOverWorkAtRisk || isWorkAtRisk()) kept = makeStageSnapshot();
     loadShot(shot.original, shot.balanced, false);
     setSourceName(name);
     if (kept) showUndoToast(text, std::move(*kept));

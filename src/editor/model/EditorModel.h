@@ -28,6 +28,7 @@ class QColor;
 #include "editor/model/EditorTool.h"
 #include "editor/model/ArrivalOutcome.h"
 #include "editor/model/ExportSheetPresenter.h"
+#include "editor/model/StageHold.h"
 #include "intake/PreparedShot.h"
 #include "intake/ScreenshotImage.h"
 #include "export/OutputFailure.h"
@@ -476,8 +477,10 @@ public:
     // asks nothing more, since that question decides.
     bool isAskingToDiscard() const { return askingToDiscard_; }
     bool isWorkAtRisk() const;
+    // Keeps the replaced stage for "Undo" when its work is at risk, or was when the shot came
+    // (`cameOverWorkAtRisk`): an export started since covers the work but is no way back to it.
     void loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
-                       const std::string& text);
+                       const std::string& text, bool cameOverWorkAtRisk = false);
     void clearShot();
     void restoreEarlierShot(const StageSnapshot& snapshot);
     std::optional<StageSnapshot> makeStageSnapshot() const;
@@ -505,6 +508,16 @@ public:
     void revealInFinder(const std::filesystem::path& file);
     // The pins an output in progress will make the baseline.
     const std::map<QUuid, EditorPins>& outputPins() const { return books_.outputPins(); }
+
+    // Holding the stage (EditorModel+StageHold.cpp, kept by StageHold): while the export sheet
+    // or the unsaved-work question is up, what would replace the stage waits until they close.
+    [[nodiscard]] StageHold::Guard holdStage();
+    bool isStageHeld() const { return stageHold_.isHeld(); }
+    // How many landings wait for the stage.
+    std::size_t landingsWaiting() const { return stageHold_.waiting(); }
+    // Runs `landing` now when the stage is free and nothing waits, else once it is, after
+    // what came before it.
+    void whenStageFree(std::function<void()> landing);
 
     // Quick save (EditorModel+QuickSave.cpp).
     std::filesystem::path quickSaveFolder() const;
@@ -647,8 +660,19 @@ private:
     // ---- Intake, outputs and unsaved work ----
     void finishCopy(const EncodedOutput& output, const OutputRequest& request, const EditorPins& pins,
                     bool countsForHabits, platform::Pasteboard& pasteboard);
-    void saveFromSheet(const ExportSheetEnd& end);
-    void startExport(const std::filesystem::path& file);
+    // The shot, look and pins the export sheet shows, captured when it opens: what its Save…
+    // writes and its Copy copies, whatever is on the stage by then.
+    struct SheetShot {
+        std::optional<platform::Image> source;
+        BeautifySettings settings;
+        EditorPins pins;
+    };
+    void startCopy(const OutputRequest& request, const EditorPins& pins, bool countsForHabits);
+    void saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot);
+    void startExport(const std::filesystem::path& file, const SheetShot& shot);
+    // Hands an arrival's outcome to `land` once the stage is free, judged again by the arrival
+    // numbers then.
+    void landArrival(std::int64_t number, ArrivalOutcome outcome, std::function<void(ArrivalOutcome)> land);
     // Moves the baselines to a finished output of the shot still on stage, with the toast.
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
     void showRevealToast(const std::string& text, const std::filesystem::path& file);
@@ -658,6 +682,10 @@ private:
     std::optional<std::filesystem::path> lastExportFolder_;
     // Arrivals, copies and outputs in progress, with the pins each output will make the baseline.
     BackgroundBooks books_;
+    // What waits for the stage, released one landing a turn of the main loop.
+    StageHold stageHold_{[runner = services_.runner](std::function<void()> call) {
+        runner->onMain(nullptr, std::move(call));
+    }};
 
     // ---- Tips, saved looks and habits ----
     // Calls on the scheduler hold this weakly: a model that has gone ends them.

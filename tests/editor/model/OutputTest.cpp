@@ -1,7 +1,9 @@
+#include <QCoreApplication>
 #include <QGuiApplication>
 
 #include "editor/model/OutputServicesTestSupport.h"
 #include "export/ExportFileName.h"
+#include "platform/codecs/ImageIO.h"
 #include "platform/desktop/DesktopTestSupport.h"
 #include "platform/desktop/FileError.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
@@ -166,6 +168,40 @@ TEST_F(OutputTest, TheSheetsCopyButtonCopiesAsPNGAtItsSize) {
     const auto image = clipboardImage();
     EXPECT_EQ(image.width(), 300);
     EXPECT_EQ(image.height(), 200);
+}
+
+// The 3D switch of the settings window stays within reach while the sheet is up.
+TEST_F(OutputTest, TheSheetWritesAndCopiesTheLookItShowsThoughTheStageChangesUnderIt) {
+    const auto shot = editedShot(640, 400);
+    const auto shown = model->settings();
+    const auto shownPins = model->pins();
+    model->exportImage();
+    ASSERT_EQ(exportSheet.shown.size(), 1u);
+    const auto& sheet = exportSheet.shown[0];
+    standardDefaults->set("looksIn3D", false);
+    QCoreApplication::processEvents();   // where its change notification comes from
+    ASSERT_NE(model->settings(), shown) << "the stage did not change under the sheet";
+
+    const auto copySize = ExportPreset::ratio(ExportRatio::square, 1);
+    sheet.onCopy(copySize);
+    exportSheet.end({ExportPreset(), ExportFormat::png, path("out.png")});
+    ASSERT_EQ(model->background().outputs.size(), 2u);
+    for (const auto& [id, request] : model->background().outputs) {
+        EXPECT_TRUE(request.source.isSameObject(shot));
+        EXPECT_EQ(request.settings, shown);
+        EXPECT_EQ(model->outputPins().at(id), shownPins);
+    }
+    runner.runAll();
+
+    const auto written = platform::ImageIO::decode(path("out.png"));
+    const auto sizeLine = sheet.sizeFor(ExportPreset());
+    ASSERT_TRUE(sizeLine);
+    EXPECT_EQ(written.width(), int(sizeLine->width));
+    EXPECT_EQ(written.height(), int(sizeLine->height));
+    EXPECT_EQ(clipboardImage().width(), int(sheet.sizeFor(copySize)->width));
+    // What was output is the baseline; the switch made since stays unsaved.
+    EXPECT_EQ(model->savedSettings(), shown);
+    EXPECT_TRUE(model->hasUnsavedWork());
 }
 
 TEST_F(OutputTest, TheSheetsPreviewsFollowEverySizeAndFormatChange) {

@@ -1,0 +1,110 @@
+#!/bin/sh
+# Runs the built application on an X display (started by with-x-server.sh around this script) with a
+# window manager: a shot opened and edited, the export sheet up over it, and a new screenshot
+# written into the watched folder meanwhile. Nothing replaces the stage under the sheet:
+# Save… writes the edited shot at the size the sheet's size line gives, and only once the
+# sheet and its save dialog have closed does the new screenshot land, its Undo offer on
+# screen over the editor; Undo brings the edited shot back.
+#   sheet-holds-stage-under-x.sh PELMORA PROBE WORK_FOLDER
+set -u
+pelmora=$1
+probe=$2
+work=$3
+
+tools=$(cd "$(dirname "$0")/../../tools" && pwd)
+. "$(dirname "$0")/common.sh"
+prepare_run
+start_window_manager
+export PELMORA_WIDGET_REPORT="$work/report.txt"
+out="$work/out"
+mkdir -p "$out"
+replaced="New screenshot replaced the one you were editing"
+
+"$probe" fixture "$work/shot.png" || fail "could not write the test shot"
+# The newcomer: smaller, its colours inverted, so it holds none of the shot's red.
+"$probe" shot "$work/shot.png" "$work/newcomer.png" 579 405 inverted || fail "could not write the new screenshot"
+"$pelmora" "$work/shot.png" >"$work/pelmora.log" 2>&1 &
+pid=$!
+eventually find_editor || fail "the editor never showed the shot"
+
+focus_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
+seen() { cp "$work/report.txt" "$work/seen.txt" 2>/dev/null; }
+# How many toasts saying $1 have come up so far: the report lists every one since the start.
+toasts_shown() {
+    seen || { echo 0; return; }
+    awk -v text="pelmora::ToastView|$1" '$1 == "shown" && index($0, text)' "$work/seen.txt" | wc -l
+}
+more_toasts_than() { [ "$(toasts_shown "$2")" -gt "$1" ]; }
+# The stage at rest: two pictures a little apart agree; $1 keeps the picture.
+at_rest() {
+    "$probe" grab "$editor" "$1" || return 1
+    sleep 2
+    "$probe" grab "$editor" "$work/still.png" || return 1
+    ! "$probe" stage-differs "$1" "$work/still.png"
+}
+
+# Unsaved work: Space chooses the next look.
+timeout "$patience" xdotool windowactivate --sync "$editor" 2>/dev/null
+eventually at_rest "$work/opened.png" || fail "the stage never came to rest"
+earlier=$(toasts_shown "")
+xdotool key --clearmodifiers space
+eventually more_toasts_than "$earlier" "" || fail "Space did not choose the next look (see $work/seen.txt)"
+edited_at_rest() { at_rest "$work/edited.png" && "$probe" stage-differs "$work/opened.png" "$work/edited.png"; }
+eventually edited_at_rest || fail "the next look never showed on the stage (see $work/edited.png)"
+
+# The sheet, and its size line ("W × H px") as the report gives it.
+xdotool key --clearmodifiers ctrl+e
+eventually focus_is Export || fail "Ctrl+E showed no export sheet"
+size_line() {
+    seen || return 1
+    sed -n 's/^widget .* pelmora::SheetText|\([0-9]*\) × \([0-9]*\) px$/\1x\2/p' "$work/seen.txt" | head -n 1
+}
+has_size_line() { [ -n "$(size_line)" ]; }
+eventually has_size_line || fail "the sheet shows no size line (see $work/seen.txt)"
+sheet_size=$(size_line)
+
+# A screenshot tool writes its file into the watched folder (the Desktop: no pictures folder
+# is set up here); it waits for the stage while the sheet is up.
+cp "$work/newcomer.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
+waits() { seen && grep -qx 'waiting 1' "$work/seen.txt"; }
+eventually waits || fail "the new screenshot did not wait for the sheet (see $work/seen.txt)"
+[ "$(toasts_shown "$replaced")" -eq 0 ] || fail "the new screenshot replaced the stage under the sheet"
+focus_is Export || fail "the sheet lost the keyboard to the new screenshot"
+
+# The offer of the way back to the edits that comes up once the sheet has closed, over the
+# editor: where it is on screen.
+offer() {
+    seen || return 1
+    awk -v text="pelmora::ToastView|$replaced" '($1 == "widget" || $1 == "bar") && index($0, text) { print $2, $3, $4, $5 }' \
+        "$work/seen.txt" | head -n 1
+}
+offered() { [ -n "$(offer)" ] && ! grep -q '^window .*|Export$' "$work/seen.txt"; }
+
+# Save… (Return), then the file's name in the save dialog.
+xdotool key --clearmodifiers Return
+eventually focus_is "Save As" || fail "Save… showed no save dialog"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$out/edited.png"
+xdotool key --clearmodifiers Return
+
+# The offer lasts six seconds: between seeing it and pressing its Undo, the button at its
+# right end, only the picture of the stage is taken; it is looked at afterwards.
+eventually offered || fail "no Undo offer came up over the editor after the sheet (see $work/seen.txt)"
+"$probe" grab "$editor" "$work/offered.png" || fail "could not grab the editor"
+set -- $(offer)
+xdotool mousemove $(($1 + $3 - 35)) $(($2 + ($4 - 2) / 2)) click 1
+"$probe" shows-shot "$work/offered.png" && fail "the new screenshot was not on the stage with its offer (see $work/offered.png)"
+[ "$(toasts_shown "$replaced")" -eq 1 ] || fail "the Undo offer came up $(toasts_shown "$replaced") times"
+undone() { at_rest "$work/undone.png" && ! "$probe" stage-differs "$work/edited.png" "$work/undone.png"; }
+eventually undone || fail "Undo did not bring the edited shot back (see $work/undone.png)"
+
+# The file Save… wrote: the edited shot, at the sheet's size line.
+written() { [ -s "$out/edited.png" ] && "$probe" size "$out/edited.png" >/dev/null 2>&1; }
+eventually written || fail "Save… wrote no edited.png"
+file_size=$("$probe" size "$out/edited.png")
+echo "end-to-end sheet holds the stage: the written file is $file_size px, the sheet's size line said $sheet_size px"
+[ "$file_size" = "$sheet_size" ] || fail "the written file is $file_size px, the sheet's size line said $sheet_size px"
+"$probe" shows-shot "$out/edited.png" || fail "the written file does not show the edited shot"
+
+terminate
+echo "end-to-end sheet holds the stage: Save… wrote the edited shot at the sheet's size; the new screenshot landed after, and Undo brought the edits back"
