@@ -20,16 +20,8 @@ export PELMORA_WIDGET_REPORT="$work/report.txt"
 cp "$work/shot.png" "$work/other.png"
 head -c 300 "$work/shot.png" >"$work/damaged.png"
 
-# How many toasts saying $1 have come up so far: the report lists every one since the start.
-toasts_shown() {
-    cp "$work/report.txt" "$work/seen.txt" 2>/dev/null || { echo 0; return; }
-    awk -v text="pelmora::ToastView|$1" '$1 == "shown" && index($0, text)' "$work/seen.txt" | wc -l
-}
 all_toasts_shown() { toasts_shown ""; }
-more_toasts_than() { [ "$(toasts_shown "$2")" -gt "$1" ]; }
-reports() {
-    cp "$work/report.txt" "$work/seen.txt" 2>/dev/null && [ "$(count "$1" "$2")" -gt 0 ]
-}
+reports() { report_seen && [ "$(count "$1" "$2")" -gt 0 ]; }
 
 # The X window id $1 as the window manager's lists write it.
 hex() { printf '0x%x' "$1"; }

@@ -121,6 +121,18 @@ fresh_report() {
     cp "$work/report.txt" "$work/seen.txt"
 }
 
+# The report as it stands now, copied to $work/seen.txt; fails while there is none yet.
+report_seen() { cp "$work/report.txt" "$work/seen.txt" 2>/dev/null; }
+
+# How many toasts whose text holds $1 have come up by now ("" counts every toast): the report
+# lists every one since the start, so none is missed however briefly it stayed.
+toasts_shown() {
+    report_seen || { echo 0; return; }
+    awk -v text="pelmora::ToastView|$1" '$1 == "shown" && index($0, text)' "$work/seen.txt" | wc -l
+}
+# Whether more than $1 toasts whose text holds $2 have come up.
+more_toasts_than() { [ "$(toasts_shown "$2")" -gt "$1" ]; }
+
 # Every line of $work/seen.txt of kind $1 (and with a class starting with $2, if given, as
 # count takes it) lies inside the rectangle X Y W H ($3..$6) and answers clicks; prints the
 # lines that do not.

@@ -82,12 +82,6 @@ refused "a launch with a name holding control characters" "pelmora: '$work/gone'
 [ "$(grep -c '^pelmora:' "$work/refused.log")" -eq 1 ] && ! grep -q "$(printf '\033')" "$work/refused.log" ||
     fail "a name holding control characters made more than one line or reached the terminal (see $work/refused.log)"
 
-# How many toasts saying $1 have come up in a visible window so far: the report lists every
-# one since the start, so none is missed however briefly it stayed.
-toasts_shown() {
-    cp "$work/report.txt" "$work/seen.txt" 2>/dev/null || { echo 0; return; }
-    awk -v text="pelmora::ToastView|$1" '$1 == "shown" && index($0, text)' "$work/seen.txt" | wc -l
-}
 # Polls for up to the patience until more than $1 toasts saying $2 have come up, with the
 # editor window on screen.
 toast_came_up() { eventually toast_is_up "$@"; }

@@ -28,13 +28,6 @@ pid=$!
 eventually find_editor || fail "the editor never showed the shot"
 
 focus_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
-seen() { cp "$work/report.txt" "$work/seen.txt" 2>/dev/null; }
-# How many toasts saying $1 have come up so far: the report lists every one since the start.
-toasts_shown() {
-    seen || { echo 0; return; }
-    awk -v text="pelmora::ToastView|$1" '$1 == "shown" && index($0, text)' "$work/seen.txt" | wc -l
-}
-more_toasts_than() { [ "$(toasts_shown "$2")" -gt "$1" ]; }
 # The stage at rest: two pictures a little apart agree; $1 keeps the picture.
 at_rest() {
     "$probe" grab "$editor" "$1" || return 1
@@ -56,7 +49,7 @@ eventually edited_at_rest || fail "the next look never showed on the stage (see 
 xdotool key --clearmodifiers ctrl+e
 eventually focus_is Export || fail "Ctrl+E showed no export sheet"
 size_line() {
-    seen || return 1
+    report_seen || return 1
     sed -n 's/^widget .* pelmora::SheetText|\([0-9]*\) × \([0-9]*\) px$/\1x\2/p' "$work/seen.txt" | head -n 1
 }
 has_size_line() { [ -n "$(size_line)" ]; }
@@ -66,7 +59,7 @@ sheet_size=$(size_line)
 # A screenshot tool writes its file into the watched folder (the Desktop: no pictures folder
 # is set up here); it waits for the stage while the sheet is up.
 cp "$work/newcomer.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-waits() { seen && grep -qx 'waiting 1' "$work/seen.txt"; }
+waits() { report_seen && grep -qx 'waiting 1' "$work/seen.txt"; }
 eventually waits || fail "the new screenshot did not wait for the sheet (see $work/seen.txt)"
 [ "$(toasts_shown "$replaced")" -eq 0 ] || fail "the new screenshot replaced the stage under the sheet"
 focus_is Export || fail "the sheet lost the keyboard to the new screenshot"
@@ -74,7 +67,7 @@ focus_is Export || fail "the sheet lost the keyboard to the new screenshot"
 # The offer of the way back to the edits that comes up once the sheet has closed, over the
 # editor: where it is on screen.
 offer() {
-    seen || return 1
+    report_seen || return 1
     awk -v text="pelmora::ToastView|$replaced" '($1 == "widget" || $1 == "bar") && index($0, text) { print $2, $3, $4, $5 }' \
         "$work/seen.txt" | head -n 1
 }
