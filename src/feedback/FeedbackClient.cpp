@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <QJsonDocument>
@@ -110,11 +111,9 @@ public:
 
     // Reported from the event loop, like every other outcome, so callers see one order.
     void failLater(const QString& description) {
+        FeedbackClient::Outcome failure = FeedbackClient::ClientError(FeedbackClient::NetworkError{description});
         QMetaObject::invokeMethod(
-            this,
-            [this, description] {
-                report(FeedbackClient::ClientError(FeedbackClient::NetworkError{description}));
-            },
+            this, [this, failure = std::move(failure)]() mutable { report(std::move(failure)); },
             Qt::QueuedConnection);
     }
 
@@ -217,14 +216,14 @@ private:
         deadline_.cancel();
         receivedCount_.cancel();
         keepBody();
-        const auto result = outcome();
+        auto result = outcome();
         reply_->deleteLater();
         reply_ = nullptr;
-        report(result);
+        report(std::move(result));
     }
 
-    void report(const FeedbackClient::Outcome& result) {
-        if (!hasContext_ || context_) done_(result);
+    void report(FeedbackClient::Outcome result) {
+        if (!hasContext_ || context_) done_(std::move(result));
         deleteLater();
     }
 
