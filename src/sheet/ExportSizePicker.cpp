@@ -11,14 +11,17 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "kit/FocusRing.h"
 #include "kit/PillButton.h"
 #include "kit/PillGroup.h"
 #include "kit/SymbolLabel.h"
+#include "kit/ViewMetrics.h"
 #include "sheet/ExportSizeTexts.h"
 #include "sheet/SheetText.h"
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/ViewPalette.h"
 #include "platform/ui/ViewFonts.h"
 
 namespace pelmora {
@@ -36,6 +39,8 @@ constexpr double chevronOpacity = 0.7;
 constexpr double captionSize = 11;
 constexpr double fieldTextSize = 12;
 constexpr double detailSeconds = 0.15;   // the detail row's changes
+constexpr int rowGap = 8;
+constexpr double fieldRadius = 3;        // the corners of the toolkit's text field frame
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -54,8 +59,22 @@ SymbolLabel platformLabel(const ExportSizeKind& kind) {
     return label;
 }
 
+// A size field that wears the focus ring inside its frame's edge while it has the focus.
+class SizeField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLineEdit::paintEvent(event);
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        paintFocusRing(painter, QRectF(rect()), fieldRadius, platform::ViewPalette::from(palette()));
+    }
+};
+
 QLineEdit* sizeField(const QString& label, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+    auto* field = new SizeField(parent);
     field->setPlaceholderText(label);
     field->setAccessibleName(label);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -108,15 +127,19 @@ SymbolLabel ExportSizePicker::ratioLabel(ExportRatio ratio, double shotAspect) {
 
 ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, QWidget* parent)
     : QWidget(parent), choice_(choice), shotAspect_(shotAspect) {
+    // The ratio pills keep room around their track for the focus ring: the rows below stand
+    // as far from the track as without it, and the detail row in line with it.
+    const int ringRoom = int(metrics::focusRing::outset);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(0, 0, 0, ringRoom);
+    column->setSpacing(rowGap - ringRoom);
 
     std::vector<SymbolLabel> labels;
     for (const ExportRatio ratio : allExportRatios) labels.push_back(ratioLabel(ratio, shotAspect_));
     ratioPills_ = new PillGroup(std::move(labels), [this](int option) {
         return choice_.kind() == ExportSizeKind::ratio(allExportRatios[std::size_t(option)]);
     }, this);
+    ratioPills_->setReachableByTab(true);
     connect(ratioPills_, &PillGroup::picked, this, [this](int option) {
         choice_.setKind(ExportSizeKind::ratio(allExportRatios[std::size_t(option)]));
     });
@@ -150,7 +173,7 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
     // The help line and the custom fields share one place, so while one fades out and the
     // other in, neither pushes the other aside.
     auto* detailLayout = new QGridLayout(detail);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setContentsMargins(ringRoom, 0, 0, 0);
     detailLayout->setSpacing(0);
     helpLine_ = new SheetText({}, ViewFonts::system(captionSize), SheetTone::secondary, detail);
     helpLine_->setChange(platform::TextChange::Kind::crossFade, platform::Timing::easeOut(detailSeconds));
