@@ -132,7 +132,7 @@ SettingsView::SettingsView(GeneralSettingsView::Services general, AboutSettingsV
     column->addWidget(scroll);
 
     about_->hide();
-    tabs_[0]->setChecked(true);
+    markChosen(Tab::general);
     // The window opens with no control focused, so none wears the ring before the keyboard
     // is used; the first Tab reaches the chosen tab.
     setFocus();
@@ -154,8 +154,15 @@ void SettingsView::present() {
     platform::bringForward(*this);
 }
 
-void SettingsView::choose(Tab tab) {
+void SettingsView::markChosen(Tab tab) {
     tabs_[size_t(tab)]->setChecked(true);
+    // The tabs are one stop for Tab, as a group of choices: the chosen one. The arrow keys
+    // move between them.
+    for (size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setFocusPolicy(i == size_t(tab) ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void SettingsView::choose(Tab tab) {
+    markChosen(tab);
     if (tab == current_) return;
     current_ = tab;
     // Hide first, so the pane that leaves is off screen before the other one arrives.
