@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/ChoiceKeys.h"
 #include "kit/FocusRing.h"
 #include "kit/SoftShadow.h"
 #include "kit/ViewMetrics.h"
@@ -162,28 +163,18 @@ void PillGroup::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void PillGroup::keyPressEvent(QKeyEvent* event) {
-    // Keys held with Ctrl or Alt are the window's and the desktop's; Return is the dialog's.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        QWidget::keyPressEvent(event);
+    const int step = choiceStep(*event);
+    if (step == 0) {
+        // The arrows already chose: Space has nothing to press. Return is the dialog's.
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) event->accept();
+        else QWidget::keyPressEvent(event);
         return;
-    }
-    int step = 0;
-    switch (event->key()) {
-        case Qt::Key_Right:
-        case Qt::Key_Down: step = 1; break;
-        case Qt::Key_Left:
-        case Qt::Key_Up: step = -1; break;
-        case Qt::Key_Space:
-            // The arrows already chose: nothing to press.
-            event->accept();
-            return;
-        default: QWidget::keyPressEvent(event); return;
     }
     // Taken even at either end, so nothing around scrolls or moves the focus instead.
     event->accept();
     const int current = chosenOption();
-    const int next = current < 0 ? (step > 0 ? 0 : count() - 1) : current + step;
-    if (next < 0 || next >= count() || next == current) return;
+    const int next = steppedChoice(current, step, count());
+    if (next < 0 || next == current) return;
     emit picked(next);
     refresh();
 }
