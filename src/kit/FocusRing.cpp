@@ -46,6 +46,12 @@ void paintFocusRingAround(QPainter& painter, const QRectF& shape, double radius,
     paintFocusRing(painter, shape.adjusted(-m::outset, -m::outset, m::outset, m::outset), radius + m::outset, colors);
 }
 
+void paintToolkitFocusRing(QWidget& control) {
+    if (!control.hasFocus()) return;
+    QPainter painter(&control);
+    paintFocusRing(painter, QRectF(control.rect()), m::toolkitFrameRadius, ViewPalette::from(control.palette()));
+}
+
 QMargins focusRingRoom(const QWidget& control) {
     const QVariant room = control.property(roomProperty);
     return room.isValid() ? room.value<QMargins>() : QMargins();

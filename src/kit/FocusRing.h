@@ -2,6 +2,7 @@
 
 #include <QMargins>
 
+class QPaintEvent;
 class QPainter;
 class QRectF;
 class QWidget;
@@ -28,6 +29,23 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const
 // to carry it inside (a switch, a link's text, a pill group's track). It takes up to
 // `metrics::focusRing::outset` on each side, which the control keeps free for it.
 void paintFocusRingAround(QPainter& painter, const QRectF& shape, double radius, const platform::ViewPalette& colors);
+
+// Draws the ring inside the edge of one of the toolkit's own framed controls (a text field, a
+// combo box) over what the toolkit drew, while it has the focus.
+void paintToolkitFocusRing(QWidget& control);
+
+// A toolkit control that wears the focus ring inside its frame's edge while it has the focus.
+template <class Control>
+class WithFocusRing : public Control {
+public:
+    using Control::Control;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        Control::paintEvent(event);
+        paintToolkitFocusRing(*this);
+    }
+};
 
 // The room a control keeps free on each side of its shape for a ring drawn around it; none
 // unless the control keeps some. Layouts that line controls up by what they show take it off

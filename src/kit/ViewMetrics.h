@@ -69,6 +69,7 @@ inline constexpr double outset = 3;
 // corners are those of a box of this radius around the text.
 inline constexpr double textPadding = 1;
 inline constexpr double textRadius = 2;
+inline constexpr double toolkitFrameRadius = 3;  // the corners of the toolkit's field and combo box frames
 }  // namespace focusRing
 
 namespace drop {

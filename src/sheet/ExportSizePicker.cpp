@@ -21,7 +21,6 @@
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
-#include "platform/ui/ViewPalette.h"
 #include "platform/ui/ViewFonts.h"
 
 namespace pelmora {
@@ -40,7 +39,6 @@ constexpr double captionSize = 11;
 constexpr double fieldTextSize = 12;
 constexpr double detailSeconds = 0.15;   // the detail row's changes
 constexpr int rowGap = 8;
-constexpr double fieldRadius = 3;        // the corners of the toolkit's text field frame
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -59,22 +57,9 @@ SymbolLabel platformLabel(const ExportSizeKind& kind) {
     return label;
 }
 
-// A size field that wears the focus ring inside its frame's edge while it has the focus.
-class SizeField : public QLineEdit {
-public:
-    using QLineEdit::QLineEdit;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QLineEdit::paintEvent(event);
-        if (!hasFocus()) return;
-        QPainter painter(this);
-        paintFocusRing(painter, QRectF(rect()), fieldRadius, platform::ViewPalette::from(palette()));
-    }
-};
-
 QLineEdit* sizeField(const QString& label, QWidget* parent) {
-    auto* field = new SizeField(parent);
+    // Drawn by the toolkit, with the focus ring over it.
+    auto* field = new WithFocusRing<QLineEdit>(parent);
     field->setPlaceholderText(label);
     field->setAccessibleName(label);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

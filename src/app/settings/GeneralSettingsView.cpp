@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QIcon>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "app/LaunchAtLogin.h"
@@ -41,22 +40,6 @@ constexpr int detailIndent = 22 + 10;
 const platform::Spring paneSpring{0.25, 0.85};
 const platform::Spring afterScreenshotSpring{0.2, 0.85};
 constexpr int pickerSymbolSize = 13;
-constexpr double pickerRadius = 3;   // the corners of the toolkit's combo box frame
-
-// The after-screenshot picker, wearing the focus ring inside its frame's edge while it has the
-// focus, as the other controls of the pane do.
-class ChoicePicker : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QComboBox::paintEvent(event);
-        if (!hasFocus()) return;
-        QPainter painter(this);
-        paintFocusRing(painter, QRectF(rect()), pickerRadius, platform::ViewPalette::from(palette()));
-    }
-};
 
 }  // namespace
 
@@ -139,7 +122,7 @@ void GeneralSettingsView::build() {
     auto* pickerRow = new QHBoxLayout(pickerLine);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->addWidget(new SettingRow("arrow.turn.down.right", NamedColor::blue, "After a screenshot"), 1);
-    picker_ = new ChoicePicker(pickerLine);
+    picker_ = new WithFocusRing<QComboBox>(pickerLine);
     picker_->setFont(settingsFont());
     picker_->setIconSize(QSize(pickerSymbolSize + 3, pickerSymbolSize + 3));
     for (AfterScreenshot choice : allAfterScreenshotCases) picker_->addItem(optionTitle(choice));
