@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QImage>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,19 +18,12 @@
 #include "sheet/ExportSizePicker.h"
 #include "sheet/SheetText.h"
 #include "platform/ui/Motion.h"
-#include "support/ViewPictures.h"
+#include "support/TabWalk.h"
 
 namespace pelmora::testing {
 namespace {
 
-using testing_support::Appearance;
-using testing_support::drawView;
-
-// One Tab stop: its name, for messages and pictures, and the control.
-struct Stop {
-    std::string name;
-    QWidget* control;
-};
+using testing_support::TabStop;
 
 // The export sheet on a fake editor, shown, active and with the focus on the sheet itself, as
 // its dialog opens it.
@@ -61,7 +53,7 @@ protected:
     ExportSizePicker& picker() { return *sheet->sizePicker(); }
 
     // Every stop the sheet can have, in reading order.
-    std::vector<Stop> allStops() {
+    std::vector<TabStop> allStops() {
         return {{"ratio", picker().ratioPills()},     {"platform", picker().platformButton()},
                 {"custom", picker().customButton()},   {"width", picker().widthField()},
                 {"height", picker().heightField()},    {"scale", sheet->scalePills()},
@@ -69,10 +61,10 @@ protected:
                 {"save-look", sheet->saveLookLink()},  {"copy", sheet->copyButton()},
                 {"cancel", sheet->cancelButton()},     {"save", sheet->saveButton()}};
     }
-    std::vector<Stop> stops(const std::vector<std::string>& names) {
-        std::vector<Stop> chosen;
+    std::vector<TabStop> stops(const std::vector<std::string>& names) {
+        std::vector<TabStop> chosen;
         for (const std::string& name : names) {
-            for (const Stop& stop : allStops()) {
+            for (const TabStop& stop : allStops()) {
                 if (stop.name == name) chosen.push_back(stop);
             }
         }
@@ -85,27 +77,11 @@ protected:
     int saves = 0;
 };
 
-std::string focusedName(const std::vector<Stop>& stops) {
-    for (const Stop& stop : stops) {
-        if (stop.control && stop.control == QApplication::focusWidget()) return stop.name;
-    }
-    const QWidget* focused = QApplication::focusWidget();
-    return focused ? std::string("a ") + focused->metaObject()->className() : "nothing";
-}
-
-// Pixels of `area` (in the sheet's coordinates) that differ clearly between two pictures of the
-// sheet drawn at `scale`.
-long changedPixels(const QImage& a, const QImage& b, const QRect& area, double scale) {
-    const QRect pixels(QPoint(int(area.left() * scale), int(area.top() * scale)), area.size() * scale);
-    return testing_support::comparePictures(a.copy(pixels), b.copy(pixels), 60).pixelsOver;
-}
-
 // From the sheet, Tab goes through every control in reading order and around again, and
 // Shift+Tab comes back the same way: each group of pills is one stop, the size fields are
 // stops only while they show, and what cannot act (the scale while the size fixes it, Copy and
-// Save… while the size is not valid) is passed over. Each stop draws its focus: the sheet's
-// picture around it, at scale 1 and 2, changes once the focus has moved on by at least half a
-// ring's worth of pixels.
+// Save… while the size is not valid) is passed over. Each stop draws its focus, at scale 1
+// and 2.
 TEST_F(ExportSheetKeyboard, TabGoesThroughEveryControlInReadingOrderWithAVisibleFocus) {
     struct Case {
         const char* name;
@@ -130,34 +106,11 @@ TEST_F(ExportSheetKeyboard, TabGoesThroughEveryControlInReadingOrderWithAVisible
         SCOPED_TRACE(c.name);
         ExportSheet& s = open(c.preset, c.savesLooks);
         if (c.customWidth) model().choice().setCustomWidth(c.customWidth);
-        const std::vector<Stop> order = stops(c.stops);
+        const std::vector<TabStop> order = stops(c.stops);
         ASSERT_EQ(order.size(), c.stops.size());
         EXPECT_EQ(QApplication::focusWidget(), &s);
-
-        const std::size_t count = order.size();
-        std::vector<QImage> pictures[2];
-        for (std::size_t step = 0; step <= count; ++step) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            ASSERT_EQ(focusedName(order), order[step % count].name) << "after " << step + 1 << " tabs";
-            for (int scale = 0; scale < 2; ++scale) pictures[scale].push_back(drawView(s, scale + 1, Appearance::light));
-            if (c.drawn && step < count) {
-                const std::string sized = c.preset.asRatio() ? "" : "custom-";
-                testing_support::writeViewPictures(s, QString::fromStdString("ExportSheet-focus-" + sized + order[step].name));
-            }
-        }
-        for (std::size_t step = count; step-- > 0;) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-            EXPECT_EQ(focusedName(order), order[step].name) << "back to step " << step;
-        }
-        for (std::size_t step = 0; step < count; ++step) {
-            const QWidget* control = order[step].control;
-            const QRect placed(control->mapTo(&s, QPoint()), control->size());
-            for (int scale = 0; scale < 2; ++scale) {
-                EXPECT_GE(changedPixels(pictures[scale][step], pictures[scale][step + 1], placed, scale + 1),
-                          (placed.width() + placed.height()) * (scale + 1))
-                    << order[step].name << " at scale " << scale + 1;
-            }
-        }
+        const std::string sized = c.preset.asRatio() ? "" : "-custom";
+        testing_support::expectTabWalk(s, order, c.drawn ? "ExportSheet-focus" + sized : "");
     }
 }
 
@@ -215,59 +168,47 @@ TEST_F(ExportSheetKeyboard, SpaceAndReturnPressTheFocusedControlAndReturnElsewhe
 // changes nothing.
 TEST_F(ExportSheetKeyboard, TheArrowKeysMoveTheChoiceOfTheFocusedPills) {
     using Kind = ExportSizeKind;
-    const Kind platform = Kind::platform(ExportPlatform::youTube);
+    // What the three groups show; a square at 1× as PNG unless said otherwise.
+    struct Choice {
+        Kind kind = Kind::ratio(ExportRatio::square);
+        bool doubled = false;
+        ExportFormat format = ExportFormat::png;
+    };
+    const auto ratio = [](ExportRatio r) { return Choice{Kind::ratio(r)}; };
     struct Case {
         const char* group;
-        Kind kind;
-        bool doubled;
-        ExportFormat format;
+        Choice from;
         Qt::Key key;
-        Kind toKind;
-        bool toDoubled;
-        ExportFormat toFormat;
+        Choice to;
     } cases[] = {
-        {"ratio", Kind::ratio(ExportRatio::automatic), false, ExportFormat::png, Qt::Key_Right,
-         Kind::ratio(ExportRatio::square), false, ExportFormat::png},
-        {"ratio", Kind::ratio(ExportRatio::square), false, ExportFormat::png, Qt::Key_Down,
-         Kind::ratio(ExportRatio::portrait), false, ExportFormat::png},
-        {"ratio", Kind::ratio(ExportRatio::square), false, ExportFormat::png, Qt::Key_Up,
-         Kind::ratio(ExportRatio::automatic), false, ExportFormat::png},
-        {"ratio", Kind::ratio(ExportRatio::automatic), false, ExportFormat::png, Qt::Key_Left,
-         Kind::ratio(ExportRatio::automatic), false, ExportFormat::png},
-        {"ratio", Kind::ratio(ExportRatio::wide), false, ExportFormat::png, Qt::Key_Right,
-         Kind::ratio(ExportRatio::wide), false, ExportFormat::png},
-        {"ratio", platform, false, ExportFormat::png, Qt::Key_Right, Kind::ratio(ExportRatio::automatic), false,
-         ExportFormat::png},
-        {"ratio", Kind::custom(), false, ExportFormat::png, Qt::Key_Left, Kind::ratio(ExportRatio::wide), false,
-         ExportFormat::png},
-        {"ratio", Kind::ratio(ExportRatio::square), false, ExportFormat::png, Qt::Key_Space,
-         Kind::ratio(ExportRatio::square), false, ExportFormat::png},
-        {"scale", Kind::ratio(ExportRatio::square), false, ExportFormat::png, Qt::Key_Right,
-         Kind::ratio(ExportRatio::square), true, ExportFormat::png},
-        {"scale", Kind::ratio(ExportRatio::square), true, ExportFormat::png, Qt::Key_Right,
-         Kind::ratio(ExportRatio::square), true, ExportFormat::png},
-        {"scale", Kind::ratio(ExportRatio::square), true, ExportFormat::png, Qt::Key_Left,
-         Kind::ratio(ExportRatio::square), false, ExportFormat::png},
-        {"format", Kind::ratio(ExportRatio::square), false, ExportFormat::png, Qt::Key_Right,
-         Kind::ratio(ExportRatio::square), false, ExportFormat::jpeg},
-        {"format", Kind::ratio(ExportRatio::square), false, ExportFormat::jpeg, Qt::Key_Up,
-         Kind::ratio(ExportRatio::square), false, ExportFormat::png},
-        {"format", Kind::ratio(ExportRatio::square), false, ExportFormat::png, Qt::Key_Space,
-         Kind::ratio(ExportRatio::square), false, ExportFormat::png},
+        {"ratio", ratio(ExportRatio::automatic), Qt::Key_Right, ratio(ExportRatio::square)},
+        {"ratio", ratio(ExportRatio::square), Qt::Key_Down, ratio(ExportRatio::portrait)},
+        {"ratio", ratio(ExportRatio::square), Qt::Key_Up, ratio(ExportRatio::automatic)},
+        {"ratio", ratio(ExportRatio::automatic), Qt::Key_Left, ratio(ExportRatio::automatic)},
+        {"ratio", ratio(ExportRatio::wide), Qt::Key_Right, ratio(ExportRatio::wide)},
+        {"ratio", Choice{Kind::platform(ExportPlatform::youTube)}, Qt::Key_Right, ratio(ExportRatio::automatic)},
+        {"ratio", Choice{Kind::custom()}, Qt::Key_Left, ratio(ExportRatio::wide)},
+        {"ratio", ratio(ExportRatio::square), Qt::Key_Space, ratio(ExportRatio::square)},
+        {"scale", {}, Qt::Key_Right, {.doubled = true}},
+        {"scale", {.doubled = true}, Qt::Key_Right, {.doubled = true}},
+        {"scale", {.doubled = true}, Qt::Key_Left, {}},
+        {"format", {}, Qt::Key_Right, {.format = ExportFormat::jpeg}},
+        {"format", {.format = ExportFormat::jpeg}, Qt::Key_Up, {}},
+        {"format", {}, Qt::Key_Space, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.group) + " " + QKeySequence(c.key).toString().toStdString() + " from case " +
+        SCOPED_TRACE(std::string(c.group) + " " + QKeySequence(c.key).toString().toStdString() + ", case " +
                      std::to_string(&c - cases));
-        open(ExportPreset::ratio(ExportRatio::automatic, 1), true, c.format);
-        model().choice().setDoubled(c.doubled);
-        model().choice().setKind(c.kind);
+        open(ExportPreset::ratio(ExportRatio::automatic, 1), true, c.from.format);
+        model().choice().setDoubled(c.from.doubled);
+        model().choice().setKind(c.from.kind);
         QWidget* group = stops({c.group}).at(0).control;
         group->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(QApplication::focusWidget(), group);
         QTest::keyClick(group, c.key);
-        EXPECT_EQ(model().choice().kind(), c.toKind);
-        EXPECT_EQ(model().choice().doubled(), c.toDoubled);
-        EXPECT_EQ(model().format(), c.toFormat);
+        EXPECT_EQ(model().choice().kind(), c.to.kind);
+        EXPECT_EQ(model().choice().doubled(), c.to.doubled);
+        EXPECT_EQ(model().format(), c.to.format);
         EXPECT_EQ(QApplication::focusWidget(), group);
         EXPECT_EQ(saves + cancels, 0);
     }

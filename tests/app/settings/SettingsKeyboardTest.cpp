@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QImage>
 #include <QKeySequence>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,25 +13,18 @@
 #include "app/settings/SettingsView.h"
 #include "editor/panels/LinkButton.h"
 #include "platform/desktop/UsageAnalytics.h"
-#include "support/ViewPictures.h"
+#include "support/TabWalk.h"
 
 namespace pelmora {
 namespace {
 
 using platform::BundleInfo;
 using platform::RecordingWorkspace;
-using testing_support::Appearance;
-using testing_support::drawView;
+using testing_support::TabStop;
 
 const BundleInfo bundle({{std::string(BundleInfo::displayNameKey), std::string("Pelmora")},
                          {std::string(BundleInfo::shortVersionKey), std::string("2.1.0")},
                          {std::string(BundleInfo::versionKey), std::string("57")}});
-
-// One Tab stop: its name, for messages and pictures, and the control.
-struct Stop {
-    std::string name;
-    QWidget* control;
-};
 
 // The settings window over the panes' test services, shown and active.
 class SettingsKeyboardTest : public testing::SettingsPaneTest {
@@ -53,9 +45,9 @@ protected:
         SettingsPaneTest::TearDown();
     }
 
-    std::vector<Stop> generalStops(bool privacy) {
+    std::vector<TabStop> generalStops(bool privacy) {
         GeneralSettingsView& g = window->general();
-        std::vector<Stop> stops{{"general-tab", window->tabButton(SettingsView::Tab::general)},
+        std::vector<TabStop> stops{{"general-tab", window->tabButton(SettingsView::Tab::general)},
                                 {"watching", g.watchingSwitch()},
                                 {"after-screenshot", g.afterScreenshotPicker()},
                                 {"centring", g.centringSwitch()},
@@ -67,7 +59,7 @@ protected:
         return stops;
     }
 
-    std::vector<Stop> aboutStops() {
+    std::vector<TabStop> aboutStops() {
         AboutSettingsView& a = window->about();
         return {{"about-tab", window->tabButton(SettingsView::Tab::about)},
                 {"website", a.websiteLink()},
@@ -76,25 +68,7 @@ protected:
                 {"support", a.supportLink()}};
     }
 
-    static void tab(Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
-    }
 };
-
-std::string focusedName(const std::vector<Stop>& stops) {
-    for (const Stop& stop : stops) {
-        if (stop.control == QApplication::focusWidget()) return stop.name;
-    }
-    const QWidget* focused = QApplication::focusWidget();
-    return focused ? std::string("a ") + focused->metaObject()->className() : "nothing";
-}
-
-// Pixels of `area` (in the window's coordinates) that differ clearly between two pictures of
-// the window drawn at `scale`.
-long changedPixels(const QImage& a, const QImage& b, const QRect& area, double scale) {
-    const QRect pixels(QPoint(int(area.left() * scale), int(area.top() * scale)), area.size() * scale);
-    return testing_support::comparePictures(a.copy(pixels), b.copy(pixels), 60).pixelsOver;
-}
 
 // The window opens with nothing focused. From there Tab goes through every control of the
 // shown pane in reading order, starting at the chosen tab (the tabs are one stop, as a group
@@ -124,36 +98,13 @@ TEST_F(SettingsKeyboardTest, TabGoesThroughEveryControlInReadingOrderWithAVisibl
         if (c.failure) watch->watcherFailed("Pelmora can't read ~/Shots.", watch->generation());
         QCoreApplication::processEvents();
         w.choose(c.tab);
-        std::vector<Stop> stops = c.tab == SettingsView::Tab::about ? aboutStops() : generalStops(c.failure);
+        std::vector<TabStop> stops = c.tab == SettingsView::Tab::about ? aboutStops() : generalStops(c.failure);
         // Not watching, the after-screenshot choice is off and there is no folder to show.
         if (!c.watching) {
-            std::erase_if(stops, [](const Stop& s) { return s.name == "after-screenshot" || s.name == "show-in-folder"; });
+            std::erase_if(stops, [](const TabStop& s) { return s.name == "after-screenshot" || s.name == "show-in-folder"; });
         }
-        EXPECT_EQ(QApplication::focusWidget(), &w) << focusedName(stops);
-
-        const std::size_t count = stops.size();
-        std::vector<QImage> pictures[2];
-        for (std::size_t step = 0; step <= count; ++step) {
-            tab();
-            ASSERT_EQ(focusedName(stops), stops[step % count].name) << "after " << step + 1 << " tabs";
-            for (int s = 0; s < 2; ++s) pictures[s].push_back(drawView(w, s + 1, Appearance::light));
-            if (c.drawn && step < count) {
-                testing_support::writeViewPictures(w, QString::fromStdString("settings-focus-" + stops[step].name));
-            }
-        }
-        for (std::size_t step = count; step-- > 0;) {
-            tab(Qt::ShiftModifier);
-            EXPECT_EQ(focusedName(stops), stops[step].name) << "back to step " << step;
-        }
-        for (std::size_t step = 0; step < count; ++step) {
-            const QWidget* control = stops[step].control;
-            const QRect placed(control->mapTo(&w, QPoint()), control->size());
-            for (int s = 0; s < 2; ++s) {
-                EXPECT_GE(changedPixels(pictures[s][step], pictures[s][step + 1], placed, s + 1),
-                          (placed.width() + placed.height()) * (s + 1))
-                    << stops[step].name << " at scale " << s + 1;
-            }
-        }
+        EXPECT_EQ(QApplication::focusWidget(), &w) << testing_support::focusedStop(stops);
+        testing_support::expectTabWalk(w, stops, c.drawn ? "settings-focus" : "");
         window.reset();
     }
 }
