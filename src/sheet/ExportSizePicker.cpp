@@ -117,7 +117,7 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
     const int ringRoom = int(metrics::focusRing::outset);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, ringRoom);
-    column->setSpacing(rowGap - ringRoom);
+    column->setSpacing(0);
 
     std::vector<SymbolLabel> labels;
     for (const ExportRatio ratio : allExportRatios) labels.push_back(ratioLabel(ratio, shotAspect_));
@@ -129,6 +129,7 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
         choice_.setKind(ExportSizeKind::ratio(allExportRatios[std::size_t(option)]));
     });
     column->addWidget(ratioPills_, 0, Qt::AlignLeft);
+    column->addSpacing(rowGap - ringRoom);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);   // the pill buttons' own shadow margins already part the pills
@@ -152,6 +153,7 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
     buttons->addWidget(customButton_);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    column->addSpacing(rowGap);
 
     auto* detail = new QWidget(this);
     detail->setFixedHeight(int(detailHeight));
