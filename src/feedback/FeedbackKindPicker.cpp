@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/ChoiceKeys.h"
 #include "kit/FocusRing.h"
 #include "feedback/FeedbackMetrics.h"
 #include "platform/ui/Motion.h"
@@ -71,41 +72,25 @@ FeedbackKindPicker::FeedbackKindPicker(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::TabFocus);
 }
 
-std::optional<Feedback::Kind> FeedbackKindPicker::stepped(std::optional<Feedback::Kind> current, int step) {
-    const auto& kinds = Feedback::allKinds;
-    const auto last = std::ptrdiff_t(kinds.size()) - 1;
-    std::ptrdiff_t index = step > 0 ? 0 : last;
-    if (current) index = std::find(kinds.begin(), kinds.end(), *current) - kinds.begin() + step;
-    if (index < 0 || index > last) return std::nullopt;
-    return kinds[std::size_t(index)];
-}
-
 void FeedbackKindPicker::keyPressEvent(QKeyEvent* event) {
-    // Keys held with Ctrl or Alt are the window's and the desktop's.
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        QWidget::keyPressEvent(event);
+    const int step = choiceStep(*event);
+    if (step == 0) {
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const int key = event->key();
+        // The arrows already chose: nothing to press, and nothing passed on to the form.
+        if (plain && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) event->accept();
+        else QWidget::keyPressEvent(event);
         return;
-    }
-    int step = 0;
-    switch (event->key()) {
-        case Qt::Key_Right:
-        case Qt::Key_Down: step = 1; break;
-        case Qt::Key_Left:
-        case Qt::Key_Up: step = -1; break;
-        case Qt::Key_Space:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            // The arrows already chose: nothing to press, and nothing passed on to the form.
-            event->accept();
-            return;
-        default: QWidget::keyPressEvent(event); return;
     }
     // Taken either way, so the form around does not scroll instead.
     event->accept();
-    if (const auto kind = stepped(selection_, step)) {
-        setSelection(kind);
-        emit chosen(*kind);
-    }
+    const auto& kinds = Feedback::allKinds;
+    const int current = selection_ ? int(std::find(kinds.begin(), kinds.end(), *selection_) - kinds.begin()) : -1;
+    const int next = steppedChoice(current, step, int(kinds.size()));
+    if (next < 0 || next == current) return;
+    const Feedback::Kind kind = kinds[std::size_t(next)];
+    setSelection(kind);
+    emit chosen(kind);
 }
 
 void FeedbackKindPicker::setSelection(std::optional<Feedback::Kind> kind) {

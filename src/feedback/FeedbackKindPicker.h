@@ -37,10 +37,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The kind one step from `current` (+1 towards the end, −1 towards the start; from none,
-    // the first or the last), or none past either end.
-    static std::optional<Feedback::Kind> stepped(std::optional<Feedback::Kind> current, int step);
-
     std::optional<Feedback::Kind> selection_;
     std::array<KindSegment*, 4> segments_{};
 };

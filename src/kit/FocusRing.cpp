@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPen>
 #include <QRectF>
+#include <QVariant>
+#include <QWidget>
 
 #include "kit/ViewMetrics.h"
 #include "platform/ui/ViewPalette.h"
@@ -13,6 +15,10 @@ namespace pelmora {
 
 namespace m = metrics::focusRing;
 using platform::ViewPalette;
+
+namespace {
+constexpr const char* roomProperty = "pelmoraFocusRingRoom";
+}  // namespace
 
 void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const ViewPalette& colors,
                     FocusRingGround ground) {
@@ -34,6 +40,27 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const
     painter.setPen(QPen(color, m::width));
     painter.drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), cornerRadius, cornerRadius);
     painter.restore();
+}
+
+void paintFocusRingAround(QPainter& painter, const QRectF& shape, double radius, const ViewPalette& colors) {
+    paintFocusRing(painter, shape.adjusted(-m::outset, -m::outset, m::outset, m::outset), radius + m::outset, colors);
+}
+
+void paintToolkitFocusRing(QWidget& control) {
+    if (!control.hasFocus()) return;
+    QPainter painter(&control);
+    paintFocusRing(painter, QRectF(control.rect()), m::toolkitFrameRadius, ViewPalette::from(control.palette()));
+}
+
+QMargins focusRingRoom(const QWidget& control) {
+    const QVariant room = control.property(roomProperty);
+    return room.isValid() ? room.value<QMargins>() : QMargins();
+}
+
+void keepFocusRingRoom(QWidget& control, QMargins room) {
+    if (room == focusRingRoom(control)) return;
+    control.setProperty(roomProperty, QVariant::fromValue(room));
+    control.updateGeometry();
 }
 
 }  // namespace pelmora

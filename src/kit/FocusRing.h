@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QMargins>
+
+class QPaintEvent;
 class QPainter;
 class QRectF;
+class QWidget;
 
 namespace pelmora {
 
@@ -20,5 +24,33 @@ enum class FocusRingGround { plain, accent, picture };
 // window colour inside the ring parts it from colours like its own. Either way it still shows.
 void paintFocusRing(QPainter& painter, const QRectF& shape, double radius, const platform::ViewPalette& colors,
                     FocusRingGround ground = FocusRingGround::plain);
+
+// The same ring around `shape` instead, a pixel off its edge, for a shape too small or too full
+// to carry it inside (a switch, a link's text, a pill group's track). It takes up to
+// `metrics::focusRing::outset` on each side, which the control keeps free for it.
+void paintFocusRingAround(QPainter& painter, const QRectF& shape, double radius, const platform::ViewPalette& colors);
+
+// Draws the ring inside the edge of one of the toolkit's own framed controls (a text field, a
+// combo box) over what the toolkit drew, while it has the focus.
+void paintToolkitFocusRing(QWidget& control);
+
+// A toolkit control that wears the focus ring inside its frame's edge while it has the focus.
+template <class Control>
+class WithFocusRing : public Control {
+public:
+    using Control::Control;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        Control::paintEvent(event);
+        paintToolkitFocusRing(*this);
+    }
+};
+
+// The room a control keeps free on each side of its shape for a ring drawn around it; none
+// unless the control keeps some. Layouts that line controls up by what they show take it off
+// their gaps and margins, so the room changes no distance the eye sees.
+QMargins focusRingRoom(const QWidget& control);
+void keepFocusRingRoom(QWidget& control, QMargins room);
 
 }  // namespace pelmora

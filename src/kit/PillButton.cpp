@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include "kit/FocusRing.h"
+#include "kit/KeyboardButton.h"
 #include "kit/SoftShadow.h"
 #include "kit/ViewMetrics.h"
 #include "platform/ui/Motion.h"
@@ -27,6 +29,7 @@ PillButton::PillButton(SymbolLabel label, QWidget* parent) : QAbstractButton(par
     setText(label_.text);
     setFont(platform::ViewFonts::system(m::labelSize, platform::FontWeight::medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    makeKeyboardButton(*this);
     const auto springPress = [this](double to) {
         if (press_) press_->stop();
         press_ = platform::Motion::animate(this, pressScale_, to, platform::Timing::springy(m::pressSpring),
@@ -74,6 +77,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QRectF pill = pillRect();
+    p.save();
     p.translate(pill.center());
     p.scale(pressScale_, pressScale_);
     p.translate(-pill.center());
@@ -82,7 +86,13 @@ void PillButton::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(mix(pillOffFill(colors), colors.accent, onLevel_));
     p.drawRoundedRect(pill, m::buttonRadius, m::buttonRadius);
+    // As on the window's buttons: the accent ring on the faint fill, the colour on the accent
+    // a little in from the edge once the pill is mostly on.
+    if (hasFocus()) {
+        paintFocusRing(p, pill, m::buttonRadius, colors, onLevel_ > 0.5 ? FocusRingGround::accent : FocusRingGround::plain);
+    }
     label_.paint(p, pill, font(), mix(colors.primary, colors.onAccent, onLevel_));
+    p.restore();
 }
 
 }  // namespace pelmora

@@ -11,7 +11,9 @@ namespace pelmora {
 
 // A single button in the pill group's look: white on the accent colour with its shadow while
 // on, the primary colour on the faint off fill otherwise. It shrinks a little while pressed.
-// The pill's shadow needs room: the widget keeps a margin around the pill for it.
+// The pill's shadow needs room: the widget keeps a margin around the pill for it. Tab reaches
+// it, Space and Return press it, and while it has the focus it wears the focus ring inside the
+// pill's edge, as the window's buttons do.
 class PillButton : public QAbstractButton {
     Q_OBJECT
 public:

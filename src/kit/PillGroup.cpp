@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QMouseEvent>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
+#include "kit/ChoiceKeys.h"
+#include "kit/FocusRing.h"
 #include "kit/SoftShadow.h"
 #include "kit/ViewMetrics.h"
 #include "platform/ui/Motion.h"
@@ -48,19 +51,45 @@ int PillGroup::chosenOption() const {
     return -1;
 }
 
+double PillGroup::ringRoom() const { return focusRingRoom(*this).left(); }
+
 void PillGroup::layoutParts() {
+    const double room = ringRoom();
     pills_.clear();
-    double x = m::trackPadding;
+    double x = room + m::trackPadding;
     for (const SymbolLabel& label : labels_) {
         const double width = std::ceil(label.size(font()).width()) + 2 * m::sidePadding;
-        pills_.emplace_back(x, m::trackPadding, width, m::height);
+        pills_.emplace_back(x, room + m::trackPadding, width, m::height);
         x += width + m::gap;
     }
 }
 
+QRectF PillGroup::trackRect() const {
+    const double room = ringRoom();
+    const double right = pills_.empty() ? room + m::trackPadding : pills_.back().right();
+    return {room, room, std::ceil(right + m::trackPadding) - room, m::height + 2 * m::trackPadding};
+}
+
 QSize PillGroup::sizeHint() const {
-    const double right = pills_.empty() ? m::trackPadding : pills_.back().right();
-    return {int(std::ceil(right + m::trackPadding)), int(m::height + 2 * m::trackPadding)};
+    const QRectF track = trackRect();
+    return {int(std::ceil(track.right() + ringRoom())), int(std::ceil(track.bottom() + ringRoom()))};
+}
+
+void PillGroup::setReachableByTab(bool reachable) {
+    setFocusPolicy(reachable ? Qt::TabFocus : Qt::NoFocus);
+    const int room = reachable ? int(metrics::focusRing::outset) : 0;
+    if (room == ringRoom()) return;
+    keepFocusRingRoom(*this, QMargins(room, room, room, room));
+    relayout();
+}
+
+void PillGroup::relayout() {
+    layoutParts();
+    if (slide_) slide_->stop();
+    const int chosen = chosenOption();
+    highlight_ = chosen >= 0 ? pills_[std::size_t(chosen)] : QRectF();
+    updateGeometry();
+    update();
 }
 
 void PillGroup::refresh() {
@@ -133,14 +162,26 @@ void PillGroup::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void PillGroup::keyPressEvent(QKeyEvent* event) {
+    const int step = choiceStep(*event);
+    if (step == 0) {
+        // The arrows already chose: Space has nothing to press. Return is the dialog's.
+        if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) event->accept();
+        else QWidget::keyPressEvent(event);
+        return;
+    }
+    // Taken even at either end, so nothing around scrolls or moves the focus instead.
+    event->accept();
+    const int current = chosenOption();
+    const int next = steppedChoice(current, step, count());
+    if (next < 0 || next == current) return;
+    emit picked(next);
+    refresh();
+}
+
 void PillGroup::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        layoutParts();
-        const int chosen = chosenOption();
-        highlight_ = chosen >= 0 ? pills_[std::size_t(chosen)] : QRectF();
-        updateGeometry();
-    }
+    if (event->type() == QEvent::FontChange) relayout();
     if (event->type() == QEvent::EnabledChange) update();
 }
 
@@ -152,8 +193,7 @@ void PillGroup::resizeEvent(QResizeEvent* event) {
 void PillGroup::drawTrack(QPainter& p) const {
     p.setPen(Qt::NoPen);
     p.setBrush(pillOffFill(ViewPalette::from(palette())));
-    const QRectF track(QPointF(0, 0), QSizeF(sizeHint()));
-    p.drawRoundedRect(track, m::trackRadius, m::trackRadius);
+    p.drawRoundedRect(trackRect(), m::trackRadius, m::trackRadius);
 }
 
 void PillGroup::drawHighlight(QPainter& p) const {
@@ -198,6 +238,8 @@ void PillGroup::paintEvent(QPaintEvent*) {
     drawTrack(p);
     drawHighlight(p);
     drawLabels(p);
+    // Around the track: inside it the ring would run into the highlight.
+    if (hasFocus()) paintFocusRingAround(p, trackRect(), m::trackRadius, ViewPalette::from(palette()));
 }
 
 }  // namespace pelmora

@@ -15,7 +15,9 @@ namespace pelmora {
 // highlight that slides over when the choice moves. The owner keeps the choice: the group asks
 // `isSelected` for each option and reports a pick with `picked` (also of the chosen option).
 // Call `refresh` when the owner's answers changed some other way. Options are indexes into
-// the labels.
+// the labels. Reachable by Tab, it is one stop that wears the focus ring around its track;
+// there the arrow keys move the choice (from none, Right and Down take the first option, Left
+// and Up the last), stopping at either end, and report it as a pick would.
 class PillGroup : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +37,11 @@ public:
     int chosenOption() const;
     void refresh();
 
+    // Makes the group a stop for Tab, or not (the default); a reachable group keeps room
+    // around its track for the focus ring.
+    void setReachableByTab(bool reachable);
+
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -45,11 +52,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void layoutParts();
+    // Lays the pills out again and puts the highlight on the chosen one at once.
+    void relayout();
+    QRectF trackRect() const;
+    // Kept free around the track for the focus ring.
+    double ringRoom() const;
     int optionAt(QPointF point) const;
     void setPressed(int option);
     void drawTrack(QPainter& p) const;

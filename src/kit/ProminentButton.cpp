@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 
 #include "kit/FocusRing.h"
+#include "kit/KeyboardButton.h"
 #include "kit/ViewMetrics.h"
 #include "platform/desktop/Formatters.h"
 #include "platform/ui/Motion.h"
@@ -25,7 +26,7 @@ ProminentButton::ProminentButton(SymbolLabel label, bool prominent, QWidget* par
     : QPushButton(label.text, parent), label_(std::move(label)), prominent_(prominent) {
     setFont(platform::ViewFonts::system(m::labelSize, platform::FontWeight::medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
+    makeKeyboardButton(*this);
 }
 
 bool ProminentButton::appearsProminent() const { return prominent_ && window()->isActiveWindow(); }

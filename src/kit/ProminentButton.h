@@ -20,8 +20,9 @@ namespace pelmora {
 
 // The main button of a window or card: filled with the accent colour while its window is
 // active, the ordinary bordered button otherwise. With `prominent` off it is always the
-// bordered button, so a row of buttons shares one size and shape. Tab reaches it, and while it
-// has the keyboard focus it wears the focus ring; a click leaves the focus where it was.
+// bordered button, so a row of buttons shares one size and shape. Tab reaches it, Space and
+// Return press it, and while it has the keyboard focus it wears the focus ring; a click leaves
+// the focus where it was.
 class ProminentButton : public QPushButton {
     Q_OBJECT
 public:

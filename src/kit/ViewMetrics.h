@@ -62,6 +62,14 @@ inline constexpr double opacity = 0.85;         // accent
 inline constexpr double onAccentInset = 2;      // in from the edge of an accent-filled plate
 inline constexpr double onAccentOpacity = 0.9;  // the colour on the accent
 inline constexpr double pictureBand = 2;        // of the window colour, inside the ring on a picture
+// Room on each side of a shape too small or too full to carry the ring inside its edge (a
+// switch, a link, a pill group): the ring goes around it, a pixel off it.
+inline constexpr double outset = 3;
+// Around a text, such as a link's: the ring stands this much further off its ends, and its
+// corners are those of a box of this radius around the text.
+inline constexpr double textPadding = 1;
+inline constexpr double textRadius = 2;
+inline constexpr double toolkitFrameRadius = 3;  // the corners of the toolkit's field and combo box frames
 }  // namespace focusRing
 
 namespace drop {

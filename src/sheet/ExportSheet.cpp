@@ -4,10 +4,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMargins>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "kit/FocusRing.h"
 #include "kit/PillGroup.h"
 #include "kit/ProminentButton.h"
 #include "kit/ViewMetrics.h"
@@ -41,6 +43,12 @@ constexpr double sizeLineBelow = 22;
 constexpr int rowSpacing = 18;
 constexpr int labelGap = 16;
 constexpr int controlGap = 10;
+constexpr int folderLinkGap = 4;
+constexpr int placesGap = 6;
+// The pill groups and the links keep this room above and below them for the focus ring (and
+// the pill groups beside them too); the gaps around them are that much smaller, so they stand
+// as far apart as without it.
+constexpr int ringRoom = int(metrics::focusRing::outset);
 constexpr double dividerAbove = 18;
 constexpr double dividerBelow = 14;
 constexpr double settingFadeSeconds = 0.15;   // captions and notices beside the settings
@@ -125,7 +133,7 @@ ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel
     }
     line->addStretch(1);
     column->addWidget(sizeLine_);
-    column->addWidget(spacer(sizeLineBelow, body));
+    column->addWidget(spacer(sizeLineBelow - ringRoom, body));
     column->addWidget(buildSettings(body));
     // Only the preview gives way; every other part keeps the height it asks for.
     for (int i = 0; i < column->count(); ++i) {
@@ -142,7 +150,7 @@ ExportSheet::ExportSheet(ExportSheetModel& model, std::function<void()> onCancel
     auto* footer = new QWidget(this);
     auto* bottom = stackOn<QVBoxLayout>(footer, 0);
     bottom->setContentsMargins(int(padding), 0, int(padding), int(padding));
-    bottom->addWidget(spacer(dividerAbove, footer));
+    bottom->addWidget(spacer(dividerAbove - ringRoom, footer));
     bottom->addWidget(new Divider(footer));
     bottom->addWidget(spacer(dividerBelow, footer));
     bottom->addWidget(buildButtons(footer));
@@ -173,40 +181,42 @@ QWidget* ExportSheet::buildSettings(QWidget* body) {
     auto* grid = new QGridLayout(settings);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(labelGap);
-    grid->setVerticalSpacing(rowSpacing);
+    grid->setVerticalSpacing(rowSpacing - 2 * ringRoom);
     grid->setColumnMinimumWidth(0, int(labelWidth));
     grid->setColumnStretch(1, 1);
-    const auto addRow = [&](int row, const char* label, QWidget* control) {
+    // The label sits on the first line of its control, `firstLine` high.
+    const auto addRow = [&](int row, const char* label, QWidget* control, int firstLine) {
         auto* text = new SheetText(label, ViewFonts::system(bodySize), SheetTone::secondary, settings);
         text->setFixedWidth(int(labelWidth));
         grid->addWidget(text, row, 0, Qt::AlignLeft | Qt::AlignTop);
         grid->addWidget(control, row, 1, Qt::AlignTop);
-        // The label sits on the first line of its control.
-        text->setFixedHeight(row == 3 ? text->sizeHint().height() : int(metrics::pill::height + 2 * metrics::pill::trackPadding));
+        text->setFixedHeight(firstLine);
     };
 
     picker_ = new ExportSizePicker(model_.choice(), model_.shotAspect(), settings);
-    addRow(0, "Size", picker_);
+    addRow(0, "Size", picker_, picker_->ratioPills()->sizeHint().height());
 
     auto* scale = new QWidget(settings);
-    auto* scaleRow = stackOn<QHBoxLayout>(scale, controlGap);
+    auto* scaleRow = stackOn<QHBoxLayout>(scale, controlGap - ringRoom);
     scalePills_ = new PillGroup({SymbolLabel{"", "1×"}, SymbolLabel{"", "2×"}},
                                 [this](int option) { return model_.choice().doubled() == (option == 1); }, scale);
     scalePills_->setFont(ViewFonts::monospacedDigits(metrics::pill::labelSize, FontWeight::medium));
+    scalePills_->setReachableByTab(true);
     connect(scalePills_, &PillGroup::picked, this, [this](int option) { model_.choice().setDoubled(option == 1); });
     scaleCaption_ = new SheetText("Fixed by the size above", ViewFonts::system(smallSize), SheetTone::secondary, scale);
     keepPlace(scaleCaption_);
     scaleRow->addWidget(scalePills_);
     scaleRow->addWidget(scaleCaption_);
     scaleRow->addStretch(1);
-    addRow(1, "Scale", scale);
+    addRow(1, "Scale", scale, scalePills_->sizeHint().height());
 
     auto* format = new QWidget(settings);
-    auto* formatRow = stackOn<QHBoxLayout>(format, controlGap);
+    auto* formatRow = stackOn<QHBoxLayout>(format, controlGap - ringRoom);
     std::vector<SymbolLabel> formats;
     for (const ExportFormat each : allExportFormats) formats.push_back(SymbolLabel{"", QString::fromUtf8(label(each).data())});
     formatPills_ = new PillGroup(std::move(formats),
                                  [this](int option) { return model_.format() == allExportFormats[std::size_t(option)]; }, format);
+    formatPills_->setReachableByTab(true);
     connect(formatPills_, &PillGroup::picked, this,
             [this](int option) { model_.setFormat(allExportFormats[std::size_t(option)]); });
     notice_ = new SheetText("No transparency — filled white", ViewFonts::system(smallSize), SheetTone::orange, format);
@@ -215,14 +225,18 @@ QWidget* ExportSheet::buildSettings(QWidget* body) {
     formatRow->addWidget(formatPills_);
     formatRow->addWidget(notice_);
     formatRow->addStretch(1);
-    addRow(2, "Format", format);
+    addRow(2, "Format", format, formatPills_->sizeHint().height());
 
     auto* places = new QWidget(settings);
-    auto* placesColumn = stackOn<QVBoxLayout>(places, 6);
+    auto* placesColumn = stackOn<QVBoxLayout>(places, 0);
     auto* folder = new QWidget(places);
-    auto* folderRow = stackOn<QHBoxLayout>(folder, 4);
+    // The folder's text stands in from the column's edge as far as the link's text does.
     folderLine_ = new SheetText({}, ViewFonts::system(smallSize), SheetTone::secondary, folder);
     changeFolder_ = new SheetLink("Change", ViewFonts::system(smallSize), folder);
+    const QMargins linkRoom = focusRingRoom(*changeFolder_);
+    static_assert(folderLinkGap >= int(metrics::focusRing::outset + metrics::focusRing::textPadding));
+    auto* folderRow = stackOn<QHBoxLayout>(folder, folderLinkGap - linkRoom.left());
+    folderRow->setContentsMargins(linkRoom.left(), 0, 0, 0);
     changeFolder_->setToolTip(shortcutText("Choose the folder ⌘S saves into"));
     // The chooser runs an event loop of its own: opened from a task, never inside the click.
     connect(changeFolder_, &QAbstractButton::clicked, this, [this] {
@@ -232,6 +246,7 @@ QWidget* ExportSheet::buildSettings(QWidget* body) {
     folderRow->addWidget(changeFolder_);
     folderRow->addStretch(1);
     placesColumn->addWidget(folder);
+    placesColumn->setSpacing(placesGap - linkRoom.top() - linkRoom.bottom());
     if (saveLookForm_) {
         saveLook_ = new SheetLink("Save this style to reuse…", ViewFonts::system(smallSize), places);
         saveLook_->setToolTip("Keeps the backdrop, angle, frame and adjustments, so one click gives any screenshot "
@@ -239,7 +254,7 @@ QWidget* ExportSheet::buildSettings(QWidget* body) {
         connect(saveLook_, &QAbstractButton::clicked, this, [this] { setShowsSaveLook(true); });
         placesColumn->addWidget(saveLook_);
     }
-    addRow(3, "", places);
+    addRow(3, "", places, folder->sizeHint().height());
     return settings;
 }
 

@@ -11,9 +11,11 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "kit/FocusRing.h"
 #include "kit/PillButton.h"
 #include "kit/PillGroup.h"
 #include "kit/SymbolLabel.h"
+#include "kit/ViewMetrics.h"
 #include "sheet/ExportSizeTexts.h"
 #include "sheet/SheetText.h"
 #include "platform/ui/FadeVisibility.h"
@@ -36,6 +38,7 @@ constexpr double chevronOpacity = 0.7;
 constexpr double captionSize = 11;
 constexpr double fieldTextSize = 12;
 constexpr double detailSeconds = 0.15;   // the detail row's changes
+constexpr int rowGap = 8;
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
@@ -55,7 +58,8 @@ SymbolLabel platformLabel(const ExportSizeKind& kind) {
 }
 
 QLineEdit* sizeField(const QString& label, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+    // Drawn by the toolkit, with the focus ring over it.
+    auto* field = new WithFocusRing<QLineEdit>(parent);
     field->setPlaceholderText(label);
     field->setAccessibleName(label);
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -108,19 +112,24 @@ SymbolLabel ExportSizePicker::ratioLabel(ExportRatio ratio, double shotAspect) {
 
 ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, QWidget* parent)
     : QWidget(parent), choice_(choice), shotAspect_(shotAspect) {
+    // The ratio pills keep room around their track for the focus ring: the rows below stand
+    // as far from the track as without it, and the detail row in line with it.
+    const int ringRoom = int(metrics::focusRing::outset);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(0, 0, 0, ringRoom);
+    column->setSpacing(0);
 
     std::vector<SymbolLabel> labels;
     for (const ExportRatio ratio : allExportRatios) labels.push_back(ratioLabel(ratio, shotAspect_));
     ratioPills_ = new PillGroup(std::move(labels), [this](int option) {
         return choice_.kind() == ExportSizeKind::ratio(allExportRatios[std::size_t(option)]);
     }, this);
+    ratioPills_->setReachableByTab(true);
     connect(ratioPills_, &PillGroup::picked, this, [this](int option) {
         choice_.setKind(ExportSizeKind::ratio(allExportRatios[std::size_t(option)]));
     });
     column->addWidget(ratioPills_, 0, Qt::AlignLeft);
+    column->addSpacing(rowGap - ringRoom);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);   // the pill buttons' own shadow margins already part the pills
@@ -144,13 +153,14 @@ ExportSizePicker::ExportSizePicker(ExportSizeChoice& choice, double shotAspect, 
     buttons->addWidget(customButton_);
     buttons->addStretch(1);
     column->addLayout(buttons);
+    column->addSpacing(rowGap);
 
     auto* detail = new QWidget(this);
     detail->setFixedHeight(int(detailHeight));
     // The help line and the custom fields share one place, so while one fades out and the
     // other in, neither pushes the other aside.
     auto* detailLayout = new QGridLayout(detail);
-    detailLayout->setContentsMargins(0, 0, 0, 0);
+    detailLayout->setContentsMargins(ringRoom, 0, 0, 0);
     detailLayout->setSpacing(0);
     helpLine_ = new SheetText({}, ViewFonts::system(captionSize), SheetTone::secondary, detail);
     helpLine_->setChange(platform::TextChange::Kind::crossFade, platform::Timing::easeOut(detailSeconds));

@@ -106,40 +106,9 @@ void SheetText::paintEvent(QPaintEvent*) {
     });
 }
 
-SheetLink::SheetLink(QString text, QFont font, QWidget* parent) : QAbstractButton(parent) {
-    setText(std::move(text));
+SheetLink::SheetLink(QString text, QFont font, QWidget* parent) : LinkButton(text, parent) {
     setFont(font);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize SheetLink::sizeHint() const {
-    const QFontMetricsF fm(font());
-    return {int(std::ceil(fm.horizontalAdvance(text()))), int(std::ceil(fm.height()))};
-}
-
-void SheetLink::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = font();
-    f.setUnderline(hovered_ && isEnabled());
-    p.setFont(f);
-    QColor color = ViewPalette::from(palette()).accentText;
-    if (isDown()) color = color.darker(125);
-    if (!isEnabled()) color = ViewPalette::withOpacity(color, 0.4);
-    p.setPen(color);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
-}
-
-void SheetLink::enterEvent(QEnterEvent*) {
-    hovered_ = true;
-    update();
-}
-
-void SheetLink::leaveEvent(QEvent*) {
-    hovered_ = false;
-    update();
+    setReachableByTab(true);
 }
 
 }  // namespace pelmora

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include <QAbstractButton>
 #include <QWidget>
 
+#include "editor/panels/LinkButton.h"
 #include "platform/ui/TextChange.h"
 #include "platform/ui/ViewPalette.h"
 
@@ -49,22 +49,12 @@ private:
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
-// A link-style button: accent text, underlined while the pointer is over it.
-class SheetLink : public QAbstractButton {
+// A link-style button of the sheet: accent text in the font given, underlined while the
+// pointer is over it; a stop for Tab that Space and Return press.
+class SheetLink : public LinkButton {
     Q_OBJECT
 public:
     SheetLink(QString text, QFont font, QWidget* parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    bool hovered_ = false;
 };
 
 }  // namespace pelmora

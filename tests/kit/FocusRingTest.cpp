@@ -79,6 +79,32 @@ TEST(FocusRing, ShowsOnWhatItStandsOn) {
     }
 }
 
+// Around a shape the ring stands a pixel off its edge, within the room the control keeps for
+// it, and leaves the shape itself as it was.
+TEST(FocusRing, AroundAShapeItLeavesAPixelClearAndTheShapeUntouched) {
+    const ViewPalette colors = colorsOf(Appearance::light);
+    const QColor ground(Qt::white);
+    const QColor shapeFill(200, 30, 30);
+    QImage image(80, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(ground);
+    const QRectF shape(10, 10, 60, 20);
+    QPainter painter(&image);
+    painter.fillRect(shape, shapeFill);
+    paintFocusRingAround(painter, shape, 4, colors);
+    painter.end();
+    const QColor ring = ViewPalette::composited(ViewPalette::withOpacity(colors.accent, m::opacity), ground);
+    const int y = 20;
+    const int room = int(m::outset);
+    EXPECT_TRUE(near(image.pixelColor(10 - room, y), ring)) << image.pixelColor(10 - room, y).name().toStdString();
+    EXPECT_TRUE(near(image.pixelColor(10 - room + 1, y), ring));
+    EXPECT_EQ(image.pixelColor(9, y), ground);
+    EXPECT_EQ(image.pixelColor(10, y), shapeFill);
+    EXPECT_EQ(image.pixelColor(69, y), shapeFill);
+    EXPECT_EQ(image.pixelColor(70, y), ground);
+    EXPECT_TRUE(near(image.pixelColor(69 + room, y), ring));
+    EXPECT_EQ(image.pixelColor(69 + room + 1, y), ground);
+}
+
 // A button reached by Tab wears the ring while it has the focus, and loses it with the focus:
 // the bordered button the accent ring, the accent-filled one the ring in the colour on the
 // accent.

@@ -5,8 +5,15 @@
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
 #include "kit/PillButton.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ViewPalette.h"
+#include "support/ViewPictures.h"
 
 namespace pelmora {
 namespace {
@@ -79,6 +86,44 @@ TEST_F(PillGroupTest, PillsSitTwoPixelsApartInsideATwoPixelTrack) {
     EXPECT_EQ(one.sizeHint().height(), 28);
     EXPECT_EQ(one.sizeHint().width(), int(one.optionRect(0).width()) + 4);
     EXPECT_EQ(group.optionRect(1).left(), group.optionRect(0).right() + 2);
+}
+
+// Reachable by Tab, the group keeps room around its track, where its focus ring goes while it
+// has the focus; the track and its pills move in by that room.
+TEST_F(PillGroupTest, AGroupReachableByTabWearsTheRingAroundItsTrack) {
+    const int room = int(metrics::focusRing::outset);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* reachable = new PillGroup({{{}, "PNG", true}, {{}, "JPEG", true}}, [this](int i) { return i == chosen; }, &window);
+    row->addWidget(field);
+    row->addWidget(reachable);
+    const QSize wish = reachable->sizeHint();
+    const QRectF first = reachable->optionRect(0);
+    reachable->setReachableByTab(true);
+    EXPECT_EQ(reachable->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(reachable->sizeHint(), wish + QSize(2 * room, 2 * room));
+    EXPECT_EQ(reachable->optionRect(0), first.translated(room, room));
+    EXPECT_EQ(reachable->highlightRect(), reachable->optionRect(0));
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    // In the middle of the left edge, just outside the track: the ring, or the window colour.
+    const QPoint edge = reachable->mapTo(&window, QPoint(room - 2, reachable->height() / 2));
+    for (const auto appearance : {testing_support::Appearance::light, testing_support::Appearance::dark}) {
+        const platform::ViewPalette colors = platform::ViewPalette::from(
+            appearance == testing_support::Appearance::dark ? platform::darkViewPalette() : platform::lightViewPalette());
+        const QColor ring = platform::ViewPalette::composited(
+            platform::ViewPalette::withOpacity(colors.accent, metrics::focusRing::opacity), colors.windowBackground);
+        field->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_TRUE(reachable->hasFocus());
+        const QColor focused = testing_support::drawView(window, 1, appearance).pixelColor(edge);
+        EXPECT_LE(std::abs(focused.red() - ring.red()) + std::abs(focused.blue() - ring.blue()), 8)
+            << focused.name().toStdString() << " for " << ring.name().toStdString();
+        field->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(testing_support::drawView(window, 1, appearance).pixelColor(edge), colors.windowBackground);
+    }
 }
 
 TEST_F(PillGroupTest, ADisabledGroupDoesNotReact) {

@@ -124,6 +124,8 @@ AboutSettingsView::AboutSettingsView(Services services, QWidget* parent)
     version_ = makeToneLabel(versionText(services_.bundle), settingsFont(), Foreground::secondary);
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     version_->setCursor(Qt::IBeamCursor);
+    // Text to copy, not a control: a click selects it, Tab passes it by.
+    version_->setFocusPolicy(Qt::ClickFocus);
     links->addRow(new SettingRow("info", NamedColor::gray, "Version"), version_);
 
     if (services_.website.isValid()) {
@@ -153,6 +155,7 @@ AboutSettingsView::AboutSettingsView(Services services, QWidget* parent)
 LinkButton* AboutSettingsView::link(const QString& title, const QUrl& url) {
     auto* button = new LinkButton(title);
     button->setFont(settingsFont());
+    button->setReachableByTab(true);
     connect(button, &LinkButton::clicked, this, [this, url] { services_.workspace.openURL(url); });
     return button;
 }

@@ -10,6 +10,7 @@
 #include "app/LaunchAtLogin.h"
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
+#include "kit/FocusRing.h"
 #include "watch/WatchCoordinator.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/ScreenCaptureDomain.h"
@@ -121,7 +122,7 @@ void GeneralSettingsView::build() {
     auto* pickerRow = new QHBoxLayout(pickerLine);
     pickerRow->setContentsMargins(0, 0, 0, 0);
     pickerRow->addWidget(new SettingRow("arrow.turn.down.right", NamedColor::blue, "After a screenshot"), 1);
-    picker_ = new QComboBox(pickerLine);
+    picker_ = new WithFocusRing<QComboBox>(pickerLine);
     picker_->setFont(settingsFont());
     picker_->setIconSize(QSize(pickerSymbolSize + 3, pickerSymbolSize + 3));
     for (AfterScreenshot choice : allAfterScreenshotCases) picker_->addItem(optionTitle(choice));

@@ -7,9 +7,13 @@
 #include <QEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QMargins>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "kit/FocusRing.h"
+#include "kit/KeyboardButton.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/DevicePixels.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewFonts.h"
@@ -162,9 +166,18 @@ ToneLabel* makeToneLabel(const QString& text, const QFont& font, Foreground leve
 
 SettingSwitch::SettingSwitch(QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
-    setFixedSize(trackWidth, trackHeight);
+    const int room = int(std::ceil(metrics::focusRing::outset));
+    keepFocusRingRoom(*this, QMargins(room, room, room, room));
+    setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    makeKeyboardButton(*this);
+}
+
+QSize SettingSwitch::sizeHint() const { return QSize(trackWidth, trackHeight).grownBy(focusRingRoom(*this)); }
+
+QRectF SettingSwitch::trackRect() const {
+    const QMargins room = focusRingRoom(*this);
+    return {double(room.left()), double(room.top()), double(trackWidth), double(trackHeight)};
 }
 
 void SettingSwitch::showValue(bool on) {
@@ -192,7 +205,7 @@ void SettingSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const ViewPalette colors = ViewPalette::from(palette());
-    const QRectF track(0.5, 0.5, trackWidth - 1, trackHeight - 1);
+    const QRectF track = trackRect().adjusted(0.5, 0.5, -0.5, -0.5);
     const QColor off = ViewPalette::withOpacity(colors.primary, colors.isDark ? 0.28 : 0.22);
     QColor fill = platform::Motion::interpolate(off, colors.accent, knob_).value<QColor>();
     if (!isEnabled()) fill = ViewPalette::withOpacity(fill, 0.5);
@@ -207,12 +220,13 @@ void SettingSwitch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(knob.translated(0, 0.5));
     painter.setBrush(isEnabled() ? QColor(Qt::white) : QColor(245, 245, 245));
     painter.drawEllipse(knob);
+    if (hasFocus()) paintFocusRingAround(painter, trackRect(), trackHeight / 2.0, colors);
 }
 
 HoverButton::HoverButton(const QString& title, const QFont& font, QWidget* parent) : QAbstractButton(parent) {
     setText(title);
     setFont(font);
-    setFocusPolicy(Qt::TabFocus);
+    makeKeyboardButton(*this);
 }
 
 void HoverButton::enterEvent(QEnterEvent* event) {
@@ -249,6 +263,7 @@ void SmallButton::paintEvent(QPaintEvent*) {
     painter.setBrush(fill);
     painter.setPen(QPen(ViewPalette::withOpacity(colors.primary, colors.isDark ? 0.18 : 0.16), pixel));
     painter.drawRoundedRect(bezel, smallButtonRadius, smallButtonRadius);
+    if (hasFocus()) paintFocusRing(painter, QRectF(rect()), smallButtonRadius, colors);
     painter.setPen(isEnabled() ? colors.primary : colors.tertiary);
     painter.setFont(font());
     painter.drawText(QRectF(rect()), Qt::AlignCenter, text());
@@ -288,6 +303,9 @@ QWidget* SettingsSection::addRow(QWidget* label, QWidget* control) {
     if (control) {
         control->setParent(row);
         line->addWidget(control, 0, Qt::AlignRight | Qt::AlignVCenter);
+        // What the control shows lines up with the other rows' controls, its ring's room
+        // reaching into the padding.
+        line->setContentsMargins(rowPadding, rowVertical, rowPadding - focusRingRoom(*control).right(), rowVertical);
     }
     rows_->addWidget(row);
     return row;

@@ -56,7 +56,9 @@ private:
 };
 ToneLabel* makeToneLabel(const QString& text, const QFont& font, Foreground level, QWidget* parent = nullptr);
 
-// An on/off switch: a pill in the accent colour while on, its knob sliding across.
+// An on/off switch: a pill in the accent colour while on, its knob sliding across. Tab reaches
+// it, Space and Return flip it, and while it has the focus the ring goes around its track, in
+// the room the switch keeps for it.
 class SettingSwitch : public QAbstractButton {
     Q_OBJECT
 public:
@@ -66,8 +68,10 @@ public:
     explicit SettingSwitch(QWidget* parent = nullptr);
     // Shows a value without telling anyone; the knob moves at once.
     void showValue(bool on);
+    // The track inside the room kept for the focus ring.
+    QRectF trackRect() const;
 
-    QSize sizeHint() const override { return {trackWidth, trackHeight}; }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -80,7 +84,8 @@ private:
     QPointer<QVariantAnimation> slide_;
 };
 
-// A titled button that repaints as the pointer comes and goes.
+// A titled button that repaints as the pointer comes and goes. Tab reaches it; Space and
+// Return press it.
 class HoverButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -95,7 +100,7 @@ private:
     bool hovered_ = false;
 };
 
-// A push button at the small control size, in a quiet bezel.
+// A push button at the small control size, in a quiet bezel that wears the focus ring.
 class SmallButton : public HoverButton {
     Q_OBJECT
 public:

@@ -9,12 +9,14 @@
 #include <QLayout>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/settings/SettingsStyle.h"
+#include "kit/FocusRing.h"
+#include "kit/KeyboardButton.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/ui/DevicePixels.h"
+#include "platform/ui/ScrollColumn.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/ViewFonts.h"
 #include "platform/ui/ViewPalette.h"
@@ -69,7 +71,7 @@ SettingsTabButton::SettingsTabButton(std::string symbol, const QString& title, Q
     setCheckable(true);
     setAutoExclusive(true);
     setFont(ViewFonts::system(tabTitleSize, FontWeight::medium));
-    setFocusPolicy(Qt::TabFocus);
+    makeKeyboardButton(*this);
 }
 
 QSize SettingsTabButton::sizeHint() const { return {tabWidth, tabHeight}; }
@@ -89,6 +91,7 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
     painter.setPen(isChecked() ? colors.accentText : colors.primary);
     painter.setFont(font());
     painter.drawText(QRectF(0, 30, width(), 14), Qt::AlignHCenter | Qt::AlignVCenter, text());
+    if (hasFocus()) paintFocusRing(painter, QRectF(rect()), tabRadius, colors);
 }
 
 SettingsView::SettingsView(GeneralSettingsView::Services general, AboutSettingsView::Services about,
@@ -115,24 +118,24 @@ SettingsView::SettingsView(GeneralSettingsView::Services general, AboutSettingsV
     items->addStretch();
     column->addWidget(toolbar_);
 
-    // The panes scroll only where the screen is shorter than they are (a small one at scale 2).
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    auto* body = new SettingsBand(SettingsBand::Kind::body, scroll);
+    // The panes scroll only where the screen is shorter than they are (a small one at scale 2),
+    // and then bring the control the keyboard focus reaches into view.
+    auto* body = new SettingsBand(SettingsBand::Kind::body, this);
     auto* panes = new QVBoxLayout(body);
     panes->setContentsMargins(0, 0, 0, 0);
     general_ = new GeneralSettingsView(std::move(general), body);
     about_ = new AboutSettingsView(std::move(about), body);
     panes->addWidget(general_);
     panes->addWidget(about_);
-    scroll->setWidget(body);
+    auto* scroll = new platform::ScrollColumn(body, this);
     body->installEventFilter(this);
     column->addWidget(scroll);
 
     about_->hide();
-    tabs_[0]->setChecked(true);
+    markChosen(Tab::general);
+    // The window opens with no control focused, so none wears the ring before the keyboard
+    // is used; the first Tab reaches the chosen tab.
+    setFocus();
     fitToPane();
 }
 
@@ -151,8 +154,15 @@ void SettingsView::present() {
     platform::bringForward(*this);
 }
 
-void SettingsView::choose(Tab tab) {
+void SettingsView::markChosen(Tab tab) {
     tabs_[size_t(tab)]->setChecked(true);
+    // The tabs are one stop for Tab, as a group of choices: the chosen one. The arrow keys
+    // move between them.
+    for (size_t i = 0; i < tabs_.size(); ++i) tabs_[i]->setFocusPolicy(i == size_t(tab) ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void SettingsView::choose(Tab tab) {
+    markChosen(tab);
     if (tab == current_) return;
     current_ = tab;
     // Hide first, so the pane that leaves is off screen before the other one arrives.

@@ -13,7 +13,7 @@
 namespace pelmora {
 
 // One item of the settings window's toolbar: its symbol above its title, highlighted while
-// chosen.
+// chosen; Space and Return choose it, and it wears the focus ring while it has the focus.
 class SettingsTabButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -30,7 +30,8 @@ private:
 // The content of the settings window, shown as that window itself: a toolbar of two tabs,
 // General and About, over the chosen pane. It is 520 pixels wide on both tabs and exactly
 // as tall as the pane shown, which never scrolls. Built once, it opens on General and keeps
-// the chosen tab; closing only hides it. Main thread only.
+// the chosen tab; closing only hides it. It opens with no control focused; Tab then goes
+// through the chosen tab and the pane's controls in reading order. Main thread only.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
@@ -58,6 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void markChosen(Tab tab);
     void fitToPane();
 
     GeneralSettingsView* general_;

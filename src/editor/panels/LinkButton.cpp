@@ -3,12 +3,19 @@
 #include <cmath>
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QMargins>
 #include <QPainter>
 
+#include "kit/FocusRing.h"
+#include "kit/KeyboardButton.h"
+#include "kit/ViewMetrics.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ViewPalette.h"
 
 namespace pelmora {
+
+namespace ring = metrics::focusRing;
 
 namespace {
 // Pressed links show at this share of their colour, as the platform's links do.
@@ -22,9 +29,22 @@ LinkButton::LinkButton(const QString& title, QWidget* parent) : QAbstractButton(
     setFocusPolicy(Qt::NoFocus);
 }
 
+void LinkButton::setReachableByTab(bool reachable) {
+    if (reachable) makeKeyboardButton(*this);
+    else setFocusPolicy(Qt::NoFocus);
+    const int around = reachable ? int(ring::outset) : 0;
+    const int beside = reachable ? int(ring::outset + ring::textPadding) : 0;
+    keepFocusRingRoom(*this, QMargins(beside, around, beside, around));
+    update();
+}
+
+QRectF LinkButton::titleRect() const { return QRectF(rect()) - QMarginsF(focusRingRoom(*this)); }
+
 QSize LinkButton::sizeHint() const {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height()))};
+    const QMargins room = focusRingRoom(*this);
+    return {int(std::ceil(metrics.horizontalAdvance(text()))) + room.left() + room.right(),
+            int(std::ceil(metrics.height())) + room.top() + room.bottom()};
 }
 
 void LinkButton::fadeTo(bool shown, double seconds) {
@@ -69,7 +89,11 @@ void LinkButton::paintEvent(QPaintEvent*) {
     QColor color = isEnabled() ? colors.accentText : colors.tertiary;
     if (isDown()) color = platform::ViewPalette::withOpacity(color, pressedOpacity);
     p.setPen(color);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (hasFocus()) {
+        const QRectF title = titleRect().adjusted(-ring::textPadding, 0, ring::textPadding, 0);
+        paintFocusRingAround(p, title, ring::textRadius, colors);
+    }
 }
 
 }  // namespace pelmora

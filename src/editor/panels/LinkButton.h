@@ -7,11 +7,16 @@
 namespace pelmora {
 
 // A button drawn as a link: its title alone in the accent colour, dimmed while pressed,
-// underlined under the pointer. It takes the font it is given.
+// underlined under the pointer. It takes the font it is given. No stop for Tab unless made one;
+// then Space and Return press it, and it keeps room around its title for the focus ring.
 class LinkButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit LinkButton(const QString& title, QWidget* parent = nullptr);
+
+    void setReachableByTab(bool reachable);
+    // Where the title is drawn, inside the room kept for the focus ring.
+    QRectF titleRect() const;
 
     // Fades the link in or out over `seconds` (ease-out) instead of showing or hiding it at
     // once; it is hidden once faded out.
