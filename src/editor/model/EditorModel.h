@@ -515,8 +515,7 @@ public:
     bool isStageHeld() const { return stageHold_.isHeld(); }
     // How many landings wait for the stage.
     std::size_t landingsWaiting() const { return stageHold_.waiting(); }
-    // Runs `landing` now when the stage is free and nothing waits, else once it is, after
-    // what came before it.
+    // Runs `landing` once the stage is free, after what waits before it (now, when nothing does).
     void whenStageFree(std::function<void()> landing);
 
     // Quick save (EditorModel+QuickSave.cpp).
