@@ -41,7 +41,6 @@ public:
     // around its track for the focus ring.
     void setReachableByTab(bool reachable);
 
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -160,8 +160,8 @@ void EditorModel::exportImage() {
     setup.saveFolder = platform::dialogStartFolder(lastExportFolder_);
     const auto shotSize = outputPixelSize(ExportPreset());
     setup.shotAspect = shotSize ? shotSize->width / std::max(1.0, shotSize->height) : 16.0 / 10.0;
-    setup.sizeFor = [model, shot](const ExportPreset& preset) -> std::optional<Size> {
-        if (!model || !shot.source) return std::nullopt;
+    setup.sizeFor = [shot](const ExportPreset& preset) -> std::optional<Size> {
+        if (!shot.source) return std::nullopt;
         return outputPixelSizeOf(*shot.source, shot.settings, preset);
     };
     // The sheet's shot and look stay as they were when it opened, so a render depends on the
