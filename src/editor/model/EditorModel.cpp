@@ -1,7 +1,12 @@
 #include "editor/model/EditorModel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
+#include <system_error>
 
 #include "look/AppDefaults.h"
 #include "look/Look.h"
@@ -46,7 +51,19 @@ EditorServices EditorServices::application() {
     services.fileDialogs = &platform::FileDialogs::shared();
     services.workspace = &platform::Workspace::shared();
     services.screenshotFolder = [] { return platform::ScreenCaptureDomain::current().screenshotFolder(); };
+    services.toastLifetimeScale = toastLifetimeScaleFrom(std::getenv("PELMORA_TOAST_LIFETIME_SCALE"));
     return services;
+}
+
+double EditorServices::toastLifetimeScaleFrom(const char* text) {
+    if (!text) return 1;
+    const std::string_view digits(text);
+    // Only a plain decimal number: no sign, exponent, infinity or trailing text.
+    if (digits.empty() || digits.find_first_not_of("0123456789.") != std::string_view::npos) return 1;
+    double scale = 1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), scale);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(scale)) return 1;
+    return scale >= 1 && scale <= maximumToastLifetimeScale ? scale : 1;
 }
 
 EditorModel::EditorModel(QObject* parent) : EditorModel(Services::application(), parent) {}

@@ -609,7 +609,8 @@ private:
     LookThumbnails* lookThumbnails_ = nullptr;   // a child, made with the model
     bool isRendering_ = false;
     std::optional<EditorToast> toast_;
-    ToastLine toasts_{[this](std::optional<EditorToast> toast) { setToast(std::move(toast)); }};
+    ToastLine toasts_{[this](std::optional<EditorToast> toast) { setToast(std::move(toast)); },
+                      services_.toastLifetimeScale};
     EditorGuidance guidance_;
     bool appliedLooksIn3D_ = true;
     std::optional<TiltSettings> tiltBeforeFlat_;

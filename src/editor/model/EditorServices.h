@@ -59,6 +59,15 @@ struct EditorServices {
     std::function<std::filesystem::path()> screenshotFolder;
     // -- end of intake, outputs and unsaved work --
 
+    // Every toast lasts this many times its designed lifetime. End-to-end runs on a loaded
+    // machine lengthen them through PELMORA_TOAST_LIFETIME_SCALE, so that a test never has to
+    // press a toast's button within its six seconds.
+    double toastLifetimeScale = 1;
+    static constexpr double maximumToastLifetimeScale = 1000;
+    // The scale a PELMORA_TOAST_LIFETIME_SCALE text asks for: a number from 1 to the maximum;
+    // 1 for none or anything else.
+    static double toastLifetimeScaleFrom(const char* text);
+
     static EditorServices application();
 };
 

@@ -1,10 +1,12 @@
 #include "editor/model/ToastLine.h"
 
+#include <chrono>
 #include <utility>
 
 namespace pelmora {
 
-ToastLine::ToastLine(std::function<void(std::optional<EditorToast>)> setShown) : setShown_(std::move(setShown)) {}
+ToastLine::ToastLine(std::function<void(std::optional<EditorToast>)> setShown, double lifetimeScale)
+    : setShown_(std::move(setShown)), lifetimeScale_(lifetimeScale) {}
 
 // The expiry call reaches into the owner; it must not outlive it.
 ToastLine::~ToastLine() {
@@ -43,7 +45,8 @@ void ToastLine::showNotice(EditorToast toast, platform::Scheduler& scheduler) {
 }
 
 void ToastLine::putOnScreen(EditorToast toast, platform::Scheduler& scheduler) {
-    const auto lifetime = toast.action ? actionLifetime : plainLifetime;
+    const auto lifetime = std::chrono::duration_cast<std::chrono::milliseconds>(
+        (toast.action ? actionLifetime : plainLifetime) * lifetimeScale_);
     if (expiry_) expiry_->cancel();
     onScreen_ = true;
     actionShown_ = static_cast<bool>(toast.action);

@@ -34,8 +34,9 @@ public:
     static constexpr auto plainLifetime = std::chrono::milliseconds(1600);
     static constexpr auto actionLifetime = std::chrono::milliseconds(6000);
 
-    // `setShown` puts a toast on screen or, given none, takes it away.
-    explicit ToastLine(std::function<void(std::optional<EditorToast>)> setShown);
+    // `setShown` puts a toast on screen or, given none, takes it away. Every lifetime is
+    // `lifetimeScale` times its own (end-to-end runs lengthen them; see EditorServices).
+    explicit ToastLine(std::function<void(std::optional<EditorToast>)> setShown, double lifetimeScale = 1);
     ~ToastLine();
     ToastLine(const ToastLine&) = delete;
     ToastLine& operator=(const ToastLine&) = delete;
@@ -62,6 +63,7 @@ private:
     void showFirstFailure(platform::Scheduler& scheduler);
 
     std::function<void(std::optional<EditorToast>)> setShown_;
+    double lifetimeScale_ = 1;
     std::optional<platform::ScheduledCall> expiry_;
     bool onScreen_ = false;
     bool actionShown_ = false;

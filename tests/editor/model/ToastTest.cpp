@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <QSignalSpy>
 
+#include "editor/model/EditorServices.h"
 #include "editor/model/OutputServicesTestSupport.h"
 #include "export/ExportPreset.h"
 #include "export/OutputFile.h"
@@ -95,6 +97,38 @@ TEST_F(Toasts, PlainToastGoesAfterOnePointSixSecondsAndOneWithAnActionAfterSix) 
     EXPECT_TRUE(model->toast());
     scheduler.advance(1ms);
     EXPECT_FALSE(model->toast());
+}
+
+TEST_F(Toasts, ALifetimeScaleLengthensEveryToastByItsFactor) {
+    auto s = services();
+    s.toastLifetimeScale = 20;
+    model = std::make_unique<EditorModel>(s);
+    model->showToast(EditorToast::plain("Copied"));
+    scheduler.advance(31999ms);
+    EXPECT_TRUE(model->toast());
+    scheduler.advance(1ms);
+    EXPECT_FALSE(model->toast());
+
+    model->showToast(undoOffer("New screenshot replaced the one you were editing"));
+    scheduler.advance(119999ms);
+    EXPECT_TRUE(model->toast());
+    scheduler.advance(1ms);
+    EXPECT_FALSE(model->toast());
+}
+
+TEST(ToastLifetimeScaleTest, OnlyAPlainNumberFromOneToTheMaximumIsTaken) {
+    const struct {
+        const char* text;
+        double scale;
+    } cases[] = {
+        {nullptr, 1}, {"", 1},     {"20", 20},     {"2.5", 2.5},  {"1", 1},       {"1000", 1000},
+        {"0.5", 1},   {"0", 1},    {"1001", 1},    {"-20", 1},    {"+20", 1},     {"20s", 1},
+        {" 20", 1},   {"1e2", 1},  {"inf", 1},     {"nan", 1},    {"0x10", 1},    {".", 1},
+        {"1.2.3", 1}, {"99999999999999999999999999999999999999999999999999999999999999999999999", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EditorServices::toastLifetimeScaleFrom(c.text), c.scale) << (c.text ? c.text : "(unset)");
+    }
 }
 
 TEST_F(Toasts, NewerToastReplacesTheOldOneAndLastsItsOwnLifetime) {
