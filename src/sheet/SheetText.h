@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "editor/panels/LinkButton.h"
+#include "kit/LinkButton.h"
 #include "platform/ui/TextChange.h"
 #include "platform/ui/ViewPalette.h"
 

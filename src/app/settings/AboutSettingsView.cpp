@@ -11,7 +11,7 @@
 
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
-#include "editor/panels/LinkButton.h"
+#include "kit/LinkButton.h"
 #include "platform/desktop/BundleInfo.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/ui/Motion.h"

@@ -3,9 +3,9 @@
 #include <QHBoxLayout>
 
 #include "editor/model/EditorModel.h"
-#include "editor/panels/LinkButton.h"
 #include "editor/panels/LooksMetrics.h"
 #include "editor/panels/ToneText.h"
+#include "kit/LinkButton.h"
 #include "look/Look.h"
 #include "platform/store/Defaults.h"
 #include "platform/ui/ViewFonts.h"

@@ -3,8 +3,8 @@
 #include <QHBoxLayout>
 
 #include "editor/model/EditorModel.h"
-#include "editor/panels/LinkButton.h"
 #include "editor/panels/LooksMetrics.h"
+#include "kit/LinkButton.h"
 #include "platform/ui/ViewFonts.h"
 
 namespace pelmora {

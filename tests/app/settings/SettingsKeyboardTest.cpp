@@ -11,7 +11,7 @@
 #include "app/settings/SettingsStyle.h"
 #include "app/settings/SettingsTestSupport.h"
 #include "app/settings/SettingsView.h"
-#include "editor/panels/LinkButton.h"
+#include "kit/LinkButton.h"
 #include "platform/desktop/UsageAnalytics.h"
 #include "support/TabWalk.h"
 

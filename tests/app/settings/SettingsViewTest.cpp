@@ -11,7 +11,7 @@
 #include "app/settings/SettingBlocks.h"
 #include "app/settings/SettingsStyle.h"
 #include "app/settings/SettingsView.h"
-#include "editor/panels/LinkButton.h"
+#include "kit/LinkButton.h"
 #include "platform/ui/CrossFade.h"
 #include "platform/ui/FadeVisibility.h"
 #include "platform/ui/Motion.h"

@@ -13,11 +13,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "editor/panels/LinkButton.h"
 #include "editor/panels/PanelTestSupport.h"
 #include "editor/panels/ToneText.h"
 #include "editor/panels/ToolRow.h"
 #include "kit/BarButton.h"
+#include "kit/LinkButton.h"
 #include "kit/ValueField.h"
 #include "kit/ViewMetrics.h"
 #include "platform/ui/ViewFonts.h"

@@ -1,4 +1,4 @@
-#include "editor/panels/LinkButton.h"
+#include "kit/LinkButton.h"
 
 #include <cmath>
 
