@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,18 +24,22 @@ struct EditorToast {
     // replacement or a clear): what is said while it is up must not push it away. Set only
     // together with the action.
     bool offersWayBack = false;
+    // Kept while the toast is said (waiting its turn or on screen) and let go once it has gone,
+    // such as a hold on the stage that lets what waits land only after this news was seen.
+    // Never handed on to the views.
+    std::shared_ptr<void> keptWhileSaid;
 
     // A toast without an action that tells of a success or of nothing to do.
     static EditorToast plain(std::string text) {
-        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, false, false};
+        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, false, false, nullptr};
     }
     // A toast without an action that tells of a failure.
     static EditorToast failure(std::string text) {
-        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, true, false};
+        return EditorToast{QUuid::createUuid(), std::move(text), {}, {}, true, false, nullptr};
     }
     // An "Undo" that brings back replaced or cleared work.
     static EditorToast undoOffer(std::string text, std::function<void()> undo) {
-        return EditorToast{QUuid::createUuid(), std::move(text), "Undo", std::move(undo), false, true};
+        return EditorToast{QUuid::createUuid(), std::move(text), "Undo", std::move(undo), false, true, nullptr};
     }
 };
 

@@ -53,10 +53,12 @@ void ToastLine::putOnScreen(EditorToast toast, platform::Scheduler& scheduler) {
     offerShown_ = toast.offersWayBack;
     // Only the newest toast's call can still fire, so it ends whatever is on screen.
     expiry_ = scheduler.after(lifetime, [this, scheduler = &scheduler] { moveOn(*scheduler); });
+    shownKeep_ = std::exchange(toast.keptWhileSaid, nullptr);
     setShown_(std::move(toast));
 }
 
 void ToastLine::moveOn(platform::Scheduler& scheduler) {
+    shownKeep_.reset();
     onScreen_ = false;
     actionShown_ = false;
     offerShown_ = false;

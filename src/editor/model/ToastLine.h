@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "editor/model/EditorToast.h"
@@ -23,6 +24,9 @@ namespace pelmora {
 // replaces the one on screen, one with another action ("Show in Folder") included, and
 // failures still waiting come after it. A notice (`showNotice`) is weaker: it never replaces
 // a toast with any action.
+//
+// What a toast keeps while it is said (EditorToast::keptWhileSaid) is let go when it leaves
+// the screen, or when it is dropped or forgotten unseen.
 //
 // While an arriving shot waits for its first picture, what is said meanwhile is held back and
 // said with the picture, so nothing announces a shot that is not yet shown; failures said
@@ -65,6 +69,7 @@ private:
     std::function<void(std::optional<EditorToast>)> setShown_;
     double lifetimeScale_ = 1;
     std::optional<platform::ScheduledCall> expiry_;
+    std::shared_ptr<void> shownKeep_;   // what the toast on screen keeps while it is said
     bool onScreen_ = false;
     bool actionShown_ = false;
     bool offerShown_ = false;   // the action on screen is a way back

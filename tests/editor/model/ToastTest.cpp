@@ -508,6 +508,67 @@ TEST_F(Toasts, PlainTextIsDroppedWhileAToastWithAnActionWaitsForItsPicture) {
     }
 }
 
+// What a toast keeps while it is said goes once the toast has gone: after its lifetime on
+// screen, when a newer toast replaces it, when it is dismissed, or at once when it is dropped
+// unsaid; a failure waiting behind an offer keeps it through its own turn on screen.
+TEST_F(Toasts, WhatAToastKeepsGoesOnceTheToastHasBeenSaidOrDropped) {
+    struct Case {
+        const char* name;
+        std::function<void(EditorToast)> say;
+        std::vector<int> stillKeptAtMs;   // from when it was said
+        int goneAtMs;
+    };
+    const Case cases[] = {
+        {"after its lifetime", [this](EditorToast t) { model->showToast(std::move(t)); }, {0, 1599}, 1600},
+        {"replaced by a newer toast",
+         [this](EditorToast t) {
+             model->showToast(std::move(t));
+             scheduler.advance(500ms);
+             model->showToast(EditorToast::plain("Copied"));
+         },
+         {}, 0},
+        {"dismissed",
+         [this](EditorToast t) {
+             model->showToast(std::move(t));
+             model->dismissToast();
+         },
+         {}, 0},
+        {"dropped under an offer",
+         [this](EditorToast t) {
+             model->showToast(undoOffer("Screenshot cleared"));
+             model->showToast(std::move(t));
+         },
+         {}, 0},
+        {"a failure behind an offer",
+         [this](EditorToast t) {
+             model->showToast(undoOffer("Screenshot cleared"));
+             t.isFailure = true;
+             model->showToast(std::move(t));
+         },
+         {0, 5999, 6000, 7599}, 7600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        auto kept = std::make_shared<int>(1);
+        const std::weak_ptr<int> watch = kept;
+        EditorToast toast = EditorToast::plain("Exported out.png");
+        toast.keptWhileSaid = std::move(kept);
+        c.say(std::move(toast));
+        if (model->toast()) {
+            EXPECT_FALSE(model->toast()->keptWhileSaid) << "handed on to the views";
+        }
+        int now = 0;
+        for (const int at : c.stillKeptAtMs) {
+            scheduler.advance(std::chrono::milliseconds(at - now));
+            now = at;
+            EXPECT_FALSE(watch.expired()) << "at " << at << " ms";
+        }
+        scheduler.advance(std::chrono::milliseconds(c.goneAtMs - now));
+        EXPECT_TRUE(watch.expired()) << "at " << c.goneAtMs << " ms";
+    }
+}
+
 TEST_F(Toasts, DismissRemovesTheToastAndStopsItsTimer) {
     model->showToast(EditorToast::plain("A"));
     model->dismissToast();
