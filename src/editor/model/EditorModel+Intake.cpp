@@ -54,13 +54,22 @@ void EditorModel::loadImage(const ScreenshotImage::Pasted& pasted) {
                 });
 }
 
-std::int64_t EditorModel::nextArrival() { return books_.nextArrival(); }
+std::int64_t EditorModel::nextArrival() {
+    const std::int64_t number = books_.nextArrival();
+    newestArrivalCameHeld_ = isStageHeld();
+    dropOvertakenPictures();
+    return number;
+}
 
 void EditorModel::prepareShot(std::int64_t number, bool newNumber, ImageLoader loader,
                               std::function<void(ArrivalOutcome)> done) {
     if (newNumber) number = nextArrival();
+    // Coming under the sheet or a question, it will wait for the stage, whose work would have
+    // been offered back had it landed now.
+    const bool cameOverWorkAtRisk = isStageHeld() && isWorkAtRisk();
     books_.prepare(*services_.runner, number, std::move(loader), storedBalanceEdges(),
-                   [this, number, done = std::move(done)](ArrivalOutcome outcome) {
+                   [this, number, cameOverWorkAtRisk, done = std::move(done)](ArrivalOutcome outcome) {
+                       outcome.cameOverWorkAtRisk = cameOverWorkAtRisk;
                        landArrival(number, std::move(outcome), done);
                    });
 }
@@ -100,6 +109,7 @@ void EditorModel::finishArrival(ArrivalOutcome outcome, const ScreenshotImage::P
     const bool sameSource = capturedSource.has_value() == source_.has_value() &&
                             (!source_ || source_->isSameObject(*capturedSource));
     if (sameSource && settings_ == capturedSettings) {
+        endOfferOfClearedStage();
         loadShot(outcome.shot->original, outcome.shot->balanced, true);
         setSourceName(outcome.name);
     } else {
@@ -107,7 +117,14 @@ void EditorModel::finishArrival(ArrivalOutcome outcome, const ScreenshotImage::P
     }
 }
 
-void EditorModel::cancelArrivals() { books_.cancelArrivals(); }
+void EditorModel::cancelArrivals() {
+    // A screenshot that came while the question about closing was up is not for the editor
+    // that closes: it goes on as if it came just after, and every arrival before it is
+    // overtaken by it already.
+    if (newestArrivalCameHeld_) return;
+    books_.cancelArrivals();
+    dropOvertakenPictures();
+}
 
 bool EditorModel::storedBalanceEdges() const {
     return services_.standardDefaults->boolValue("balanceEdges").value_or(true);

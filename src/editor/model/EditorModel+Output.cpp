@@ -219,40 +219,58 @@ void EditorModel::exportImage() {
     // completion has run and gone.
     auto held = std::make_shared<StageHold::Guard>(holdStage());
     sheet->present(std::move(setup), [model, shot, held](ExportSheetEnd end) {
-        if (model) model->saveFromSheet(end, shot);
+        if (model) model->saveFromSheet(end, shot, std::move(*held));
         held->release();
     });
 }
 
-void EditorModel::saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot) {
+void EditorModel::saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot, StageHold::Guard held) {
     // Every end of the sheet keeps its choices, so quick save follows the last one made.
     setPreset(end.preset.value_or(ExportPreset()));
     setFormat(end.format);
     if (!end.file) return;
     if (end.file->parent_path().is_absolute()) lastExportFolder_ = end.file->parent_path();
-    startExport(*end.file, shot);
+    // What came in under the sheet would land before the file is written and take the stage
+    // the export's answer speaks of: it waits until that answer has been seen.
+    std::shared_ptr<StageHold::Guard> untilAnswered;
+    if (landingsWaiting() > 0 || books_.work().preparing > 0) {
+        untilAnswered = std::make_shared<StageHold::Guard>(std::move(held));
+    }
+    startExport(*end.file, shot, std::move(untilAnswered));
 }
 
-void EditorModel::startExport(const std::filesystem::path& file, const SheetShot& shot) {
+void EditorModel::startExport(const std::filesystem::path& file, const SheetShot& shot,
+                              std::shared_ptr<StageHold::Guard> untilAnswered) {
     if (!shot.source) return;
     const OutputRequest request{*shot.source, shot.settings, preset_, format_};
-    startOutput(request, shot.pins, [this, request, file](const QUuid& id, OutputDone done) {
-        request.write(*services_.runner, this, file, [this, request, file, id, done](std::optional<OutputFailure> failure) {
+    startOutput(request, shot.pins, [this, request, file, untilAnswered](const QUuid& id, OutputDone done) {
+        request.write(*services_.runner, this, file,
+                      [this, request, file, id, done, untilAnswered](std::optional<OutputFailure> failure) {
+            // The hold passes to the answer's toast alone, whatever copies of this call remain.
+            auto keepUntilSeen = [&]() -> std::shared_ptr<void> {
+                if (!untilAnswered) return nullptr;
+                return std::make_shared<StageHold::Guard>(std::move(*untilAnswered));
+            };
             if (failure) {
-                done(failure);
+                EditorToast toast = EditorToast::failure(outputFailureMessage(*failure));
+                toast.keptWhileSaid = keepUntilSeen();
+                showToast(std::move(toast));
+                done(std::nullopt);
                 return;
             }
             sendCoreAction("exported");
             if (landOutput(request, books_.outputPins().at(id))) {
                 recordHabits();
-                showRevealToast("Exported " + file.filename().string(), file);
+                showRevealToast("Exported " + file.filename().string(), file, keepUntilSeen());
             }
+            if (untilAnswered) untilAnswered->release();
             done(std::nullopt);
         });
     });
 }
 
-void EditorModel::showRevealToast(const std::string& text, const std::filesystem::path& file) {
+void EditorModel::showRevealToast(const std::string& text, const std::filesystem::path& file,
+                                  std::shared_ptr<void> keptWhileSaid) {
     QPointer<EditorModel> model(this);
     EditorToast toast;
     toast.text = text;
@@ -260,6 +278,7 @@ void EditorModel::showRevealToast(const std::string& text, const std::filesystem
     toast.action = [model, file] {
         if (model) model->revealInFinder(file);
     };
+    toast.keptWhileSaid = std::move(keptWhileSaid);
     showToast(std::move(toast));
 }
 

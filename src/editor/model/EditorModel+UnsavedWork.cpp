@@ -74,8 +74,15 @@ void EditorModel::showUndoToast(const std::string& text, StageSnapshot snapshot)
     }));
 }
 
+void EditorModel::endOfferOfClearedStage() {
+    // Only the offer of a clear can be up over an empty stage: clearing takes every other
+    // toast away. Its Undo would now put the cleared shot over the newcomer and lose that.
+    if (!source_ && toast_ && toast_->offersWayBack) dismissToast();
+}
+
 void EditorModel::loadNewerShot(const PreparedShot& shot, const std::optional<std::string>& name,
                                 const std::string& text, bool cameOverWorkAtRisk) {
+    endOfferOfClearedStage();
     std::optional<StageSnapshot> kept;
     if (cameOverWorkAtRisk || isWorkAtRisk()) kept = makeStageSnapshot();
     loadShot(shot.original, shot.balanced, false);

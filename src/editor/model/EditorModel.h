@@ -510,7 +510,9 @@ public:
     const std::map<QUuid, EditorPins>& outputPins() const { return books_.outputPins(); }
 
     // Holding the stage (EditorModel+StageHold.cpp, kept by StageHold): while the export sheet
-    // or the unsaved-work question is up, what would replace the stage waits until they close.
+    // or the unsaved-work question is up, what would replace the stage waits until they close,
+    // and after the sheet's Save… until the export's answer has been seen. Of arrivals that
+    // wait, only the newest keeps its picture.
     [[nodiscard]] StageHold::Guard holdStage();
     bool isStageHeld() const { return stageHold_.isHeld(); }
     // How many landings wait for the stage.
@@ -668,15 +670,29 @@ private:
         EditorPins pins;
     };
     void startCopy(const OutputRequest& request, const EditorPins& pins, bool countsForHabits);
-    void saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot);
-    void startExport(const std::filesystem::path& file, const SheetShot& shot);
+    // `held` is the sheet's hold on the stage: kept until the export's answer has been seen
+    // when something waits for the stage, else let go as the sheet ends.
+    void saveFromSheet(const ExportSheetEnd& end, const SheetShot& shot, StageHold::Guard held);
+    void startExport(const std::filesystem::path& file, const SheetShot& shot,
+                     std::shared_ptr<StageHold::Guard> untilAnswered);
     // Hands an arrival's outcome to `land` once the stage is free, judged again by the arrival
     // numbers then.
     void landArrival(std::int64_t number, ArrivalOutcome outcome, std::function<void(ArrivalOutcome)> land);
+    // An arrival waiting for the stage; its picture goes as soon as a newer arrival overtakes it.
+    struct WaitingArrival {
+        std::int64_t number = 0;
+        ArrivalOutcome outcome;
+    };
+    // Lets the waiting arrivals that are overtaken by now give up their pictures.
+    void dropOvertakenPictures();
     // Moves the baselines to a finished output of the shot still on stage, with the toast.
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
-    void showRevealToast(const std::string& text, const std::filesystem::path& file);
+    void showRevealToast(const std::string& text, const std::filesystem::path& file,
+                         std::shared_ptr<void> keptWhileSaid = nullptr);
     void showUndoToast(const std::string& text, StageSnapshot snapshot);
+    // A shot landing on the emptied stage ends the offer to bring back what was cleared: the
+    // stage is no longer empty, and that Undo would replace the newcomer without a way back.
+    void endOfferOfClearedStage();
     // The folder of the file last chosen in the export's save dialog, where the next one
     // starts; kept for the session only.
     std::optional<std::filesystem::path> lastExportFolder_;
@@ -686,6 +702,10 @@ private:
     StageHold stageHold_{[runner = services_.runner](std::function<void()> call) {
         runner->onMain(nullptr, std::move(call));
     }};
+    // The arrivals among them, so that an overtaken one lets its picture go at once.
+    std::vector<std::weak_ptr<WaitingArrival>> waitingArrivals_;
+    // The newest arrival came while the stage was held: it is not for a closing editor.
+    bool newestArrivalCameHeld_ = false;
 
     // ---- Tips, saved looks and habits ----
     // Calls on the scheduler hold this weakly: a model that has gone ends them.

@@ -8,7 +8,8 @@
 namespace pelmora {
 
 // Keeps the stage as it is while something the user is reading stands over it (the export
-// sheet with its save dialog, the unsaved-work question). What would change the stage
+// sheet with its save dialog, the unsaved-work question) or speaks of it (the export's
+// answer, when something waits). What would change the stage
 // meanwhile waits here, in the order it came, and goes on once the last hold has ended:
 // one landing a turn of the main loop, so that each finds what the one before it did, and
 // none runs while a landing before it has taken a hold of its own (its question is up).

@@ -1,3 +1,11 @@
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
 #include "editor/model/OutputServicesTestSupport.h"
 #include "platform/codecs/ImageFormatMakers.h"
 #include "platform/desktop/DesktopTestSupport.h"
@@ -245,6 +253,52 @@ TEST_F(IntakeTest, TheWatcherTakesAFreshNumberForEachPreparation) {
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->kind, ArrivalOutcome::Kind::ready);
     EXPECT_EQ(outcome->name, "watched");
+}
+
+// Screenshots that keep coming while the export sheet is open: an arrival that a newer one
+// overtakes lets its picture go at once, so that one picture waits whatever the count, and
+// the newest lands once the stage is free.
+TEST_F(IntakeTest, OfArrivalsWaitingForTheStageOnlyTheNewestKeepsItsPicture) {
+    standardDefaults->set("balanceEdges", false);
+    const int count = 8;
+    // The test's own share of each arrival's pixels: detached once the model has let go.
+    std::vector<QImage> pictures(count);
+    std::vector<ArrivalOutcome::Kind> outcomes;
+    const auto keptPictures = [&] {
+        return std::count_if(pictures.begin(), pictures.end(),
+                             [](const QImage& picture) { return !picture.isNull() && !picture.isDetached(); });
+    };
+    {
+        const StageHold::Guard held = model->holdStage();
+        for (int i = 0; i < count; ++i) {
+            model->prepareShot(
+                0, true,
+                [i, &pictures] {
+                    const auto image = solidImage(40 + i, 30, {std::uint8_t(i), 2, 3, 255});
+                    pictures[std::size_t(i)] = image.qImage();
+                    return EditorModel::LoadedImage{image, "shot-" + std::to_string(i)};
+                },
+                [this, &outcomes](ArrivalOutcome outcome) {
+                    outcomes.push_back(outcome.kind);
+                    if (outcome.shot) {
+                        model->loadNewerShot(*outcome.shot, outcome.name, EditorModel::newScreenshotReplacedText,
+                                             outcome.cameOverWorkAtRisk);
+                    }
+                });
+            runner.runAll();
+            EXPECT_EQ(keptPictures(), 1) << "after arrival " << i;
+        }
+        EXPECT_EQ(model->landingsWaiting(), std::size_t(count));
+        EXPECT_FALSE(model->source());
+    }
+    runner.runAll();
+    ASSERT_TRUE(model->source());
+    EXPECT_EQ(model->source()->width(), 40 + count - 1);
+    EXPECT_EQ(model->sourceName(), "shot-" + std::to_string(count - 1));
+    EXPECT_EQ(keptPictures(), 1);
+    std::vector<ArrivalOutcome::Kind> expected(count - 1, ArrivalOutcome::Kind::superseded);
+    expected.push_back(ArrivalOutcome::Kind::ready);
+    EXPECT_EQ(outcomes, expected);
 }
 
 }  // namespace

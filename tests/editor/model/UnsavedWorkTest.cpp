@@ -1,4 +1,9 @@
+#include <functional>
+#include <string>
+
 #include "editor/model/OutputServicesTestSupport.h"
+#include "intake/PreparedShot.h"
+#include "intake/ScreenshotImage.h"
 
 namespace pelmora::testing {
 namespace {
@@ -196,11 +201,46 @@ TEST_F(UnsavedWorkTest, ClearingEditsOffersUndoAndClearingUneditedWorkDoesNot) {
     model->toast()->action();
     EXPECT_TRUE(model->source()->isSameObject(shot));
 
-        SetUp();
+    SetUp();
     loadShot();
     model->clearShot();
     EXPECT_FALSE(model->source());
     EXPECT_FALSE(model->toast());
+}
+
+// A shot that lands on the emptied stage while "Screenshot cleared" offers the edits back
+// ends that offer: the stage is no longer empty, and its Undo would put the cleared shot over
+// the newcomer with no way back to it. Its own news follows as on any stage.
+TEST_F(UnsavedWorkTest, AShotLandingOnTheClearedStageEndsTheOfferOfTheClear) {
+    struct Case {
+        const char* name;
+        std::function<void()> lands;
+        std::string newcomer;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"a new screenshot",
+         [this] {
+             model->loadNewerShot(PreparedShot::prepare(solidImage(20, 12, {1, 2, 3, 255}), false), "newer",
+                                  EditorModel::newScreenshotReplacedText);
+         },
+         "newer", ""},
+        {"an opened file", [this] { model->loadImage(ScreenshotImage::Pasted::file(pngFile("Opened.png"))); },
+         "Opened", "Screenshot beautified"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        editedShot(160, 100);
+        model->clearShot();
+        ASSERT_TRUE(toastOffersUndo());
+        scheduler.advance(1s);
+        c.lands();
+        runner.runAll();
+        EXPECT_EQ(model->sourceName(), c.newcomer);
+        EXPECT_EQ(toastText(), c.toast);
+        EXPECT_FALSE(toastOffersUndo());
+    }
 }
 
 }  // namespace
