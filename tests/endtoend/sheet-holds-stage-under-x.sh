@@ -2,9 +2,11 @@
 # Runs the built application on an X display (started by with-x-server.sh around this script) with a
 # window manager: a shot opened and edited, the export sheet up over it, and a new screenshot
 # written into the watched folder meanwhile. Nothing replaces the stage under the sheet:
-# Save… writes the edited shot at the size the sheet's size line gives, and only once the
-# sheet and its save dialog have closed does the new screenshot land, its Undo offer on
-# screen over the editor; Undo brings the edited shot back.
+# Save… writes the edited shot at the size the sheet's size line gives, "Exported …" comes up
+# over the edited shot, and only once it has gone does the new screenshot land, its Undo
+# offer on screen over the editor; Undo brings the edited shot back.
+# Toasts last ten times their lifetime here, so that pressing the offer's Undo never races
+# its six seconds on a loaded machine.
 #   sheet-holds-stage-under-x.sh PELMORA PROBE WORK_FOLDER
 set -u
 pelmora=$1
@@ -16,6 +18,7 @@ tools=$(cd "$(dirname "$0")/../../tools" && pwd)
 prepare_run
 start_window_manager
 export PELMORA_WIDGET_REPORT="$work/report.txt"
+export PELMORA_TOAST_LIFETIME_SCALE=10
 out="$work/out"
 mkdir -p "$out"
 replaced="New screenshot replaced the one you were editing"
@@ -64,14 +67,21 @@ eventually waits || fail "the new screenshot did not wait for the sheet (see $wo
 [ "$(toasts_shown "$replaced")" -eq 0 ] || fail "the new screenshot replaced the stage under the sheet"
 focus_is Export || fail "the sheet lost the keyboard to the new screenshot"
 
-# The offer of the way back to the edits that comes up once the sheet has closed, over the
-# editor: where it is on screen.
+# The offer of the way back to the edits that comes up once the sheet has closed and the
+# export's answer has gone, over the editor: where it is on screen ("X Y W H"), from one
+# look at the report.
 offer() {
-    report_seen || return 1
     awk -v text="pelmora::ToastView|$replaced" '($1 == "widget" || $1 == "bar") && index($0, text) { print $2, $3, $4, $5 }' \
         "$work/seen.txt" | head -n 1
 }
-offered() { [ -n "$(offer)" ] && ! grep -q '^window .*|Export$' "$work/seen.txt"; }
+offered() { report_seen && [ -n "$(offer)" ] && ! grep -q '^window .*|Export$' "$work/seen.txt"; }
+# The order in which the toasts holding $1 and $2 first came up: "$1 $2" when $1 came first.
+came_up_in_order() {
+    awk -v first="pelmora::ToastView|$1" -v second="pelmora::ToastView|$2" '
+        $1 == "shown" && index($0, first) && !a { a = NR }
+        $1 == "shown" && index($0, second) && !b { b = NR }
+        END { exit !(a && b && a < b) }' "$work/seen.txt"
+}
 
 # Save… (Return), then the file's name in the save dialog.
 xdotool key --clearmodifiers Return
@@ -80,16 +90,40 @@ xdotool key --clearmodifiers ctrl+a
 xdotool type --delay 20 "$out/edited.png"
 xdotool key --clearmodifiers Return
 
-# The offer lasts six seconds: between seeing it and pressing its Undo, the button at its
-# right end, only the picture of the stage is taken; it is looked at afterwards.
-eventually offered || fail "no Undo offer came up over the editor after the sheet (see $work/seen.txt)"
-"$probe" grab "$editor" "$work/offered.png" || fail "could not grab the editor"
-set -- $(offer)
-xdotool mousemove $(($1 + $3 - 35)) $(($2 + ($4 - 2) / 2)) click 1
+# The export's answer comes up first, over the edited shot: the new screenshot still waits.
+# A report written after the picture that still has it waiting proves the picture was taken
+# before it landed.
+exported() { [ "$(toasts_shown "Exported edited.png")" -ge 1 ]; }
+eventually exported || fail "Save… showed no \"Exported edited.png\" (see $work/seen.txt)"
+"$probe" grab "$editor" "$work/answered.png" || fail "could not grab the editor"
+fresh_report
+if grep -qx 'waiting 1' "$work/seen.txt"; then
+    "$probe" shows-shot "$work/answered.png" ||
+        fail "the edited shot was not on the stage under the export's answer (see $work/answered.png)"
+fi
+
+# The offer: what was on the stage with it is looked at in a picture taken while it was up,
+# between a look at the report that found it and a later one that finds it still; the place
+# of its Undo, the button at its right end, is taken from that later look and pressed at once.
+press_undo_when_offered() {
+    offered || return 1
+    "$probe" grab "$editor" "$work/offered.png" || fail "could not grab the editor"
+    fresh_report
+    [ -n "$(offer)" ] ||
+        fail "the Undo offer went before it could be pressed, though it lasts a minute here (see $work/seen.txt)"
+    set -- $(offer)
+    [ $# -eq 4 ] || fail "the report gives the Undo offer no place: \"$(offer)\" (see $work/seen.txt)"
+    xdotool mousemove $(($1 + $3 - 35)) $(($2 + ($4 - 2) / 2)) click 1
+}
+eventually press_undo_when_offered ||
+    fail "no Undo offer came up over the editor after the sheet and the export's answer (see $work/seen.txt)"
 "$probe" shows-shot "$work/offered.png" && fail "the new screenshot was not on the stage with its offer (see $work/offered.png)"
+report_seen || fail "the application's report is gone"
 [ "$(toasts_shown "$replaced")" -eq 1 ] || fail "the Undo offer came up $(toasts_shown "$replaced") times"
+came_up_in_order "Exported edited.png" "$replaced" ||
+    fail "the Undo offer did not come after \"Exported edited.png\" (see $work/seen.txt)"
 undone() { at_rest "$work/undone.png" && ! "$probe" stage-differs "$work/edited.png" "$work/undone.png"; }
-eventually undone || fail "Undo did not bring the edited shot back (see $work/undone.png)"
+eventually undone || fail "Undo did not bring the edited shot back (see $work/undone.png and $work/seen.txt)"
 
 # The file Save… wrote: the edited shot, at the sheet's size line.
 written() { [ -s "$out/edited.png" ] && "$probe" size "$out/edited.png" >/dev/null 2>&1; }
