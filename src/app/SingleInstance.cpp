@@ -147,22 +147,26 @@ bool takeLock(int descriptor) {
     return ::fcntl(descriptor, F_OFD_SETLK, &range) == 0;
 }
 
-// The kind of lock another open file holds that keeps a lock of `type` off this one: F_UNLCK
-// when none does; none when it cannot be told.
-std::optional<short> lockInTheWay(int descriptor, short type) {
+// A lock that another open file holds and that keeps a lock of `type` off this one, with
+// l_type F_UNLCK when none does; none when it cannot be told.
+std::optional<struct flock> lockInTheWay(int descriptor, short type) {
     auto range = wholeFile(type);
     if (::fcntl(descriptor, F_OFD_GETLK, &range) != 0) return std::nullopt;
-    return range.l_type;
+    return range;
 }
+
+// A running instance's lock: for writing, and held by an open file, which the system tells
+// from a process's own record lock (`lockf`, F_SETLK) by giving no process.
+bool isRunningInstancesLock(const struct flock& lock) { return lock.l_type == F_WRLCK && lock.l_pid == -1; }
 
 // Whether a launch holds the lock at `lockFile` now.
 bool isLocked(const std::filesystem::path& lockFile) {
     const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) return false;
-    // A running instance only ever locks a regular file there, and for writing.
-    const bool locked = isRegularFile(descriptor) && lockInTheWay(descriptor, F_RDLCK) == F_WRLCK;
+    // A running instance only ever locks a regular file there.
+    const auto holder = isRegularFile(descriptor) ? lockInTheWay(descriptor, F_RDLCK) : std::nullopt;
     ::close(descriptor);
-    return locked;
+    return holder && isRunningInstancesLock(*holder);
 }
 
 }  // namespace
@@ -247,16 +251,18 @@ bool SingleInstance::tryHoldLock() {
             return true;
         }
         if (!takeLock(descriptor)) {
-            // Only a running instance holds the lock, for writing. Something else holding it for
-            // reading is none of ours, and keeps it from every launch alike.
-            const auto inTheWay = lockInTheWay(descriptor, F_WRLCK);
+            const auto holder = lockInTheWay(descriptor, F_WRLCK);
             ::close(descriptor);
-            if (inTheWay == F_WRLCK) {
+            if (!holder) break;
+            if (isRunningInstancesLock(*holder)) {
                 primary_ = false;
                 return false;
             }
-            if (inTheWay == F_UNLCK) continue;
-            break;
+            if (holder->l_type == F_UNLCK) continue;   // its holder just ended
+            // Held for reading, or by a process's own lock: another program's, which keeps the
+            // lock from every launch alike.
+            trouble_ = "Another program holds the lock file " + named(lockFile) + ".";
+            return true;
         }
         if (!isStillAt(descriptor, lockFile)) {
             ::close(descriptor);

@@ -32,8 +32,10 @@ namespace pelmora {
 // A message over the size cap, malformed, or not complete within the time-out is refused
 // and the connection closed; a client never makes the primary wait.
 //
-// When no guard can be had (no safe folder, no lock file, no listening socket) the launch
-// still runs, and trouble() says why, for the user to read.
+// A running instance holds the lock as a write lock of its open file. A lock of another kind
+// on the lock file (for reading, or a process's own record lock) is another program's: the
+// launch runs without the guard, as it does when no guard can be had at all (no safe folder,
+// no lock file, no listening socket), and trouble() says why, for the user to read.
 //
 // A later launch that finds the lock held but nobody listening yet keeps trying: the
 // holder may still be building its application, which a cold or busy machine makes slow.

@@ -199,24 +199,6 @@ TEST_F(SingleInstanceTest, ALaterLaunchGivesUpOnAPrimaryThatIsGoneNeverListensOr
     }
 }
 
-// A running instance holds the lock for writing; a launch that meets it held only for reading,
-// which no launch does, is not sent to forward its request to nobody.
-TEST_F(SingleInstanceTest, ALockHeldOnlyForReadingIsNoRunningInstance) {
-    const auto lockFile = folder / SingleInstance::lockName;
-    const int reader = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(reader, 0);
-    struct flock range {};
-    range.l_type = F_RDLCK;
-    range.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &range), 0);
-    SingleInstance launch(folder, patient);
-    EXPECT_FALSE(launch.lockIsHeld());
-    EXPECT_TRUE(launch.tryHoldLock());
-    // Held so for good, the lock cannot be had: it runs saying why.
-    EXPECT_TRUE(launch.trouble().has_value());
-    ::close(reader);
-}
-
 TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
     auto primary = makePrimary();
     using namespace std::string_literals;
@@ -467,6 +449,29 @@ TEST_F(SingleInstanceTest, ALaterLaunchStopsWaitingWhenTheStartingPrimaryEnds) {
         EXPECT_EQ(forwarded.kind, Kind::unreachable) << c.what;
         EXPECT_EQ(forwarded.silence, Silence::noHolder) << c.what;
         EXPECT_EQ(holder.waitForEnd(), c.status) << c.what;
+    }
+}
+
+// A running instance holds the lock for writing, as an open file. Another program may lock
+// the lock file too, for reading, or with a lock of its process's own (`lockf`, F_SETLK):
+// none of that is a running instance to hand a request to, which would only wait for an
+// answer that never comes. The launch runs, saying why.
+TEST_F(SingleInstanceTest, ALockOfAnotherProgramsIsNoRunningInstanceAndTheLaunchRunsSayingWhy) {
+    for (const char* kind : {"open-file-reading", "record-reading", "record-writing", "lockf"}) {
+        HolderProcess other(folder, std::string("other:") + kind);
+        ASSERT_TRUE(other.started()) << kind;
+        ASSERT_EQ(other.nextLine(), "held") << kind;
+        SingleInstance launch(folder, patient);
+        EXPECT_FALSE(launch.lockIsHeld()) << kind;
+        EXPECT_TRUE(launch.tryHoldLock()) << kind;
+        const auto said = launch.trouble().value_or("nothing");
+        EXPECT_NE(said.find((folder / SingleInstance::lockName).string()), std::string::npos) << kind << ": " << said;
+        // A launch that was asked to hand a request on does not wait for it.
+        const auto forwarded = SingleInstance(folder, patient).forward({Verb::activate, {}});
+        EXPECT_EQ(forwarded.kind, Kind::unreachable) << kind;
+        EXPECT_EQ(forwarded.silence, Silence::noHolder) << kind;
+        other.closeInput();
+        EXPECT_EQ(other.waitForEnd(), 0) << kind;
     }
 }
 

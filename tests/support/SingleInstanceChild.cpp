@@ -10,6 +10,9 @@
 // With "probe" it takes no lock: it asks, again and again without a pause, whether a launch
 // holds the lock, as a launch waiting for a starting one does; "probing" once it has asked,
 // and status 0 when its standard input closes.
+// With "other:KIND" it is another program that locks FOLDER's lock file, as KIND says:
+// open-file-reading, record-reading or record-writing (a process's own lock, F_SETLK), or
+// lockf; "held" once it does, and status 0 when its standard input closes.
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -64,13 +68,32 @@ int probe(const std::filesystem::path& folder) {
     return 0;
 }
 
+// Locks as another program may.
+int holdAsAnotherProgram(const std::filesystem::path& folder, const std::string& kind) {
+    const auto lockFile = folder / pelmora::SingleInstance::lockName;
+    const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0) return 4;
+    struct flock range {};
+    range.l_type = kind.ends_with("reading") ? F_RDLCK : F_WRLCK;
+    range.l_whence = SEEK_SET;
+    const bool held = kind == "lockf" ? ::lockf(descriptor, F_TLOCK, 0) == 0
+                                      : ::fcntl(descriptor, kind.starts_with("record") ? F_SETLK : F_OFD_SETLK, &range) == 0;
+    if (!held) return 4;
+    say("held");
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {}
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) return 64;
     QCoreApplication app(argc, argv);
     const std::string folder = argv[1];
-    if (std::string(argv[2]) == "probe") return probe(folder);
+    const std::string mode = argv[2];
+    if (mode == "probe") return probe(folder);
+    if (mode.starts_with("other:")) return holdAsAnotherProgram(folder, mode.substr(6));
     const auto instance = folder == "-" ? std::make_unique<pelmora::SingleInstance>()
                                         : std::make_unique<pelmora::SingleInstance>(std::filesystem::path(folder));
     if (!instance->tryHoldLock()) return 3;
