@@ -39,17 +39,6 @@ bool isPrivateFolder(const std::filesystem::path& folder) {
     return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
 }
 
-// Where the fallback folder goes: $TMPDIR when it names a folder by its full path, else the
-// system's temporary folder. Never a relative path, which would part launches made from
-// different working folders.
-std::filesystem::path temporaryFolder() {
-    if (const char* given = std::getenv("TMPDIR"); given && *given == '/') {
-        std::error_code error;
-        if (std::filesystem::is_directory(given, error)) return given;
-    }
-    return "/tmp";
-}
-
 // A path as trouble names it: from the environment as given, it may hold anything.
 std::string named(const std::filesystem::path& path) { return quotedForTerminal(path.native()); }
 
@@ -57,12 +46,12 @@ std::string notPrivateText(const std::filesystem::path& folder) {
     return named(folder) + " is not a folder of this user's alone.";
 }
 
-// Removes what stands at `path` (a link is removed, not followed). True when nothing is
+// Removes what stands at `path` (a link is removed, not followed). No error when nothing is
 // left there.
-bool clearAway(const std::filesystem::path& path) {
+std::error_code clearAway(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);
-    return !error;
+    return error;
 }
 
 bool isRegularFile(int descriptor) {
@@ -159,9 +148,11 @@ std::optional<struct flock> lockInTheWay(int descriptor, short type) {
 // from a process's own record lock (`lockf`, F_SETLK) by giving no process.
 bool isRunningInstancesLock(const struct flock& lock) { return lock.l_type == F_WRLCK && lock.l_pid == -1; }
 
+constexpr int openFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 // Whether a launch holds the lock at `lockFile` now.
 bool isLocked(const std::filesystem::path& lockFile) {
-    const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(lockFile.c_str(), O_RDONLY | openFlags);
     if (descriptor < 0) return false;
     // A running instance only ever locks a regular file there.
     const auto holder = isRegularFile(descriptor) ? lockInTheWay(descriptor, F_RDLCK) : std::nullopt;
@@ -169,19 +160,107 @@ bool isLocked(const std::filesystem::path& lockFile) {
     return holder && isRunningInstancesLock(*holder);
 }
 
+// Something other than a regular file at `path`: a running instance only ever makes a
+// regular file at the lock's name.
+bool isLeftover(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+std::string reason(const std::string& what, int error) { return what + ": " + std::strerror(error) + "."; }
+
+// How a try at one place ended.
+struct Attempt {
+    enum class Kind {
+        holds,          // this launch holds the lock there: `descriptor`
+        heldThere,      // a running instance holds it there
+        next,           // the place cannot hold the lock, for any launch of the user: `why`
+        runsUnguarded,  // no launch can have the lock now: `why`
+        again,          // what was there changed meanwhile
+    };
+    Kind kind;
+    int descriptor = -1;
+    std::string why;
+
+    static Attempt holding(int descriptor) { return {Kind::holds, descriptor, {}}; }
+    static Attempt ofKind(Kind kind) { return {kind, -1, {}}; }
+    static Attempt because(Kind kind, std::string why) { return {kind, -1, std::move(why)}; }
+};
+
+// Opens the lock file at its name and takes the lock, or tells who has it.
+Attempt lockInPlace(const std::filesystem::path& lockFile) {
+    using Kind = Attempt::Kind;
+    const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | openFlags, 0600);
+    const int error = errno;
+    if (descriptor < 0 || !isRegularFile(descriptor)) {
+        if (descriptor >= 0) ::close(descriptor);
+        if (isLeftover(lockFile)) {
+            if (const auto error = clearAway(lockFile)) {
+                return Attempt::because(Kind::next, reason("Could not clear away what was left at " + named(lockFile),
+                                                           error.value()));
+            }
+            return Attempt::ofKind(Kind::again);
+        }
+        // A leftover opened, or refused as a link, a folder or a socket, that another launch
+        // has replaced since.
+        if (descriptor >= 0 || error == ELOOP || error == EISDIR || error == ENXIO) return Attempt::ofKind(Kind::again);
+        // A file or folder the user may not write, alike for every launch of the user.
+        return Attempt::because(Kind::next, reason("Could not make the lock file " + named(lockFile), error));
+    }
+    if (takeLock(descriptor)) return Attempt::holding(descriptor);
+    const auto holder = lockInTheWay(descriptor, F_WRLCK);
+    ::close(descriptor);
+    if (!holder) return Attempt::because(Kind::runsUnguarded, "Could not hold the lock file " + named(lockFile) + ".");
+    if (holder->l_type == F_UNLCK) return Attempt::ofKind(Kind::again);   // its holder just ended
+    if (isRunningInstancesLock(*holder)) return Attempt::ofKind(Kind::heldThere);
+    // Held for reading, or by a process's own lock: another program's, which keeps the lock
+    // from every launch alike.
+    return Attempt::because(Kind::runsUnguarded, "Another program holds the lock file " + named(lockFile) + ".");
+}
+
+// Takes the lock in `place`, or tells why not.
+Attempt lockAt(const SingleInstance::Place& place) {
+    using Kind = Attempt::Kind;
+    const auto& folder = place.folder;
+    if (place.made && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return Attempt::because(Kind::next, reason("Could not make " + named(folder), error));
+    }
+    // Made by someone else first, or opened up: never used, since its owner could reach the
+    // lock and socket.
+    if (!isPrivateFolder(folder)) return Attempt::because(Kind::next, notPrivateText(folder));
+    const auto lockFile = folder / SingleInstance::lockName;
+    // A few rounds, for a launch that finds what another launch is just replacing, or a holder
+    // just ending.
+    for (int round = 0; round < 3; ++round) {
+        auto attempt = lockInPlace(lockFile);
+        if (attempt.kind == Kind::holds && !isStillAt(attempt.descriptor, lockFile)) {
+            ::close(attempt.descriptor);
+            continue;
+        }
+        if (attempt.kind != Kind::again) return attempt;
+    }
+    return Attempt::because(Kind::runsUnguarded, "Could not hold the lock file " + named(lockFile) + ".");
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += (text.empty() ? "" : " ") + line;
+    return text;
+}
+
 }  // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
-    auto folder = privateFolder();
-    if (auto* found = std::get_if<std::filesystem::path>(&folder)) folder_ = std::move(*found);
-    else trouble_ = std::get<std::string>(std::move(folder));
-}
+SingleInstance::SingleInstance(QObject* parent) : SingleInstance(places(), Patience{}, parent) {}
+
+SingleInstance::SingleInstance(std::vector<Place> places, Patience patience, QObject* parent)
+    : QObject(parent), places_(std::move(places)), patience_(patience) {}
 
 SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
     : SingleInstance(std::move(folder), Patience{}, parent) {}
 
 SingleInstance::SingleInstance(std::filesystem::path folder, Patience patience, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)), patience_(patience) {}
+    : QObject(parent), places_{{folder}}, folder_(std::move(folder)), patience_(patience) {}
 
 SingleInstance::~SingleInstance() {
     if (server_) server_->close();
@@ -189,18 +268,20 @@ SingleInstance::~SingleInstance() {
     if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
 }
 
-std::variant<std::filesystem::path, std::string> SingleInstance::privateFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        if (isPrivateFolder(runtime)) return std::filesystem::path(runtime);
+std::vector<SingleInstance::Place> SingleInstance::places(const std::filesystem::path& systemTemporary) {
+    std::vector<Place> found;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') found.push_back({runtime});
+    const std::string own = "pelmora-" + std::to_string(::getuid());
+    // Never a relative TMPDIR, which would part launches made from different working folders.
+    if (const char* temporary = std::getenv("TMPDIR"); temporary && *temporary == '/') {
+        std::error_code error;
+        if (std::filesystem::is_directory(temporary, error)) found.push_back({std::filesystem::path(temporary) / own, true});
     }
-    const std::filesystem::path fallback = temporaryFolder() / ("pelmora-" + std::to_string(::getuid()));
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
-        return "Could not make " + named(fallback) + ": " + std::strerror(errno) + ".";
+    const Place system{systemTemporary / own, true};
+    if (found.empty() || found.back().folder.lexically_normal() != system.folder.lexically_normal()) {
+        found.push_back(system);
     }
-    // Made by someone else first, or opened up: never used, since its owner could reach
-    // the lock and socket.
-    if (!isPrivateFolder(fallback)) return notPrivateText(fallback);
-    return fallback;
+    return found;
 }
 
 std::optional<std::filesystem::path> SingleInstance::socketPath() const {
@@ -225,53 +306,29 @@ void SingleInstance::stopListening() {
 }
 
 bool SingleInstance::tryHoldLock() {
+    using Kind = Attempt::Kind;
     if (primary_) return true;
     primary_ = true;
-    if (!folder_) return true;
-    if (!isPrivateFolder(*folder_)) {
-        trouble_ = notPrivateText(*folder_);
-        return true;
-    }
-    const auto lockFile = *folder_ / lockName;
-    // A few rounds, for a launch that finds what another launch is just replacing, or a holder
-    // just ending.
-    for (int round = 0; round < 3; ++round) {
-        const int descriptor =
-            ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (descriptor < 0 || !isRegularFile(descriptor)) {
-            // A link, a folder, a pipe: nothing of a running instance, which only ever makes
-            // a regular file here.
-            const int error = errno;
-            if (descriptor >= 0) ::close(descriptor);
-            struct stat status {};
-            const bool planted = ::lstat(lockFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-            if (planted && clearAway(lockFile)) continue;
-            trouble_ = "Could not make the lock file " + named(lockFile) +
-                       (descriptor < 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
-            return true;
-        }
-        if (!takeLock(descriptor)) {
-            const auto holder = lockInTheWay(descriptor, F_WRLCK);
-            ::close(descriptor);
-            if (!holder) break;
-            if (isRunningInstancesLock(*holder)) {
-                primary_ = false;
-                return false;
-            }
-            if (holder->l_type == F_UNLCK) continue;   // its holder just ended
-            // Held for reading, or by a process's own lock: another program's, which keeps the
-            // lock from every launch alike.
-            trouble_ = "Another program holds the lock file " + named(lockFile) + ".";
-            return true;
-        }
-        if (!isStillAt(descriptor, lockFile)) {
-            ::close(descriptor);
+    std::vector<std::string> reasons;
+    for (const auto& place : places_) {
+        auto attempt = lockAt(place);
+        if (attempt.kind == Kind::next) {
+            reasons.push_back(std::move(attempt.why));
             continue;
         }
-        lockDescriptor_ = descriptor;
+        if (attempt.kind == Kind::runsUnguarded) {
+            reasons.push_back(std::move(attempt.why));
+            break;
+        }
+        folder_ = place.folder;
+        if (attempt.kind == Kind::heldThere) {
+            primary_ = false;
+            return false;
+        }
+        lockDescriptor_ = attempt.descriptor;
         return true;
     }
-    trouble_ = "Could not hold the lock file " + named(lockFile) + ".";
+    trouble_ = reasons.empty() ? "No folder to hold the lock in." : joined(reasons);
     return true;
 }
 
