@@ -22,6 +22,8 @@
 #include <QString>
 #include <QTimer>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +189,73 @@ struct Attempt {
     static Attempt because(Kind kind, std::string why) { return {kind, -1, std::move(why)}; }
 };
 
+// Holds the folder's own lock for as long as it lives, so that launches replace what is at
+// the lock's name one at a time.
+class Replacing {
+public:
+    explicit Replacing(const std::filesystem::path& folder)
+        : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+        if (descriptor_ < 0) {
+            error_ = errno;
+            return;
+        }
+        int taken = 0;
+        while ((taken = ::flock(descriptor_, LOCK_EX)) != 0 && errno == EINTR) {}
+        if (taken == 0) return;
+        error_ = errno;
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    Replacing(const Replacing&) = delete;
+    Replacing& operator=(const Replacing&) = delete;
+    ~Replacing() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    // Why the folder's lock could not be had; 0 when it is held.
+    int error() const { return error_; }
+
+private:
+    int descriptor_;
+    int error_ = 0;
+};
+
+// Puts a lock file of this launch's own, made under a fresh name and already locked, in place
+// of `left`, which stands at `lockFile`. 0, or why it could not.
+int renameIntoPlace(const std::string& fresh, const std::filesystem::path& lockFile, const struct stat& left) {
+    if (!S_ISDIR(left.st_mode)) return ::rename(fresh.c_str(), lockFile.c_str()) == 0 ? 0 : errno;
+    // A file cannot take a folder's name: the folder goes first, and the file only takes the
+    // name while it is free, since a launch may meanwhile have made a lock file there.
+    if (const auto error = clearAway(lockFile)) return error.value();
+    return ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, lockFile.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// Replaces the leftover at the lock's name with a lock file of this launch's own, made under a
+// fresh name, locked and then renamed into place. Only what is not a regular file is ever
+// replaced, and one launch at a time: a regular file there is another launch's lock file, or
+// about to be, and is never touched.
+Attempt replaceLeftover(const std::filesystem::path& folder) {
+    using Kind = Attempt::Kind;
+    const auto lockFile = folder / SingleInstance::lockName;
+    const auto cannot = [&lockFile](int error) {
+        return Attempt::because(Kind::next, reason("Could not replace what was left at " + named(lockFile), error));
+    };
+    const Replacing replacing(folder);
+    if (replacing.error() != 0) return cannot(replacing.error());
+    struct stat left {};
+    if (::lstat(lockFile.c_str(), &left) != 0 || S_ISREG(left.st_mode)) return Attempt::ofKind(Kind::again);
+    std::string fresh = (folder / (std::string(SingleInstance::lockName) + ".XXXXXX")).native();
+    const int descriptor = ::mkostemp(fresh.data(), O_CLOEXEC);   // mode 0600
+    if (descriptor < 0) return cannot(errno);
+    // Nobody knows of the file yet: the lock is this launch's at once, and the file comes into
+    // place already held.
+    const int error = takeLock(descriptor) ? renameIntoPlace(fresh, lockFile, left) : errno;
+    if (error == 0) return Attempt::holding(descriptor);
+    ::unlink(fresh.c_str());
+    ::close(descriptor);
+    if (error == EEXIST) return Attempt::ofKind(Kind::again);
+    return cannot(error);
+}
+
 // Opens the lock file at its name and takes the lock, or tells who has it.
 Attempt lockInPlace(const std::filesystem::path& lockFile) {
     using Kind = Attempt::Kind;
@@ -194,13 +263,7 @@ Attempt lockInPlace(const std::filesystem::path& lockFile) {
     const int error = errno;
     if (descriptor < 0 || !isRegularFile(descriptor)) {
         if (descriptor >= 0) ::close(descriptor);
-        if (isLeftover(lockFile)) {
-            if (const auto error = clearAway(lockFile)) {
-                return Attempt::because(Kind::next, reason("Could not clear away what was left at " + named(lockFile),
-                                                           error.value()));
-            }
-            return Attempt::ofKind(Kind::again);
-        }
+        if (isLeftover(lockFile)) return replaceLeftover(lockFile.parent_path());
         // A leftover opened, or refused as a link, a folder or a socket, that another launch
         // has replaced since.
         if (descriptor >= 0 || error == ELOOP || error == EISDIR || error == ENXIO) return Attempt::ofKind(Kind::again);

@@ -31,8 +31,10 @@ namespace pelmora {
 // or cleared of what was left at its name is passed over too: what keeps one launch of the
 // user out keeps every launch of the user out, so all of them go on to the same next folder.
 //
-// Anything but a regular file at the lock's name, and anything at all at the socket's name
-// once the lock is held, is the user's own leftover there and is replaced. The socket
+// Anything but a regular file at the lock's name is the user's own leftover there: it is
+// replaced by a lock file made under a fresh name and renamed into place, by one launch at a
+// time, so that clearing it never removes the lock file of another launch. Anything at all
+// at the socket's name once the lock is held is a leftover too and is replaced. The socket
 // is owner-only, and every connection's peer must be the same user. A message over the size
 // cap, malformed, or not complete within the time-out is refused and the connection closed;
 // a client never makes the primary wait.

@@ -11,11 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -514,6 +516,70 @@ TEST_F(SingleInstanceTest, FirstLaunchesBesideLaunchesAskingAboutTheLockMakeExac
         ASSERT_TRUE(first.tryHoldLock());
         ASSERT_EQ(first.trouble(), std::nullopt) << "the first launch of round " << round << " runs without the lock";
         ASSERT_FALSE(SingleInstance(folder, patient).tryHoldLock()) << "round " << round << " has two primaries";
+    }
+}
+
+// Launches made at one moment over something left at the lock's name, beside launches asking
+// whether the lock is held: each clears it away, but only one puts its lock file there, and
+// the others find that one held. Never two primaries, and none without the lock.
+TEST_F(SingleInstanceTest, LaunchesAtOneMomentOverSomethingLeftAtTheLocksNameMakeExactlyOnePrimary) {
+    constexpr int askingLaunches = 3;
+    constexpr int launches = 4;
+    const auto lockFile = folder / SingleInstance::lockName;
+    std::vector<std::unique_ptr<HolderProcess>> asking;
+    for (int launch = 0; launch < askingLaunches; ++launch) {
+        asking.push_back(std::make_unique<HolderProcess>(folder, "probe"));
+        ASSERT_EQ(asking.back()->nextLine(), "probing");
+    }
+    const auto folderOf = [&](int files) {
+        return [&lockFile, files] {
+            std::filesystem::create_directory(lockFile);
+            for (int file = 0; file < files; ++file) std::ofstream(lockFile / std::to_string(file)) << "x";
+        };
+    };
+    struct Case {
+        const char* what;
+        int rounds;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a folder", 100, folderOf(1)},
+        // Long to clear away: launches meet while clearing it even on a busy machine, where
+        // they seldom run side by side.
+        {"a folder of many files", 20, folderOf(300)},
+        {"a pipe", 100, [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); }},
+        {"a link", 100, [&] { std::filesystem::create_symlink(folder / "elsewhere", lockFile); }},
+    };
+    for (const auto& c : cases) {
+        int failedRounds = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            std::filesystem::remove_all(lockFile);
+            c.plant();
+            std::vector<std::unique_ptr<SingleInstance>> instances;
+            for (int launch = 0; launch < launches; ++launch) {
+                instances.push_back(std::make_unique<SingleInstance>(folder, patient));
+            }
+            std::latch start(launches);
+            std::vector<std::thread> threads;
+            for (auto& instance : instances) {
+                threads.emplace_back([&start, &instance] {
+                    start.arrive_and_wait();
+                    instance->tryHoldLock();
+                });
+            }
+            for (auto& thread : threads) thread.join();
+            const auto primaries = std::count_if(instances.begin(), instances.end(), [](const auto& instance) {
+                return instance->isPrimary() && !instance->trouble();
+            });
+            const auto unguarded = std::count_if(instances.begin(), instances.end(),
+                                                 [](const auto& instance) { return instance->trouble().has_value(); });
+            if (primaries != 1 || unguarded != 0) ++failedRounds;
+        }
+        EXPECT_EQ(failedRounds, 0) << c.what << ": " << failedRounds << " of " << c.rounds << " rounds";
+    }
+    // Each lock file that did not take the name went again.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path(), lockFile) << "left behind";
     }
 }
 
