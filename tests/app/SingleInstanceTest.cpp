@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <latch>
 #include <memory>
 #include <optional>
@@ -594,29 +595,35 @@ std::vector<std::string> environmentNaming(const std::vector<std::string>& place
     return environment;
 }
 
-// Without a runtime folder, and with TMPDIR naming no folder, launches made from different
-// working folders still meet in one folder of the system's temporary folder, where one of
-// them runs.
+// Without a runtime folder, and with TMPDIR naming no folder, or one only from the working
+// folder, launches made from different working folders still meet in one folder of the
+// system's temporary folder, where one of them runs.
 TEST_F(SingleInstanceTest, LaunchesFromTwoWorkingFoldersWithoutAUsableTemporaryFolderMakeOnePrimary) {
     // A system's temporary folder of this test's own, which no other launch uses.
     const std::filesystem::path system = folder / "system";
-    std::filesystem::create_directory(system);
-    const auto environment = environmentNaming({"TMPDIR=" + (folder / "missing").string()});
     const std::filesystem::path one = folder / "one";
     const std::filesystem::path two = folder / "two";
-    std::filesystem::create_directory(one);
-    std::filesystem::create_directory(two);
-
     const std::string launchOverThePlaces = "-" + system.string();
-    HolderProcess first(launchOverThePlaces, "never", {.workingFolder = one, .environment = environment});
-    ASSERT_TRUE(first.started());
-    EXPECT_EQ(outcomeOf(first), Outcome::primary);
-    HolderProcess second(launchOverThePlaces, "never", {.workingFolder = two, .environment = environment});
-    ASSERT_TRUE(second.started());
-    EXPECT_EQ(outcomeOf(second), Outcome::forwards);
-    EXPECT_TRUE(SingleInstance(system / ("pelmora-" + std::to_string(::getuid()))).lockIsHeld());
-    EXPECT_TRUE(std::filesystem::is_empty(one));
-    EXPECT_TRUE(std::filesystem::is_empty(two));
+    for (const auto& given : {(folder / "missing").string(), std::string("."), std::string("relative")}) {
+        for (const auto& at : {system, one, two}) {
+            std::filesystem::remove_all(at);
+            std::filesystem::create_directory(at);
+        }
+        std::filesystem::create_directory(one / "relative");
+        std::filesystem::create_directory(two / "relative");
+        const auto environment = environmentNaming({"TMPDIR=" + given});
+
+        HolderProcess first(launchOverThePlaces, "never", {.workingFolder = one, .environment = environment});
+        ASSERT_TRUE(first.started()) << given;
+        EXPECT_EQ(outcomeOf(first), Outcome::primary) << given;
+        HolderProcess second(launchOverThePlaces, "never", {.workingFolder = two, .environment = environment});
+        ASSERT_TRUE(second.started()) << given;
+        EXPECT_EQ(outcomeOf(second), Outcome::forwards) << given;
+        EXPECT_TRUE(SingleInstance(system / ("pelmora-" + std::to_string(::getuid()))).lockIsHeld()) << given;
+        for (const auto& working : {one, two}) {
+            EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(working), {}), 1) << given;
+        }
+    }
 }
 
 // What keeps one launch of a user from holding the lock in a folder keeps every launch of the
