@@ -634,10 +634,14 @@ TEST_F(SingleInstanceTest, APlaceTheUserCannotWriteIsPassedOverAlikeByEveryLaunc
     const uid_t user = superuser ? 65534 : ::getuid();
     const gid_t group = superuser ? 65534 : ::getgid();
     const std::string own = "pelmora-" + std::to_string(user);
-    ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);   // for nobody to pass through
-    const std::filesystem::path runtime = folder / "runtime";
-    const std::filesystem::path temporary = folder / "temporary";
-    const std::filesystem::path system = folder / "system";
+    // In /tmp, which anyone may pass through on the way to the folders made there for nobody.
+    QTemporaryDir reachable("/tmp/pelmora-test-XXXXXX");
+    ASSERT_TRUE(reachable.isValid());
+    const std::filesystem::path base = reachable.path().toStdString();
+    ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+    const std::filesystem::path runtime = base / "runtime";
+    const std::filesystem::path temporary = base / "temporary";
+    const std::filesystem::path system = base / "system";
     const auto usersFolder = [&](const std::filesystem::path& at, mode_t mode) {
         std::filesystem::create_directory(at);
         return ::chown(at.c_str(), user, group) == 0 && ::chmod(at.c_str(), mode) == 0;
