@@ -22,6 +22,8 @@
 #include <QString>
 #include <QTimer>
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,17 +41,6 @@ bool isPrivateFolder(const std::filesystem::path& folder) {
     return S_ISDIR(status.st_mode) && status.st_uid == ::getuid() && (status.st_mode & 077) == 0;
 }
 
-// Where the fallback folder goes: $TMPDIR when it names a folder by its full path, else the
-// system's temporary folder. Never a relative path, which would part launches made from
-// different working folders.
-std::filesystem::path temporaryFolder() {
-    if (const char* given = std::getenv("TMPDIR"); given && *given == '/') {
-        std::error_code error;
-        if (std::filesystem::is_directory(given, error)) return given;
-    }
-    return "/tmp";
-}
-
 // A path as trouble names it: from the environment as given, it may hold anything.
 std::string named(const std::filesystem::path& path) { return quotedForTerminal(path.native()); }
 
@@ -57,12 +48,12 @@ std::string notPrivateText(const std::filesystem::path& folder) {
     return named(folder) + " is not a folder of this user's alone.";
 }
 
-// Removes what stands at `path` (a link is removed, not followed). True when nothing is
+// Removes what stands at `path` (a link is removed, not followed). No error when nothing is
 // left there.
-bool clearAway(const std::filesystem::path& path) {
+std::error_code clearAway(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::remove_all(path, error);
-    return !error;
+    return error;
 }
 
 bool isRegularFile(int descriptor) {
@@ -147,37 +138,192 @@ bool takeLock(int descriptor) {
     return ::fcntl(descriptor, F_OFD_SETLK, &range) == 0;
 }
 
-// The kind of lock another open file holds that keeps a lock of `type` off this one: F_UNLCK
-// when none does; none when it cannot be told.
-std::optional<short> lockInTheWay(int descriptor, short type) {
+// A lock that another open file holds and that keeps a lock of `type` off this one, with
+// l_type F_UNLCK when none does; none when it cannot be told.
+std::optional<struct flock> lockInTheWay(int descriptor, short type) {
     auto range = wholeFile(type);
     if (::fcntl(descriptor, F_OFD_GETLK, &range) != 0) return std::nullopt;
-    return range.l_type;
+    return range;
 }
+
+// A running instance's lock: for writing, and held by an open file, which the system tells
+// from a process's own record lock (`lockf`, F_SETLK) by giving no process.
+bool isRunningInstancesLock(const struct flock& lock) { return lock.l_type == F_WRLCK && lock.l_pid == -1; }
+
+constexpr int openFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // Whether a launch holds the lock at `lockFile` now.
 bool isLocked(const std::filesystem::path& lockFile) {
-    const int descriptor = ::open(lockFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(lockFile.c_str(), O_RDONLY | openFlags);
     if (descriptor < 0) return false;
-    // A running instance only ever locks a regular file there, and for writing.
-    const bool locked = isRegularFile(descriptor) && lockInTheWay(descriptor, F_RDLCK) == F_WRLCK;
+    // A running instance only ever locks a regular file there.
+    const auto holder = isRegularFile(descriptor) ? lockInTheWay(descriptor, F_RDLCK) : std::nullopt;
     ::close(descriptor);
-    return locked;
+    return holder && isRunningInstancesLock(*holder);
+}
+
+// Something other than a regular file at `path`: a running instance only ever makes a
+// regular file at the lock's name.
+bool isLeftover(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+std::string reason(const std::string& what, int error) { return what + ": " + std::strerror(error) + "."; }
+
+// How a try at one place ended.
+struct Attempt {
+    enum class Kind {
+        holds,          // this launch holds the lock there: `descriptor`
+        heldThere,      // a running instance holds it there
+        next,           // the place cannot hold the lock, for any launch of the user: `why`
+        runsUnguarded,  // no launch can have the lock now: `why`
+        again,          // what was there changed meanwhile
+    };
+    Kind kind;
+    int descriptor = -1;
+    std::string why;
+
+    static Attempt holding(int descriptor) { return {Kind::holds, descriptor, {}}; }
+    static Attempt ofKind(Kind kind) { return {kind, -1, {}}; }
+    static Attempt because(Kind kind, std::string why) { return {kind, -1, std::move(why)}; }
+};
+
+// Holds the folder's own lock for as long as it lives, so that launches replace what is at
+// the lock's name one at a time.
+class Replacing {
+public:
+    explicit Replacing(const std::filesystem::path& folder)
+        : descriptor_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+        if (descriptor_ < 0) {
+            error_ = errno;
+            return;
+        }
+        int taken = 0;
+        while ((taken = ::flock(descriptor_, LOCK_EX)) != 0 && errno == EINTR) {}
+        if (taken == 0) return;
+        error_ = errno;
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+    Replacing(const Replacing&) = delete;
+    Replacing& operator=(const Replacing&) = delete;
+    ~Replacing() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    // Why the folder's lock could not be had; 0 when it is held.
+    int error() const { return error_; }
+
+private:
+    int descriptor_;
+    int error_ = 0;
+};
+
+// Puts a lock file of this launch's own, made under a fresh name and already locked, in place
+// of `left`, which stands at `lockFile`. 0, or why it could not.
+int renameIntoPlace(const std::string& fresh, const std::filesystem::path& lockFile, const struct stat& left) {
+    if (!S_ISDIR(left.st_mode)) return ::rename(fresh.c_str(), lockFile.c_str()) == 0 ? 0 : errno;
+    // A file cannot take a folder's name: the folder goes first, and the file only takes the
+    // name while it is free, since a launch may meanwhile have made a lock file there.
+    if (const auto error = clearAway(lockFile)) return error.value();
+    return ::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, lockFile.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
+// Replaces the leftover at the lock's name with a lock file of this launch's own, made under a
+// fresh name, locked and then renamed into place. Only what is not a regular file is ever
+// replaced, and one launch at a time: a regular file there is another launch's lock file, or
+// about to be, and is never touched.
+Attempt replaceLeftover(const std::filesystem::path& folder) {
+    using Kind = Attempt::Kind;
+    const auto lockFile = folder / SingleInstance::lockName;
+    const auto cannot = [&lockFile](int error) {
+        return Attempt::because(Kind::next, reason("Could not replace what was left at " + named(lockFile), error));
+    };
+    const Replacing replacing(folder);
+    if (replacing.error() != 0) return cannot(replacing.error());
+    struct stat left {};
+    if (::lstat(lockFile.c_str(), &left) != 0 || S_ISREG(left.st_mode)) return Attempt::ofKind(Kind::again);
+    std::string fresh = (folder / (std::string(SingleInstance::lockName) + ".XXXXXX")).native();
+    const int descriptor = ::mkostemp(fresh.data(), O_CLOEXEC);   // mode 0600
+    if (descriptor < 0) return cannot(errno);
+    // Nobody knows of the file yet: the lock is this launch's at once, and the file comes into
+    // place already held.
+    const int error = takeLock(descriptor) ? renameIntoPlace(fresh, lockFile, left) : errno;
+    if (error == 0) return Attempt::holding(descriptor);
+    ::unlink(fresh.c_str());
+    ::close(descriptor);
+    if (error == EEXIST) return Attempt::ofKind(Kind::again);
+    return cannot(error);
+}
+
+// Opens the lock file at its name and takes the lock, or tells who has it.
+Attempt lockInPlace(const std::filesystem::path& lockFile) {
+    using Kind = Attempt::Kind;
+    const int descriptor = ::open(lockFile.c_str(), O_RDWR | O_CREAT | openFlags, 0600);
+    const int error = errno;
+    if (descriptor < 0 || !isRegularFile(descriptor)) {
+        if (descriptor >= 0) ::close(descriptor);
+        if (isLeftover(lockFile)) return replaceLeftover(lockFile.parent_path());
+        // A leftover opened, or refused as a link, a folder or a socket, that another launch
+        // has replaced since.
+        if (descriptor >= 0 || error == ELOOP || error == EISDIR || error == ENXIO) return Attempt::ofKind(Kind::again);
+        // A file or folder the user may not write, alike for every launch of the user.
+        return Attempt::because(Kind::next, reason("Could not make the lock file " + named(lockFile), error));
+    }
+    if (takeLock(descriptor)) return Attempt::holding(descriptor);
+    const auto holder = lockInTheWay(descriptor, F_WRLCK);
+    ::close(descriptor);
+    if (!holder) return Attempt::because(Kind::runsUnguarded, "Could not hold the lock file " + named(lockFile) + ".");
+    if (holder->l_type == F_UNLCK) return Attempt::ofKind(Kind::again);   // its holder just ended
+    if (isRunningInstancesLock(*holder)) return Attempt::ofKind(Kind::heldThere);
+    // Held for reading, or by a process's own lock: another program's, which keeps the lock
+    // from every launch alike.
+    return Attempt::because(Kind::runsUnguarded, "Another program holds the lock file " + named(lockFile) + ".");
+}
+
+// Takes the lock in `place`, or tells why not.
+Attempt lockAt(const SingleInstance::Place& place) {
+    using Kind = Attempt::Kind;
+    const auto& folder = place.folder;
+    if (place.made && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        const int error = errno;
+        return Attempt::because(Kind::next, reason("Could not make " + named(folder), error));
+    }
+    // Made by someone else first, or opened up: never used, since its owner could reach the
+    // lock and socket.
+    if (!isPrivateFolder(folder)) return Attempt::because(Kind::next, notPrivateText(folder));
+    const auto lockFile = folder / SingleInstance::lockName;
+    // A few rounds, for a launch that finds what another launch is just replacing, or a holder
+    // just ending.
+    for (int round = 0; round < 3; ++round) {
+        auto attempt = lockInPlace(lockFile);
+        if (attempt.kind == Kind::holds && !isStillAt(attempt.descriptor, lockFile)) {
+            ::close(attempt.descriptor);
+            continue;
+        }
+        if (attempt.kind != Kind::again) return attempt;
+    }
+    return Attempt::because(Kind::runsUnguarded, "Could not hold the lock file " + named(lockFile) + ".");
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += (text.empty() ? "" : " ") + line;
+    return text;
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
-    auto folder = privateFolder();
-    if (auto* found = std::get_if<std::filesystem::path>(&folder)) folder_ = std::move(*found);
-    else trouble_ = std::get<std::string>(std::move(folder));
-}
+SingleInstance::SingleInstance(QObject* parent) : SingleInstance(places(), Patience{}, parent) {}
+
+SingleInstance::SingleInstance(std::vector<Place> places, Patience patience, QObject* parent)
+    : QObject(parent), places_(std::move(places)), patience_(patience) {}
 
 SingleInstance::SingleInstance(std::filesystem::path folder, QObject* parent)
     : SingleInstance(std::move(folder), Patience{}, parent) {}
 
 SingleInstance::SingleInstance(std::filesystem::path folder, Patience patience, QObject* parent)
-    : QObject(parent), folder_(std::move(folder)), patience_(patience) {}
+    : QObject(parent), places_{{folder}}, folder_(std::move(folder)), patience_(patience) {}
 
 SingleInstance::~SingleInstance() {
     if (server_) server_->close();
@@ -185,18 +331,20 @@ SingleInstance::~SingleInstance() {
     if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
 }
 
-std::variant<std::filesystem::path, std::string> SingleInstance::privateFolder() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') {
-        if (isPrivateFolder(runtime)) return std::filesystem::path(runtime);
+std::vector<SingleInstance::Place> SingleInstance::places(const std::filesystem::path& systemTemporary) {
+    std::vector<Place> found;
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime == '/') found.push_back({runtime});
+    const std::string own = "pelmora-" + std::to_string(::getuid());
+    // Never a relative TMPDIR, which would part launches made from different working folders.
+    if (const char* temporary = std::getenv("TMPDIR"); temporary && *temporary == '/') {
+        std::error_code error;
+        if (std::filesystem::is_directory(temporary, error)) found.push_back({std::filesystem::path(temporary) / own, true});
     }
-    const std::filesystem::path fallback = temporaryFolder() / ("pelmora-" + std::to_string(::getuid()));
-    if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
-        return "Could not make " + named(fallback) + ": " + std::strerror(errno) + ".";
+    const Place system{systemTemporary / own, true};
+    if (found.empty() || found.back().folder.lexically_normal() != system.folder.lexically_normal()) {
+        found.push_back(system);
     }
-    // Made by someone else first, or opened up: never used, since its owner could reach
-    // the lock and socket.
-    if (!isPrivateFolder(fallback)) return notPrivateText(fallback);
-    return fallback;
+    return found;
 }
 
 std::optional<std::filesystem::path> SingleInstance::socketPath() const {
@@ -221,51 +369,29 @@ void SingleInstance::stopListening() {
 }
 
 bool SingleInstance::tryHoldLock() {
+    using Kind = Attempt::Kind;
     if (primary_) return true;
     primary_ = true;
-    if (!folder_) return true;
-    if (!isPrivateFolder(*folder_)) {
-        trouble_ = notPrivateText(*folder_);
-        return true;
-    }
-    const auto lockFile = *folder_ / lockName;
-    // A few rounds, for a launch that finds what another launch is just replacing, or a holder
-    // just ending.
-    for (int round = 0; round < 3; ++round) {
-        const int descriptor =
-            ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-        if (descriptor < 0 || !isRegularFile(descriptor)) {
-            // A link, a folder, a pipe: nothing of a running instance, which only ever makes
-            // a regular file here.
-            const int error = errno;
-            if (descriptor >= 0) ::close(descriptor);
-            struct stat status {};
-            const bool planted = ::lstat(lockFile.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-            if (planted && clearAway(lockFile)) continue;
-            trouble_ = "Could not make the lock file " + named(lockFile) +
-                       (descriptor < 0 ? std::string(": ") + std::strerror(error) : std::string()) + ".";
-            return true;
-        }
-        if (!takeLock(descriptor)) {
-            // Only a running instance holds the lock, for writing. Something else holding it for
-            // reading is none of ours, and keeps it from every launch alike.
-            const auto inTheWay = lockInTheWay(descriptor, F_WRLCK);
-            ::close(descriptor);
-            if (inTheWay == F_WRLCK) {
-                primary_ = false;
-                return false;
-            }
-            if (inTheWay == F_UNLCK) continue;
-            break;
-        }
-        if (!isStillAt(descriptor, lockFile)) {
-            ::close(descriptor);
+    std::vector<std::string> reasons;
+    for (const auto& place : places_) {
+        auto attempt = lockAt(place);
+        if (attempt.kind == Kind::next) {
+            reasons.push_back(std::move(attempt.why));
             continue;
         }
-        lockDescriptor_ = descriptor;
+        if (attempt.kind == Kind::runsUnguarded) {
+            reasons.push_back(std::move(attempt.why));
+            break;
+        }
+        folder_ = place.folder;
+        if (attempt.kind == Kind::heldThere) {
+            primary_ = false;
+            return false;
+        }
+        lockDescriptor_ = attempt.descriptor;
         return true;
     }
-    trouble_ = "Could not hold the lock file " + named(lockFile) + ".";
+    trouble_ = reasons.empty() ? "No folder to hold the lock in." : joined(reasons);
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
+#include <vector>
 
 #include <QByteArray>
 #include <QObject>
@@ -23,17 +23,26 @@ namespace pelmora {
 // over the socket, waits for the answer and exits. Finding out whether the lock is held
 // takes no lock, so however often later launches ask, exactly one launch holds it.
 //
-// Both live in a folder only the user can enter: $XDG_RUNTIME_DIR when it is the user's
-// own and closed to others, else pelmora-<uid> in $TMPDIR when that names a folder by its
-// full path, or in /tmp; made with mode 0700 and refused when it is a link, someone else's
-// or open to others. Anything but a regular file at the lock's name, and anything at all at
-// the socket's name once the lock is held, is the user's own leftover there and is
-// replaced. The socket is owner-only too, and every connection's peer must be the same user.
-// A message over the size cap, malformed, or not complete within the time-out is refused
-// and the connection closed; a client never makes the primary wait.
+// Both live in a folder only the user can enter, the first of these that can hold the lock:
+// $XDG_RUNTIME_DIR when it is the user's own and closed to others; pelmora-<uid> in $TMPDIR
+// when that names a folder by its full path; pelmora-<uid> in /tmp. The pelmora-<uid>
+// folders are made with mode 0700, and any folder is refused when it is a link, someone
+// else's or open to others. A folder where the lock file cannot be made, opened for writing
+// or cleared of what was left at its name is passed over too: what keeps one launch of the
+// user out keeps every launch of the user out, so all of them go on to the same next folder.
 //
-// When no guard can be had (no safe folder, no lock file, no listening socket) the launch
-// still runs, and trouble() says why, for the user to read.
+// Anything but a regular file at the lock's name is the user's own leftover there: it is
+// replaced by a lock file made under a fresh name and renamed into place, by one launch at a
+// time, so that clearing it never removes the lock file of another launch. Anything at all
+// at the socket's name once the lock is held is a leftover too and is replaced. The socket
+// is owner-only, and every connection's peer must be the same user. A message over the size
+// cap, malformed, or not complete within the time-out is refused and the connection closed;
+// a client never makes the primary wait.
+//
+// A running instance holds the lock as a write lock of its open file. A lock of another
+// kind on the lock file (for reading, or a process's own record lock) is another program's:
+// the launch runs without the guard, as it does when no folder can hold the lock or no
+// socket can listen, and trouble() says why, for the user to read.
 //
 // A later launch that finds the lock held but nobody listening yet keeps trying: the
 // holder may still be building its application, which a cold or busy machine makes slow.
@@ -83,14 +92,25 @@ public:
     static constexpr const char* socketName = "pelmora.socket";
     static constexpr const char* malformedText = "Pelmora couldn't understand that request.";
 
-    // Over the user's private folder (privateFolder()); over `folder` as given (tests).
+    // A folder that may hold the lock and socket; made, with mode 0700, when `made` and missing.
+    struct Place {
+        std::filesystem::path folder;
+        bool made = false;
+
+        bool operator==(const Place&) const = default;
+    };
+
+    // Over the user's places (places()); over `places` tried in order, or over `folder` alone
+    // (tests).
     SingleInstance(QObject* parent = nullptr);
+    SingleInstance(std::vector<Place> places, Patience patience, QObject* parent = nullptr);
     explicit SingleInstance(std::filesystem::path folder, QObject* parent = nullptr);
     SingleInstance(std::filesystem::path folder, Patience patience, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // The folder for the lock and socket, or why no safe one can be had.
-    static std::variant<std::filesystem::path, std::string> privateFolder();
+    // Where a launch of this user looks for the lock, in the order it tries them, as the
+    // environment names them; `systemTemporary` stands for /tmp (tests).
+    static std::vector<Place> places(const std::filesystem::path& systemTemporary = "/tmp");
 
     // True when this is now the one running instance, listening for later launches; false
     // when another instance holds the lock. Without a safe folder or lock file this launch
@@ -112,6 +132,8 @@ public:
     // Sends `request` to the primary and waits for its answer, within the patience.
     Forwarded forward(const LaunchRequest& request);
 
+    // Beside the lock this launch holds or found held; over a folder given alone, there from
+    // the start.
     std::optional<std::filesystem::path> socketPath() const;
     // Whether a launch holds the lock now, as a later launch asks between its tries to reach it.
     bool lockIsHeld() const;
@@ -128,6 +150,7 @@ private:
     std::optional<Forwarded> tryForward(const std::filesystem::path& socket, const QByteArray& message,
                                         std::chrono::milliseconds connecting);
 
+    std::vector<Place> places_;
     std::optional<std::filesystem::path> folder_;
     Patience patience_;
     std::optional<std::string> trouble_;

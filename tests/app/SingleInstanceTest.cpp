@@ -11,11 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -199,24 +202,6 @@ TEST_F(SingleInstanceTest, ALaterLaunchGivesUpOnAPrimaryThatIsGoneNeverListensOr
     }
 }
 
-// A running instance holds the lock for writing; a launch that meets it held only for reading,
-// which no launch does, is not sent to forward its request to nobody.
-TEST_F(SingleInstanceTest, ALockHeldOnlyForReadingIsNoRunningInstance) {
-    const auto lockFile = folder / SingleInstance::lockName;
-    const int reader = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    ASSERT_GE(reader, 0);
-    struct flock range {};
-    range.l_type = F_RDLCK;
-    range.l_whence = SEEK_SET;
-    ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &range), 0);
-    SingleInstance launch(folder, patient);
-    EXPECT_FALSE(launch.lockIsHeld());
-    EXPECT_TRUE(launch.tryHoldLock());
-    // Held so for good, the lock cannot be had: it runs saying why.
-    EXPECT_TRUE(launch.trouble().has_value());
-    ::close(reader);
-}
-
 TEST_F(SingleInstanceTest, BadMessagesAreRefusedWithoutReachingTheHandler) {
     auto primary = makePrimary();
     using namespace std::string_literals;
@@ -333,6 +318,8 @@ struct LaunchPlace {
     std::optional<std::filesystem::path> workingFolder;
     // NAME=value entries, instead of this process's environment.
     std::optional<std::vector<std::string>> environment;
+    // Run as nobody when this process is the superuser's, whom no permission stops.
+    bool unprivileged = false;
 };
 
 // A launch in a process of its own that holds the lock and listens when its start-up is
@@ -354,7 +341,9 @@ public:
         const std::string program = PELMORA_SINGLE_INSTANCE_CHILD;
         const std::string where = folder.string();
         std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>(where.c_str()),
-                                     const_cast<char*>(listenAfter.c_str()), nullptr};
+                                     const_cast<char*>(listenAfter.c_str())};
+        if (place.unprivileged) arguments.push_back(const_cast<char*>("unprivileged"));
+        arguments.push_back(nullptr);
         std::vector<char*> environment;
         if (place.environment) {
             for (const auto& entry : *place.environment) environment.push_back(const_cast<char*>(entry.c_str()));
@@ -470,6 +459,29 @@ TEST_F(SingleInstanceTest, ALaterLaunchStopsWaitingWhenTheStartingPrimaryEnds) {
     }
 }
 
+// A running instance holds the lock for writing, as an open file. Another program may lock
+// the lock file too, for reading, or with a lock of its process's own (`lockf`, F_SETLK):
+// none of that is a running instance to hand a request to, which would only wait for an
+// answer that never comes. The launch runs, saying why.
+TEST_F(SingleInstanceTest, ALockOfAnotherProgramsIsNoRunningInstanceAndTheLaunchRunsSayingWhy) {
+    for (const char* kind : {"open-file-reading", "record-reading", "record-writing", "lockf"}) {
+        HolderProcess other(folder, std::string("other:") + kind);
+        ASSERT_TRUE(other.started()) << kind;
+        ASSERT_EQ(other.nextLine(), "held") << kind;
+        SingleInstance launch(folder, patient);
+        EXPECT_FALSE(launch.lockIsHeld()) << kind;
+        EXPECT_TRUE(launch.tryHoldLock()) << kind;
+        const auto said = launch.trouble().value_or("nothing");
+        EXPECT_NE(said.find((folder / SingleInstance::lockName).string()), std::string::npos) << kind << ": " << said;
+        // A launch that was asked to hand a request on does not wait for it.
+        const auto forwarded = SingleInstance(folder, patient).forward({Verb::activate, {}});
+        EXPECT_EQ(forwarded.kind, Kind::unreachable) << kind;
+        EXPECT_EQ(forwarded.silence, Silence::noHolder) << kind;
+        other.closeInput();
+        EXPECT_EQ(other.waitForEnd(), 0) << kind;
+    }
+}
+
 // How a launch in a process of its own came out: it holds the lock, it found the lock held
 // and would hand its request on, or it runs without the lock.
 enum class Outcome { primary, forwards, runsUnguarded, other };
@@ -508,35 +520,201 @@ TEST_F(SingleInstanceTest, FirstLaunchesBesideLaunchesAskingAboutTheLockMakeExac
     }
 }
 
-// Without a runtime folder, and with TMPDIR naming no folder, launches made from different
-// working folders still meet in one folder of the system's temporary folder, where one of
-// them runs.
-TEST_F(SingleInstanceTest, LaunchesFromTwoWorkingFoldersWithoutAUsableTemporaryFolderMakeOnePrimary) {
-    const auto fallback = std::filesystem::path("/tmp") / ("pelmora-" + std::to_string(::getuid()));
-    if (std::filesystem::exists(fallback)) {
-        // A launch of this user's that runs there now would be the one primary instead.
-        SingleInstance now(fallback);
-        if (!now.tryHoldLock() || now.trouble()) GTEST_SKIP() << fallback << " is held or not ours alone here";
+// Launches made at one moment over something left at the lock's name, beside launches asking
+// whether the lock is held: each clears it away, but only one puts its lock file there, and
+// the others find that one held. Never two primaries, and none without the lock.
+TEST_F(SingleInstanceTest, LaunchesAtOneMomentOverSomethingLeftAtTheLocksNameMakeExactlyOnePrimary) {
+    constexpr int askingLaunches = 3;
+    constexpr int launches = 4;
+    const auto lockFile = folder / SingleInstance::lockName;
+    std::vector<std::unique_ptr<HolderProcess>> asking;
+    for (int launch = 0; launch < askingLaunches; ++launch) {
+        asking.push_back(std::make_unique<HolderProcess>(folder, "probe"));
+        ASSERT_EQ(asking.back()->nextLine(), "probing");
     }
+    const auto folderOf = [&](int files) {
+        return [&lockFile, files] {
+            std::filesystem::create_directory(lockFile);
+            for (int file = 0; file < files; ++file) std::ofstream(lockFile / std::to_string(file)) << "x";
+        };
+    };
+    struct Case {
+        const char* what;
+        int rounds;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"a folder", 100, folderOf(1)},
+        // Long to clear away: launches meet while clearing it even on a busy machine, where
+        // they seldom run side by side.
+        {"a folder of many files", 20, folderOf(300)},
+        {"a pipe", 100, [&] { ASSERT_EQ(::mkfifo(lockFile.c_str(), 0600), 0); }},
+        {"a link", 100, [&] { std::filesystem::create_symlink(folder / "elsewhere", lockFile); }},
+    };
+    for (const auto& c : cases) {
+        int failedRounds = 0;
+        for (int round = 0; round < c.rounds; ++round) {
+            std::filesystem::remove_all(lockFile);
+            c.plant();
+            std::vector<std::unique_ptr<SingleInstance>> instances;
+            for (int launch = 0; launch < launches; ++launch) {
+                instances.push_back(std::make_unique<SingleInstance>(folder, patient));
+            }
+            std::latch start(launches);
+            std::vector<std::thread> threads;
+            for (auto& instance : instances) {
+                threads.emplace_back([&start, &instance] {
+                    start.arrive_and_wait();
+                    instance->tryHoldLock();
+                });
+            }
+            for (auto& thread : threads) thread.join();
+            const auto primaries = std::count_if(instances.begin(), instances.end(), [](const auto& instance) {
+                return instance->isPrimary() && !instance->trouble();
+            });
+            const auto unguarded = std::count_if(instances.begin(), instances.end(),
+                                                 [](const auto& instance) { return instance->trouble().has_value(); });
+            if (primaries != 1 || unguarded != 0) ++failedRounds;
+        }
+        EXPECT_EQ(failedRounds, 0) << c.what << ": " << failedRounds << " of " << c.rounds << " rounds";
+    }
+    // Each lock file that did not take the name went again.
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        EXPECT_EQ(entry.path(), lockFile) << "left behind";
+    }
+}
+
+// This process's environment without the variables that name places, and with those given.
+std::vector<std::string> environmentNaming(const std::vector<std::string>& places) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view text(*entry);
         if (!text.starts_with("XDG_RUNTIME_DIR=") && !text.starts_with("TMPDIR=")) environment.emplace_back(text);
     }
-    environment.push_back("TMPDIR=" + (folder / "missing").string());
+    environment.insert(environment.end(), places.begin(), places.end());
+    return environment;
+}
+
+// Without a runtime folder, and with TMPDIR naming no folder, or one only from the working
+// folder, launches made from different working folders still meet in one folder of the
+// system's temporary folder, where one of them runs.
+TEST_F(SingleInstanceTest, LaunchesFromTwoWorkingFoldersWithoutAUsableTemporaryFolderMakeOnePrimary) {
+    // A system's temporary folder of this test's own, which no other launch uses.
+    const std::filesystem::path system = folder / "system";
     const std::filesystem::path one = folder / "one";
     const std::filesystem::path two = folder / "two";
-    std::filesystem::create_directory(one);
-    std::filesystem::create_directory(two);
+    const std::string launchOverThePlaces = "-" + system.string();
+    for (const auto& given : {(folder / "missing").string(), std::string("."), std::string("relative")}) {
+        for (const auto& at : {system, one, two}) {
+            std::filesystem::remove_all(at);
+            std::filesystem::create_directory(at);
+        }
+        std::filesystem::create_directory(one / "relative");
+        std::filesystem::create_directory(two / "relative");
+        const auto environment = environmentNaming({"TMPDIR=" + given});
 
-    HolderProcess first("-", "never", {.workingFolder = one, .environment = environment});
-    ASSERT_TRUE(first.started());
-    EXPECT_EQ(outcomeOf(first), Outcome::primary);
-    HolderProcess second("-", "never", {.workingFolder = two, .environment = environment});
-    ASSERT_TRUE(second.started());
-    EXPECT_EQ(outcomeOf(second), Outcome::forwards);
-    EXPECT_TRUE(std::filesystem::is_empty(one));
-    EXPECT_TRUE(std::filesystem::is_empty(two));
+        HolderProcess first(launchOverThePlaces, "never", {.workingFolder = one, .environment = environment});
+        ASSERT_TRUE(first.started()) << given;
+        EXPECT_EQ(outcomeOf(first), Outcome::primary) << given;
+        HolderProcess second(launchOverThePlaces, "never", {.workingFolder = two, .environment = environment});
+        ASSERT_TRUE(second.started()) << given;
+        EXPECT_EQ(outcomeOf(second), Outcome::forwards) << given;
+        EXPECT_TRUE(SingleInstance(system / ("pelmora-" + std::to_string(::getuid()))).lockIsHeld()) << given;
+        for (const auto& working : {one, two}) {
+            EXPECT_EQ(std::distance(std::filesystem::recursive_directory_iterator(working), {}), 1) << given;
+        }
+    }
+}
+
+// What keeps one launch of a user from holding the lock in a folder keeps every launch of the
+// user: each goes on to the next place, and they all meet there, where one runs and listens.
+// Permissions do not bind the superuser, whose tests make the launches nobody's.
+TEST_F(SingleInstanceTest, APlaceTheUserCannotWriteIsPassedOverAlikeByEveryLaunch) {
+    const bool superuser = ::geteuid() == 0;
+    const uid_t user = superuser ? 65534 : ::getuid();
+    const gid_t group = superuser ? 65534 : ::getgid();
+    const std::string own = "pelmora-" + std::to_string(user);
+    // In /tmp, which anyone may pass through on the way to the folders made there for nobody.
+    QTemporaryDir reachable("/tmp/pelmora-test-XXXXXX");
+    ASSERT_TRUE(reachable.isValid());
+    const std::filesystem::path base = reachable.path().toStdString();
+    ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+    const std::filesystem::path runtime = base / "runtime";
+    const std::filesystem::path temporary = base / "temporary";
+    const std::filesystem::path system = base / "system";
+    const auto usersFolder = [&](const std::filesystem::path& at, mode_t mode) {
+        std::filesystem::create_directory(at);
+        return ::chown(at.c_str(), user, group) == 0 && ::chmod(at.c_str(), mode) == 0;
+    };
+    const auto lockFileIn = [&](const std::filesystem::path& at, uid_t owner, mode_t mode) {
+        std::ofstream(at / SingleInstance::lockName) << "";
+        const auto lockFile = (at / SingleInstance::lockName).string();
+        return ::chown(lockFile.c_str(), owner, group) == 0 && ::chmod(lockFile.c_str(), mode) == 0;
+    };
+    struct Case {
+        const char* what;
+        bool runtimeNamed;             // XDG_RUNTIME_DIR names `runtime`
+        std::function<bool()> plant;   // false when it cannot be planted here
+        std::filesystem::path place;   // where the launches meet
+    };
+    const Case cases[] = {
+        {"a runtime folder that may not be written", true, [&] { return ::chmod(runtime.c_str(), 0500) == 0; },
+         temporary / own},
+        {"a runtime folder that may not be entered", true, [&] { return ::chmod(runtime.c_str(), 0) == 0; },
+         temporary / own},
+        {"a lock file that may only be read", true, [&] { return lockFileIn(runtime, user, 0400); }, temporary / own},
+        // Only the superuser can make a file someone else's.
+        {"another user's lock file", true, [&] { return superuser && lockFileIn(runtime, 0, 0600); }, temporary / own},
+        {"a folder left at the lock's name that may not be cleared", true,
+         [&] {
+             const auto left = runtime / SingleInstance::lockName;
+             return usersFolder(left, 0700) && usersFolder(left / "kept", 0700) && lockFileIn(left / "kept", user, 0600) &&
+                    ::chmod((left / "kept").c_str(), 0500) == 0;
+         },
+         temporary / own},
+        {"a TMPDIR that may not be written", false, [&] { return ::chmod(temporary.c_str(), 0500) == 0; },
+         system / own},
+        {"a fallback folder's lock file that may only be read", false,
+         [&] { return usersFolder(temporary / own, 0700) && lockFileIn(temporary / own, user, 0400); }, system / own},
+        {"neither a runtime folder nor a TMPDIR that may be written", true,
+         [&] { return ::chmod(runtime.c_str(), 0500) == 0 && ::chmod(temporary.c_str(), 0500) == 0; }, system / own},
+    };
+    for (const auto& c : cases) {
+        for (const auto& at : {runtime, temporary, system}) {
+            // Entered again first, to be cleared.
+            for (const auto& inside : {at, at / SingleInstance::lockName, at / SingleInstance::lockName / "kept"}) {
+                ::chmod(inside.c_str(), 0700);
+            }
+            std::filesystem::remove_all(at);
+        }
+        ASSERT_TRUE(usersFolder(runtime, 0700) && usersFolder(temporary, 0700)) << c.what;
+        // Like /tmp: the superuser's, where anyone may make a folder of their own.
+        std::filesystem::create_directory(system);
+        ASSERT_EQ(::chmod(system.c_str(), 01777), 0) << c.what;
+        if (!c.plant()) {
+            std::cout << "not planted here: " << c.what << '\n';
+            continue;
+        }
+        std::vector<std::string> places{"TMPDIR=" + temporary.string()};
+        if (c.runtimeNamed) places.push_back("XDG_RUNTIME_DIR=" + runtime.string());
+        const LaunchPlace place{.workingFolder = {}, .environment = environmentNaming(places), .unprivileged = true};
+        const std::string launchOverThePlaces = "-" + system.string();
+
+        HolderProcess first(launchOverThePlaces, "0", place);
+        ASSERT_TRUE(first.started()) << c.what;
+        const auto said = first.nextLine();
+        if (!said && first.waitForEnd() == 77) GTEST_SKIP() << "no other user to run the launches as here";
+        EXPECT_EQ(said.value_or("nothing"), "locked") << c.what;
+        EXPECT_EQ(first.nextLine(), "listening") << c.what;
+        HolderProcess second(launchOverThePlaces, "never", place);
+        ASSERT_TRUE(second.started()) << c.what;
+        EXPECT_EQ(outcomeOf(second), Outcome::forwards) << c.what;
+        // The socket is beside the lock, for the second to reach the first.
+        EXPECT_TRUE(SingleInstance(c.place).lockIsHeld()) << c.what;
+        struct stat socket {};
+        EXPECT_EQ(::lstat((c.place / SingleInstance::socketName).c_str(), &socket), 0) << c.what;
+        EXPECT_TRUE(S_ISSOCK(socket.st_mode)) << c.what;
+    }
 }
 
 // The fallback folder under the temporary folder, found without XDG_RUNTIME_DIR.
@@ -567,54 +745,75 @@ TEST_F(SingleInstanceFallbackTest, WithoutARuntimeFolderAPrivateFolderOfOurOwnIs
     EXPECT_EQ(first.socketPath(), fallback / SingleInstance::socketName);
     struct stat status {};
     ASSERT_EQ(::lstat(fallback.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_uid, ::getuid());
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     SingleInstance second;
     EXPECT_FALSE(second.tryBecomePrimary());
 }
 
-// A TMPDIR that names no folder, or names one only from the working folder, is passed over
-// for the system's temporary folder: launches from anywhere meet in one folder.
-TEST_F(SingleInstanceFallbackTest, WithoutAUsableTemporaryFolderTheSystemsOwnIsUsed) {
+// The runtime folder first, then the fallback folder in TMPDIR, then the one in the system's
+// temporary folder. A TMPDIR that names no folder, or names one only from the working folder,
+// is passed over: launches from anywhere meet in one folder.
+TEST_F(SingleInstanceFallbackTest, ThePlacesAreTheRuntimeFolderAndTheTemporaryFoldersInTurn) {
+    using Place = SingleInstance::Place;
     std::ofstream(folder / "file") << "x";
-    const std::filesystem::path system = std::filesystem::path("/tmp") / ("pelmora-" + std::to_string(::getuid()));
+    const std::string own = "pelmora-" + std::to_string(::getuid());
+    const Place system{std::filesystem::path("/tmp") / own, true};
     for (const auto& given : {(folder / "missing").string(), (folder / "file").string(), std::string("."),
-                              std::string("relative"), std::string()}) {
+                              std::string("relative"), std::string(), std::string("/tmp"), std::string("/tmp/")}) {
         ::setenv("TMPDIR", given.c_str(), 1);
-        const auto found = SingleInstance::privateFolder();
-        const auto* path = std::get_if<std::filesystem::path>(&found);
-        ASSERT_NE(path, nullptr) << given << ": " << std::get<std::string>(found);
-        EXPECT_EQ(*path, system) << given;
+        EXPECT_EQ(SingleInstance::places(), std::vector<Place>{system}) << given;
     }
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    EXPECT_EQ(SingleInstance::places(), (std::vector<Place>{{fallback, true}, system}));
+    ::setenv("XDG_RUNTIME_DIR", (folder / "runtime").c_str(), 1);
+    EXPECT_EQ(SingleInstance::places(), (std::vector<Place>{{folder / "runtime", false}, {fallback, true}, system}));
+    ::setenv("XDG_RUNTIME_DIR", "runtime", 1);
+    EXPECT_EQ(SingleInstance::places(), (std::vector<Place>{{fallback, true}, system}));
 }
 
-TEST_F(SingleInstanceFallbackTest, AFallbackFolderThatIsNotOursAloneIsRefusedSayingWhy) {
+// A fallback folder that someone else could reach is never used: the launch goes on to the
+// next, and runs without the guard, saying why of each, when none is left.
+TEST_F(SingleInstanceFallbackTest, AFallbackFolderThatIsNotOursAloneIsPassedOverOrRefusedSayingWhy) {
     const auto elsewhere = folder / "elsewhere";
     std::filesystem::create_directory(elsewhere);
+    const std::filesystem::path system = folder / "system";
+    std::filesystem::create_directory(system);
+    const auto systemFallback = system / fallback.filename();
     struct Case {
         const char* what;
-        std::function<bool()> plant;   // false when it cannot be planted here
+        std::function<bool(const std::filesystem::path&)> plant;   // false when it cannot be planted here
     };
     const Case cases[] = {
-        {"open to others", [&] { return ::mkdir(fallback.c_str(), 0777) == 0 && ::chmod(fallback.c_str(), 0777) == 0; }},
-        {"a link to a private folder",
-         [&] { return ::symlink(elsewhere.c_str(), fallback.c_str()) == 0; }},
-        {"a file", [&] { return bool(std::ofstream(fallback) << "x"); }},
+        {"open to others",
+         [](const auto& at) { return ::mkdir(at.c_str(), 0777) == 0 && ::chmod(at.c_str(), 0777) == 0; }},
+        {"a link to a private folder", [&](const auto& at) { return ::symlink(elsewhere.c_str(), at.c_str()) == 0; }},
+        {"a file", [](const auto& at) { return bool(std::ofstream(at) << "x"); }},
         // Only the superuser can give a folder away.
-        {"another user's", [&] { return ::mkdir(fallback.c_str(), 0700) == 0 && ::chown(fallback.c_str(), ::getuid() + 1, ::getgid()) == 0; }},
+        {"another user's",
+         [](const auto& at) { return ::mkdir(at.c_str(), 0700) == 0 && ::chown(at.c_str(), ::getuid() + 1, ::getgid()) == 0; }},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(fallback);
-        if (!c.plant()) {
+        std::filesystem::remove_all(systemFallback);
+        if (!c.plant(fallback)) {
             std::cout << "not planted here: " << c.what << '\n';
             continue;
         }
-        const auto found = SingleInstance::privateFolder();
-        ASSERT_TRUE(std::holds_alternative<std::string>(found)) << c.what;
-        EXPECT_NE(std::get<std::string>(found).find(fallback.string()), std::string::npos) << c.what;
-
-        SingleInstance first;
-        EXPECT_TRUE(first.tryBecomePrimary()) << c.what;
-        EXPECT_TRUE(first.trouble().has_value()) << c.what;
+        {
+            SingleInstance passingOver(SingleInstance::places(system), patient);
+            EXPECT_TRUE(passingOver.tryBecomePrimary()) << c.what;
+            EXPECT_EQ(passingOver.trouble(), std::nullopt) << c.what;
+            EXPECT_EQ(passingOver.socketPath(), systemFallback / SingleInstance::socketName) << c.what;
+        }
+        std::filesystem::remove_all(systemFallback);
+        ASSERT_TRUE(c.plant(systemFallback)) << c.what;
+        SingleInstance refused(SingleInstance::places(system), patient);
+        EXPECT_TRUE(refused.tryBecomePrimary()) << c.what;
+        ASSERT_TRUE(refused.trouble().has_value()) << c.what;
+        EXPECT_NE(refused.trouble()->find(fallback.string()), std::string::npos) << c.what;
+        EXPECT_NE(refused.trouble()->find(systemFallback.string()), std::string::npos) << c.what;
         EXPECT_FALSE(std::filesystem::exists(elsewhere / SingleInstance::lockName)) << c.what;
     }
 }
@@ -644,14 +843,18 @@ TEST_F(SingleInstanceFallbackTest, TroubleQuotesTheNamesItGives) {
                                           std::filesystem::perm_options::add);
              return std::pair(std::make_unique<SingleInstance>(at), at);
          }},
-        {"a fallback folder open to others, in TMPDIR",
+        {"fallback folders open to others, in TMPDIR and the system's temporary folder",
          [&] {
              const auto temporary = privateFolderNamed("tmp" + retitling);
              ::setenv("TMPDIR", temporary.c_str(), 1);
-             const auto at = temporary / ("pelmora-" + std::to_string(::getuid()));
-             std::filesystem::create_directory(at);
-             std::filesystem::permissions(at, std::filesystem::perms::all, std::filesystem::perm_options::replace);
-             return std::pair(std::make_unique<SingleInstance>(), at);
+             const auto system = privateFolderNamed("system" + retitling);
+             for (const auto& in : {system, temporary}) {
+                 const auto at = in / ("pelmora-" + std::to_string(::getuid()));
+                 std::filesystem::create_directory(at);
+                 std::filesystem::permissions(at, std::filesystem::perms::all, std::filesystem::perm_options::replace);
+             }
+             return std::pair(std::make_unique<SingleInstance>(SingleInstance::places(system), patient),
+                              temporary / ("pelmora-" + std::to_string(::getuid())));
          }},
         {"a lock held only for reading, in XDG_RUNTIME_DIR",
          [&] {
@@ -682,17 +885,6 @@ TEST_F(SingleInstanceFallbackTest, TroubleQuotesTheNamesItGives) {
         EXPECT_EQ(launch->trouble()->find('\033'), std::string::npos) << c.what;
     }
     if (reader >= 0) ::close(reader);
-}
-
-TEST_F(SingleInstanceTest, ThePrivateFolderIsTheUsersOwnAndClosedToOthers) {
-    const auto result = SingleInstance::privateFolder();
-    const auto* found = std::get_if<std::filesystem::path>(&result);
-    ASSERT_NE(found, nullptr);
-    struct stat status {};
-    ASSERT_EQ(::lstat(found->c_str(), &status), 0);
-    EXPECT_TRUE(S_ISDIR(status.st_mode));
-    EXPECT_EQ(status.st_uid, ::getuid());
-    EXPECT_EQ(status.st_mode & 077, 0u);
 }
 
 }  // namespace
