@@ -1,5 +1,6 @@
 #include "feedback/FeedbackClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -60,7 +61,7 @@ public:
         sched_getparam(0, &savedPriority_);
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(sched_getcpu(), &one);
+        CPU_SET(std::max(sched_getcpu(), 0), &one);
         sched_setaffinity(0, sizeof one, &one);
     }
     NetworkThreadBehind(const NetworkThreadBehind&) = delete;
@@ -243,18 +244,18 @@ TEST_F(FeedbackClientTest, ARedirectOnAKeptConnectionIsFollowedOnceWhenTheNetwor
         {"308 with nothing", 308, 0},
     };
     for (const auto& c : cases) {
+        // Made first and gone last, so no answer given can raise this thread after it.
+        const NetworkThreadBehind order;
         LoopbackServer server(Transport::tls);
         server.answer = LoopbackServer::Answer{c.redirect, QByteArray(c.redirectBody, 'r'),
                                                "Location: /korvane/feedback2\r\n", Feed::whole, 0, true};
         server.answersAt["/korvane/feedback2"] = LoopbackServer::Answer{200, "thanks", {}, Feed::whole, 0, true};
+        // Raised once the post's network thread has sent the request, before it reads the answer.
+        server.beforeAnswering = [](const LoopbackServer::Request&) { NetworkThreadBehind::raise(); };
         std::optional<Outcome> outcome;
         QObject receiver;
-        {
-            const NetworkThreadBehind order;
-            server.beforeAnswering = [](const LoopbackServer::Request&) { NetworkThreadBehind::raise(); };
-            start(server, outcome, receiver);
-            ASSERT_TRUE(NetworkThreadBehind::waitUntil([&] { return outcome.has_value(); })) << c.name;
-        }
+        start(server, outcome, receiver);
+        ASSERT_TRUE(NetworkThreadBehind::waitUntil([&] { return outcome.has_value(); })) << c.name;
         const auto* answer = std::get_if<QByteArray>(&*outcome);
         EXPECT_TRUE(answer && *answer == "thanks") << c.name;
         std::vector<std::string> paths;
