@@ -40,12 +40,13 @@ quint16 portOf(const QUrl& url) {
     return quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
-// The statuses whose answers Qt follows to their target. It reads such an answer's body to
-// the end before it follows, and never hands that body over.
-bool isFollowedRedirect(const QVariant& status) {
-    const int code = status.toInt();
-    return code == 301 || code == 302 || code == 303 || code == 305 || code == 307 || code == 308;
+// The statuses whose answers are followed to their target, as Qt's own follower does.
+bool isFollowedRedirect(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
 }
+
+// A POST stays one, with its body, only through these; the others turn it into a GET.
+bool keepsMethod(int status) { return status == 307 || status == 308; }
 
 // The proxies the system names for each address the manager asks about, as the manager would
 // have them without this factory. The port of each proxy named is noted in `ports`, as the
@@ -86,14 +87,10 @@ public:
         // keep coming: a flood of one holds that thread, and the deletion, until it stops, or
         // until the count below ends the connection under it.)
         manager_ = new QNetworkAccessManager;
-        countedPorts_->push_back(portOf(request.url()));
         manager_->setProxyFactory(new NotingProxyFactory(countedPorts_));
-        reply_ = manager_->post(request, body);
-        limitReading();
-        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { noteHeaders(); });
-        connect(reply_, &QNetworkReply::readyRead, this, [this] { keepBody(); });
-        connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) { judgeRedirect(target); });
-        connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
+        payload_ = body;
+        redirectsLeft_ = request.maximumRedirectsAllowed();
+        send(request);
         deadline_ = scheduler.after(timeout, [this] {
             timedOut_ = true;
             if (reply_) reply_->abort();
@@ -118,17 +115,29 @@ public:
     }
 
 private:
+    // One exchange of the request: the first, or the one a redirect leads to. Each is a reply
+    // of its own. Qt 6.4, when it follows a redirect itself, keeps the finished exchange bound
+    // to the reply until its HTTP thread gets round to deleting it, and the start of the next
+    // exchange reaches that one too if it comes first: the original request is then sent again
+    // on the kept connection beside the new one, and the two uploads of the one body break each
+    // other. A new reply starts only its own exchange.
+    void send(const QNetworkRequest& request) {
+        exchange_ = request;
+        countedPorts_->push_back(portOf(request.url()));
+        reply_ = posts_ ? manager_->post(request, payload_) : manager_->get(request);
+        limitReading();
+        connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { noteHeaders(); });
+        connect(reply_, &QNetworkReply::readyRead, this, [this] { keepBody(); });
+        connect(reply_, &QNetworkReply::finished, this, [this] { finish(); });
+    }
+
     // Qt's HTTP thread learns of the read buffer's size only from a change made after the
     // request was handed to it, which happens from the event loop; a size set at once is
     // lost and the thread reads the whole answer into memory. So it is set once the hand-over
-    // has run, and again when an answer's headers are in. One byte over the kept limit tells
-    // a longer answer.
+    // has run. One byte over the kept limit tells a longer answer.
     void limitReading() {
         QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (reply_) reply_->setReadBufferSize(readsWhole_ ? 0 : FeedbackClient::keptBodyLimit + 1);
-            },
+            this, [this] { if (reply_) reply_->setReadBufferSize(FeedbackClient::keptBodyLimit + 1); },
             Qt::QueuedConnection);
     }
 
@@ -138,6 +147,10 @@ private:
     // thread and memory until the time-out.
     void keepBody() {
         if (!reply_ || cut_ || !reply_->isOpen()) return;
+        if (redirectTarget_.isValid()) {
+            reply_->skip(reply_->bytesAvailable());  // a redirect's own body is read past
+            return;
+        }
         const qsizetype room = FeedbackClient::keptBodyLimit + 1 - body_.size();
         if (room > 0) body_.append(reply_->read(room));
         if (body_.size() <= FeedbackClient::keptBodyLimit) return;
@@ -150,11 +163,12 @@ private:
 
     // Qt reads into memory, with no limit of its own and nothing to tell this thread until
     // they are complete: header lines until the blank line that ends them, a proxy's answer
-    // to the tunnel it was asked for, the body of a redirect it follows, an answer it takes
-    // up itself (such as a 401). Only the byte count of the request's connections, which
-    // the kernel keeps, shows an exchange that never gets there. A proxy's answer, which is
-    // not encrypted, Qt's thread reads a byte at a time for as long as bytes keep coming, and
-    // takes the abort only then: so the connections are ended under it too.
+    // to the tunnel it was asked for, an answer it takes up itself (such as a 401). Only the
+    // byte count of the request's connections, which the kernel keeps, shows an exchange that
+    // never gets there, or a redirect whose own body, read past however long, never ends. A
+    // proxy's answer, which is not encrypted, Qt's thread reads a byte at a time for as long as
+    // bytes keep coming, and takes the abort only then: so the connections are ended under it
+    // too.
     void countReceivedBytes() {
         const bool over = platform::tcpBytesReceivedFromPorts(*countedPorts_) > FeedbackClient::receivedBytesLimit;
         if (!over || !wasOverLimit_) {
@@ -167,28 +181,55 @@ private:
         platform::shutDownTcpConnectionsToPorts(*countedPorts_);
     }
 
-    // An answer's headers are complete. The kept limit bounds what is read of the final
-    // answer; a redirect that Qt follows must be read to its end first, however long, and
-    // what it brings is bounded by the count alone.
+    // An answer's headers are complete. A redirect is judged as Qt's own follower would: it
+    // needs a valid address and one of the redirects allowed left, and only a move to another
+    // https address is followed; a move to http ends the request with the redirect's own
+    // status, so a downgrade is never taken. A redirect that is followed is read to its end
+    // first, its body passed over, and the next exchange starts when it has finished.
     void noteHeaders() {
         if (!reply_) return;
-        readsWhole_ = isFollowedRedirect(reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute));
-        limitReading();
-    }
-
-    // Only a move to another https address is followed; anything else ends the request
-    // with the redirect's own status, so a downgrade is never taken. The next answer is read
-    // within the kept limit again, and its connection counts.
-    void judgeRedirect(const QUrl& target) {
-        if (target.scheme() == QLatin1String("https")) {
-            countedPorts_->push_back(portOf(target));
-            readsWhole_ = false;
-            emit reply_->redirectAllowed();
-            limitReading();
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isFollowedRedirect(status)) return;
+        QUrl target = QUrl::fromEncoded(reply_->rawHeader("Location"));
+        if (!target.isValid()) {
+            giveUp(QStringLiteral("The redirect named no valid address."));
             return;
         }
-        refusedRedirectStatus_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (redirectsLeft_ <= 0) {
+            giveUp(QStringLiteral("Too many redirects."));
+            return;
+        }
+        if (target.isRelative()) target = exchange_.url().resolved(target);
+        if (target.scheme() == QLatin1String("https")) {
+            redirectTarget_ = target;
+            redirectStatus_ = status;
+        } else if (target.scheme() == QLatin1String("http")) {
+            refusedRedirectStatus_ = status;
+            reply_->abort();
+        } else {
+            giveUp(QStringLiteral("The redirect named an unknown protocol."));
+        }
+    }
+
+    void giveUp(const QString& description) {
+        failure_ = description;
         reply_->abort();
+    }
+
+    // The redirect has been read to its end: the next exchange goes to its target, a POST
+    // with the same body through a 307 or 308, a GET without one through the others, and is
+    // read within the kept limit again.
+    void follow() {
+        QNetworkReply* redirect = reply_;
+        redirect->disconnect(this);
+        redirect->deleteLater();
+        QNetworkRequest next = exchange_;
+        next.setUrl(redirectTarget_);
+        posts_ = posts_ && keepsMethod(redirectStatus_);
+        if (!posts_) next.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        redirectTarget_.clear();
+        --redirectsLeft_;
+        send(next);
     }
 
     FeedbackClient::Outcome outcome() {
@@ -198,6 +239,7 @@ private:
             return FeedbackClient::ClientError(NetworkError{QStringLiteral("The answer went on far too long.")});
         }
         if (timedOut_) return FeedbackClient::ClientError(NetworkError{QStringLiteral("The request timed out.")});
+        if (!failure_.isEmpty()) return FeedbackClient::ClientError(NetworkError{failure_});
         if (refusedRedirectStatus_ != 0) {
             return FeedbackClient::ClientError(
                 ServerError{refusedRedirectStatus_, FeedbackClient::answerText(body_, truncated_)});
@@ -213,9 +255,13 @@ private:
 
     void finish() {
         if (!reply_) return;
+        keepBody();
+        if (redirectTarget_.isValid() && reply_->error() == QNetworkReply::NoError) {
+            follow();
+            return;
+        }
         deadline_.cancel();
         receivedCount_.cancel();
-        keepBody();
         auto result = outcome();
         reply_->deleteLater();
         reply_ = nullptr;
@@ -228,7 +274,13 @@ private:
     }
 
     QNetworkAccessManager* manager_ = nullptr;  // this request's alone
-    QPointer<QNetworkReply> reply_;
+    QPointer<QNetworkReply> reply_;              // of the exchange under way
+    QNetworkRequest exchange_;                   // the exchange under way
+    QByteArray payload_;                         // what a POST sends
+    bool posts_ = true;                          // a GET once a redirect made it one
+    int redirectsLeft_ = 0;
+    QUrl redirectTarget_;                        // where the redirect being read leads
+    int redirectStatus_ = 0;
     QPointer<QObject> context_;
     bool hasContext_;
     FeedbackClient::Done done_;
@@ -236,7 +288,6 @@ private:
     platform::ScheduledCall receivedCount_;
     // Of the servers and proxies the request's connections go to.
     std::shared_ptr<std::vector<std::uint16_t>> countedPorts_ = std::make_shared<std::vector<std::uint16_t>>();
-    bool readsWhole_ = false;    // the answer in is a redirect that is followed
     bool wasOverLimit_ = false;  // at the count before
     bool overLimit_ = false;
     QByteArray body_;
@@ -245,6 +296,7 @@ private:
     QVariant cutStatus_;         // its status, read before the stop
     bool timedOut_ = false;
     int refusedRedirectStatus_ = 0;
+    QString failure_;            // why the request was given up, when it was
 };
 
 }  // namespace
@@ -298,7 +350,8 @@ void FeedbackClient::post(const QString& path, const std::map<QString, QString>&
     // inflates to gigabytes kept its status from us until the time-out. One compressed anyway
     // is kept as it came, never inflated: its body is only ever carried, never shown.
     request.setRawHeader("Accept-Encoding", "identity");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed by the pending post, each as an exchange of its own.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // HTTP/1.1 only, which Qt reads within the read buffer's size. Over HTTP/2, which it would
     // take when the server offers it, it holds whatever a header block brings until the block
     // ends, and a block may go on without end after the answer's headers, as trailers.

@@ -1,14 +1,21 @@
 #include "feedback/FeedbackClient.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <zlib.h>
 
 #include "feedback/LoopbackServer.h"
@@ -39,6 +46,62 @@ bool isNetworkError(const std::optional<Outcome>& outcome) {
     const auto* error = outcome ? std::get_if<FeedbackClient::ClientError>(&*outcome) : nullptr;
     return error && std::holds_alternative<FeedbackClient::NetworkError>(*error);
 }
+
+// An order that a busy machine may give the threads of a post, given every time: the network
+// thread that a post starts is held back whenever it hands something to this thread, until
+// this thread has dealt with it and waits for events again. From its making until it goes,
+// this thread runs on one processor, where the threads it starts run too; once raised, it
+// goes before them there whenever it has something to do. Raising needs the right to
+// (root, or CAP_SYS_NICE).
+class NetworkThreadBehind {
+public:
+    NetworkThreadBehind() {
+        sched_getaffinity(0, sizeof savedProcessors_, &savedProcessors_);
+        savedPolicy_ = sched_getscheduler(0);
+        sched_getparam(0, &savedPriority_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(sched_getcpu(), 0), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    NetworkThreadBehind(const NetworkThreadBehind&) = delete;
+    NetworkThreadBehind& operator=(const NetworkThreadBehind&) = delete;
+    ~NetworkThreadBehind() {
+        sched_setscheduler(0, savedPolicy_, &savedPriority_);
+        sched_setaffinity(0, sizeof savedProcessors_, &savedProcessors_);
+    }
+
+    static bool permitted() {
+        const NetworkThreadBehind tried;
+        return raise();
+    }
+
+    // Raises this thread; the threads started until now stay as they are.
+    static bool raise() {
+        sched_param first{};
+        first.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        return sched_setscheduler(0, SCHED_FIFO, &first) == 0;
+    }
+
+    // Runs the event loop until `done` holds, false when it still does not after a long while.
+    // This thread sleeps while it waits, which is when the others run.
+    static bool waitUntil(const std::function<bool()>& done) {
+        QTimer look;
+        look.start(20);
+        QElapsedTimer waited;
+        waited.start();
+        while (!done()) {
+            if (waited.elapsed() > 60000) return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+private:
+    cpu_set_t savedProcessors_{};
+    int savedPolicy_ = SCHED_OTHER;
+    sched_param savedPriority_{};
+};
 
 class FeedbackClientTest : public ::testing::Test {
 protected:
@@ -162,6 +225,43 @@ TEST_F(FeedbackClientTest, ARedirectsOwnBodyIsReadPastAndTheFinalAnswersBodyIsKe
         EXPECT_EQ(server.requests()[1].path, "/korvane/feedback2") << c.name;
         EXPECT_EQ(server.requests()[1].body, server.requests()[0].body) << c.name;
         EXPECT_LT(server.fedBytes(), boundedTransfer) << c.name;
+    }
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+// A redirect on a kept connection is followed on it once, also when the network thread lags
+// behind this one, as on a busy machine: the follow-up is answered, and the first request is
+// never sent again.
+TEST_F(FeedbackClientTest, ARedirectOnAKeptConnectionIsFollowedOnceWhenTheNetworkThreadLagsBehind) {
+    if (!NetworkThreadBehind::permitted()) GTEST_SKIP() << "needs the right to raise a thread's scheduling";
+    struct Case {
+        const char* name;
+        int redirect;
+        qsizetype redirectBody;
+    } cases[] = {
+        {"307 with 1 KB", 307, 1024},
+        {"307 with 256 KiB", 307, 256 * 1024},
+        {"308 with nothing", 308, 0},
+    };
+    for (const auto& c : cases) {
+        // Made first and gone last, so no answer given can raise this thread after it.
+        const NetworkThreadBehind order;
+        LoopbackServer server(Transport::tls);
+        server.answer = LoopbackServer::Answer{c.redirect, QByteArray(c.redirectBody, 'r'),
+                                               "Location: /korvane/feedback2\r\n", Feed::whole, 0, true};
+        server.answersAt["/korvane/feedback2"] = LoopbackServer::Answer{200, "thanks", {}, Feed::whole, 0, true};
+        // Raised once the post's network thread has sent the request, before it reads the answer.
+        server.beforeAnswering = [](const LoopbackServer::Request&) { NetworkThreadBehind::raise(); };
+        std::optional<Outcome> outcome;
+        QObject receiver;
+        start(server, outcome, receiver);
+        ASSERT_TRUE(NetworkThreadBehind::waitUntil([&] { return outcome.has_value(); })) << c.name;
+        const auto* answer = std::get_if<QByteArray>(&*outcome);
+        EXPECT_TRUE(answer && *answer == "thanks") << c.name;
+        std::vector<std::string> paths;
+        for (const auto& request : server.requests()) paths.push_back(request.path.toStdString());
+        EXPECT_EQ(paths, (std::vector<std::string>{"/korvane/feedback", "/korvane/feedback2"})) << c.name;
+        EXPECT_EQ(server.requests().back().body, server.requests().front().body) << c.name;
     }
     EXPECT_EQ(scheduler.pending(), 0u);
 }

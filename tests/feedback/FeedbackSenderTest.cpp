@@ -1,8 +1,10 @@
 #include "feedback/FeedbackSender.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include <QByteArray>
@@ -88,14 +90,20 @@ protected:
         std::optional<SendError> error;
         bool beforeTheCount = false;  // it came before the client counted what it received
     };
-    // Sends to a server that may go on sending without end. Once what it fed is well past the
-    // client's limit, with room for what the server's side of the connection still holds,
-    // the client counts on its scheduler's clock; two counts over the limit end the request.
-    // None when no outcome came.
+    // Sends the message as the sender does to a server that may go on sending without end,
+    // and gives the user's error for the outcome. Once what it fed is well past the client's
+    // limit, with room for what the server's side of the connection still holds, the client
+    // counts on its scheduler's clock; two counts over the limit end the request. The post's
+    // time-out, on that clock and in the network library's own, is far beyond the longest wait
+    // here: an outcome that comes was brought by the answer or by the count. None when no
+    // outcome came.
     std::optional<EndlessOutcome> sendToEndless(const LoopbackServer& server, const FeedbackClient& client) {
         std::optional<std::optional<SendError>> outcome;
-        FeedbackSender::send(message(), facts, client, *defaults, scheduler, nullptr,
-                             [&](std::optional<SendError> error) { outcome = error; });
+        client.post(QStringLiteral("/feedback"), message().payload(FeedbackSender::installID(*defaults), facts),
+                    std::chrono::hours(1), scheduler, nullptr, [&](const FeedbackClient::Outcome& result) {
+                        const auto* error = std::get_if<FeedbackClient::ClientError>(&result);
+                        outcome = error ? std::optional<SendError>(FeedbackSender::mapError(*error)) : std::nullopt;
+                    });
         if (!processUntil([&] {
                 return outcome.has_value() || server.fedBytes() > qint64(2 * FeedbackClient::receivedBytesLimit);
             })) {

@@ -25,11 +25,12 @@
 namespace pelmora::testing {
 
 // An http server on 127.0.0.1 that takes whole requests and answers each with what the
-// test set up: a status and a body, or nothing at all. An answer can also be fed as the
-// connection drains, so that it may be far bigger than memory or never end. It speaks plain
-// http, or https as the real server does, with `certificate()`; over https it can also be
-// reached through a proxy of its own, and can offer HTTP/2, in which it feeds the answers
-// that never end.
+// test set up: a status and a body, or nothing at all. A whole answer closes its connection,
+// or keeps it open for the client's next request, as servers mostly do. An answer can also
+// be fed as the connection drains, so that it may be far bigger than memory or never end. It
+// speaks plain http, or https as the real server does, with `certificate()`; over https it
+// can also be reached through a proxy of its own, and can offer HTTP/2, in which it feeds the
+// answers that never end.
 class LoopbackServer : public QObject {
 public:
     enum class Transport { plain, tls };
@@ -55,6 +56,7 @@ public:
         QByteArray extraHeaders;  // "Name: value\r\n" lines
         Feed feed = Feed::whole;
         qint64 fedSize = 0;
+        bool keepsConnection = false;  // a whole answer that leaves its connection open
     };
 
     explicit LoopbackServer(Transport transport = Transport::plain) : transport_(transport) {
@@ -118,6 +120,8 @@ public:
     std::optional<Answer> answer = Answer{};
     // Answers for requests to particular paths, which go before `answer`.
     QMap<QByteArray, Answer> answersAt;
+    // Called with each request taken, just before it is answered.
+    std::function<void(const Request&)> beforeAnswering;
     // The HTTP/1.1 requests taken.
     const std::vector<Request>& requests() const { return requests_; }
     // Bytes of fed answers the system took from this server so far, and whether the client
@@ -301,11 +305,18 @@ private:
         }
     }
 
+    // Takes each whole request that has come on the connection and answers it.
     void read(QTcpSocket* socket) {
         QByteArray& buffer = buffers_[socket];
         buffer += socket->readAll();
+        while (takeRequest(socket, buffer)) {
+        }
+    }
+
+    // False when no whole request is left, or the connection has no more answers to give.
+    bool takeRequest(QTcpSocket* socket, QByteArray& buffer) {
         const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0) return;
+        if (headerEnd < 0) return false;
         Request request;
         const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -316,21 +327,25 @@ private:
             if (colon > 0) request.headers[lines[i].left(colon).trimmed().toLower()] = lines[i].mid(colon + 1).trimmed();
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
-        if (buffer.size() - headerEnd - 4 < length) return;
+        if (buffer.size() - headerEnd - 4 < length) return false;
         request.body = buffer.mid(headerEnd + 4, length);
-        buffer.clear();
+        buffer.remove(0, headerEnd + 4 + length);
         requests_.push_back(request);
         const std::optional<Answer> chosen = answersAt.contains(request.path) ? answersAt[request.path] : answer;
-        if (!chosen) return;
+        if (!chosen) return false;
+        if (beforeAnswering) beforeAnswering(request);
         if (chosen->feed != Feed::whole) {
             startFeeding(socket, *chosen);
-            return;
+            return false;
         }
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(chosen->status) + " Answer\r\n" +
                            "Content-Length: " + QByteArray::number(chosen->body.size()) + "\r\n" +
-                           "Connection: close\r\n" + chosen->extraHeaders + "\r\n" + chosen->body;
+                           (chosen->keepsConnection ? QByteArray() : QByteArray("Connection: close\r\n")) +
+                           chosen->extraHeaders + "\r\n" + chosen->body;
         socket->write(reply);
+        if (chosen->keepsConnection) return true;
         socket->disconnectFromHost();
+        return false;
     }
 
     // HTTP/2, as far as an endless answer needs it. Frame types and flags:
