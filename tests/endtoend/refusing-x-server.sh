@@ -94,6 +94,10 @@ run
 [ -e "$case/ran" ] && fail "with servers that all refuse, the command ran"
 said "none of 3 servers took a client; the command did not run"
 said "rejected from local host"
+# The later servers passed over the displays the earlier ones held, which their logs leave out.
+grep -q "server already running" "$case/said.txt" &&
+    fail "the runner printed the lines of the displays a server passed over:
+$(cat "$case/said.txt")"
 
 # A command that fails on a display that answered it: its status is the runner's, and the
 # server's log is printed.

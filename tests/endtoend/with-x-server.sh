@@ -44,12 +44,18 @@ protocol=$(printf MIT-MAGIC-COOKIE-1 | od -An -tx1 | tr -d ' \n')
 echo "ffff 0000  0000  0012 $protocol 0010 $cookie" | xauth -q nmerge - ||
     { echo "with-x-server: xauth failed" >&2; exit 1; }
 
-# The server's log $1 without the audit trail of the clients it let in: its own words and
-# the clients it refused, each with why.
+# The server's log $1 without the audit trail of the clients it let in, nor the lines of the
+# display numbers it passed over as taken (it tries them in turn, and each taken one leaves a
+# failed listener and "server already running"): its own words and the clients it refused,
+# each with why.
 server_log() {
     awk '/^AUDIT: .* client [0-9]+ (connected from|disconnected)/ { skip = 1; next }
         skip && /^ / { next }
-        { skip = 0; print }' "$1"
+        { skip = 0 }
+        /^_XSERVTransMakeAllCOTSServerListeners: server already running$/ { held = ""; next }
+        /^_XSERVTrans[A-Za-z]*CreateListener: / { held = held $0 "\n"; next }
+        { printf "%s", held; held = ""; print }
+        END { printf "%s", held }' "$1"
 }
 
 # Starts a server; sets $server, its log $log and $number, the display it names. Fails, with
