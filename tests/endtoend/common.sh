@@ -245,6 +245,18 @@ terminate() {
     [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
 }
 
+# Whether the shot on the stage of the window $1 lies where it lay in a picture, kept as $2,
+# taken two seconds before. The stage draws a change quickly first and sharper once it has
+# settled, which a loaded machine may take long over: where the shot lies is compared, not
+# every pixel.
+shot_at_rest() {
+    "$probe" grab "$1" "$2" || return 1
+    sleep 2
+    "$probe" grab "$1" "$work/still.png" || return 1
+    "$probe" shot-moved "$2" "$work/still.png" 2>/dev/null
+    [ $? -eq 1 ]
+}
+
 # Whether the application ($pid) has an inotify watch on the folder $1 now: its watch lists
 # the folder's inode (in hex) in /proc.
 watching() {
