@@ -168,10 +168,11 @@ window_manager_runs() {
 }
 
 # Prints the first visible window of the application ($pid) once it has one, for up to the
-# patience; fails early when the application ends.
+# patience; fails early when the application ends, and when the window has gone again.
 first_window() {
     eventually application_has_window || return 1
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1
+    shown=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$shown" ] && echo "$shown"
 }
 application_has_window() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
 

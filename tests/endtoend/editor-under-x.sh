@@ -53,6 +53,7 @@ eventually shot_at_rest "$wid" "$work/after-release.png" || fail "the shot kept 
 # "This shot" tile shows the shot (112 by 70 pixels, a third of it red) once it is rendered.
 xdotool windowfocus --sync "$wid" 2>/dev/null
 width=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+[ -n "$width" ] || fail "the editor window has no width in xdotool's words: $(xdotool getwindowgeometry "$wid" 2>&1)"
 xdotool mousemove --window "$wid" $((width - 30)) 14 click 1
 feedback=""
 find_feedback() {

@@ -96,8 +96,8 @@ while IFS=: read -r behaviour why; do
     [ "$status" -eq 0 ] && [ -e "$case/answered" ] ||
         fail "with a first server that $behaviour, the command was not answered (status $status):
 $(cat "$case/said.txt")"
-    [ "$(cat "$case/starts")" -eq 2 ] ||
-        fail "with a first server that $behaviour, $(cat "$case/starts") servers were started, not 2"
+    starts=$(cat "$case/starts" 2>/dev/null)
+    [ "$starts" = 2 ] || fail "with a first server that $behaviour, ${starts:-no} servers were started, not 2"
     said "$why"
 done <<'EOF'
 refuses:refused a client of ours 10 times
