@@ -142,9 +142,16 @@ grep -q "refused" "$case/said.txt" &&
     fail "with servers that stop once they name their display, the runner told of a refusal:
 $(cat "$case/said.txt")"
 
+# The display keeps what a client set on it once its last client has gone: a server that
+# reset then would drop a client connecting meanwhile, as the command's first one may be
+# when the runner's own has just left.
+behaviour=behaves
+run sh -c 'xprop -root -f PELMORA_KEPT 8s -set PELMORA_KEPT kept && xprop -root PELMORA_KEPT | grep -q "\"kept\""'
+[ "$status" -eq 0 ] || fail "the display forgot what its last client set once that client had gone (status $status):
+$(cat "$case/said.txt")"
+
 # A command that fails on a display that answered it: its status is the runner's, and the
 # server's log is printed.
-behaviour=behaves
 run sh -c 'exit 3'
 [ "$status" -eq 3 ] || fail "a command that failed with status 3 gave the runner's status $status"
 said "the command failed with status 3; the log of the X server on display :"

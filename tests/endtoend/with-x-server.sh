@@ -75,8 +75,10 @@ start_server() {
     rm -f "$folder/display"
     mkfifo "$folder/display" || exit 1
     deadline=$(($(date +%s) + patience))
-    # The audit trail names each client the server refuses, with its process.
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$XAUTHORITY" -audit 2 \
+    # The audit trail names each client the server refuses, with its process. A server that
+    # resets once its last client has gone drops a client that connected meanwhile, as the
+    # command's first one may when ours has just left: this one never resets.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth "$XAUTHORITY" -audit 2 -noreset \
         3>"$folder/display" >"$log" 2>&1 &
     server=$!
     servers="$servers $server"
