@@ -8,6 +8,11 @@
 //   differ A B            succeeds when two pictures differ in many pixels
 //   stage-differs A B     the same for the editor's stage, leaving out the window's bottom:
 //                         the bar, and the hints and pills that come and go above it
+//   shot-moved A B        succeeds when the shot's red band lies elsewhere on the stage in
+//                         the two pictures: a side of the rectangle around it moved by more
+//                         than a few pixels. A picture drawn again sharper, as the stage does
+//                         once a change has settled, leaves it in place. Says where the band
+//                         lies in each on stderr
 //   size FILE             prints the picture's width and height ("800x500"); fails when it
 //                         does not decode
 //   accent-share FILE X Y W H
@@ -114,6 +119,35 @@ int differ(const QString& a, const QString& b, int belowTop = 0) {
         for (int x = 0; x < first.width(); ++x) changed += first.pixel(x, y) != second.pixel(x, y);
     }
     return changed > 500 ? 0 : 1;
+}
+
+// The rectangle around the shot's strong red pixels on the stage, leaving out the bottom
+// `belowTop` rows; empty when there are none.
+QRect redBand(const QImage& picture, int belowTop) {
+    QRect band;
+    for (int y = 0; y < picture.height() - belowTop; ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (isShotRed(picture.pixel(x, y))) band |= QRect(x, y, 1, 1);
+        }
+    }
+    return band;
+}
+
+int shotMoved(const QString& a, const QString& b, int belowTop) {
+    const QImage first(a);
+    const QImage second(b);
+    if (first.isNull() || second.isNull()) return 2;
+    const QRect before = redBand(first, belowTop);
+    const QRect after = redBand(second, belowTop);
+    // Drawing the same tilt again at another resolution shifts an edge by a pixel or two.
+    constexpr int slack = 4;
+    const bool moved = before.isEmpty() != after.isEmpty() || std::abs(before.left() - after.left()) > slack ||
+                       std::abs(before.top() - after.top()) > slack ||
+                       std::abs(before.right() - after.right()) > slack ||
+                       std::abs(before.bottom() - after.bottom()) > slack;
+    std::fprintf(stderr, "red band %d,%d %dx%d, then %d,%d %dx%d\n", before.x(), before.y(), before.width(),
+                 before.height(), after.x(), after.y(), after.width(), after.height());
+    return moved ? 0 : 1;
 }
 
 int printAccentShare(const QString& file, const QRect& rect) {
@@ -359,6 +393,7 @@ int main(int argc, char** argv) {
     if (verb == "differ" && args.size() == 4) return differ(args[2], args[3]);
     // The bar, and the hints above it, take about 110 pixels at the window's bottom.
     if (verb == "stage-differs" && args.size() == 4) return differ(args[2], args[3], 110);
+    if (verb == "shot-moved" && args.size() == 4) return shotMoved(args[2], args[3], 110);
     if (verb == "size" && args.size() == 3) return printSize(args[2]);
     if (verb == "frame" && args.size() == 3) return printFrame(args[2]);
     if (verb == "accent-share" && args.size() == 7) {
@@ -391,7 +426,7 @@ int main(int argc, char** argv) {
         return region.grab().save(args[6], "PNG") ? 0 : 1;
     }
     std::fprintf(stderr, "usage: fixture FILE | grab WINDOW FILE | shows-shot FILE [N] | shows-bar FILE | differ A B | "
-                         "stage-differs A B | size FILE | frame WINDOW | shot IN OUT W H [inverted] | drag WINDOW X Y W H MOVES STEP | "
+                         "stage-differs A B | shot-moved A B | size FILE | frame WINDOW | shot IN OUT W H [inverted] | drag WINDOW X Y W H MOVES STEP | "
                          "watch WINDOW X Y W H LIMIT COMMAND... | grab-screen X Y W H FILE | like REF X Y W H LIMIT COMMAND... | "
                          "opens-then-changes SIGN X Y W H LINE X Y W H LIMIT COMMAND...\n");
     return 2;

@@ -168,10 +168,11 @@ window_manager_runs() {
 }
 
 # Prints the first visible window of the application ($pid) once it has one, for up to the
-# patience; fails early when the application ends.
+# patience; fails early when the application ends, and when the window has gone again.
 first_window() {
     eventually application_has_window || return 1
-    xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1
+    shown=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
+    [ -n "$shown" ] && echo "$shown"
 }
 application_has_window() { [ -n "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null)" ]; }
 
@@ -243,6 +244,18 @@ terminate() {
     wait "$pid"
     status=$?
     [ "$status" -eq 0 ] || fail "the application ended with status $status after SIGTERM"
+}
+
+# Whether the shot on the stage of the window $1 lies where it lay in a picture, kept as $2,
+# taken two seconds before. The stage draws a change quickly first and sharper once it has
+# settled, which a loaded machine may take long over: where the shot lies is compared, not
+# every pixel.
+shot_at_rest() {
+    "$probe" grab "$1" "$2" || return 1
+    sleep 2
+    "$probe" grab "$1" "$work/still.png" || return 1
+    "$probe" shot-moved "$2" "$work/still.png" 2>/dev/null
+    [ $? -eq 1 ]
 }
 
 # Whether the application ($pid) has an inotify watch on the folder $1 now: its watch lists

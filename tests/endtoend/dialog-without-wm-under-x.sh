@@ -28,6 +28,7 @@ export_rect() { awk '$1 == "bar" && index($0, "|Export") { print $2, $3, $4, $5;
 # The accent's share, in percent, of each quarter of the Export… button in the screen picture $1.
 quarters() {
     set -- "$1" $(export_rect)
+    [ $# -eq 5 ] || return 1
     hw=$(($4 / 2)) hh=$(($5 / 2))
     for corner in "$2 $3" "$(($2 + hw)) $3" "$2 $(($3 + hh))" "$(($2 + hw)) $(($3 + hh))"; do
         "$probe" accent-share "$1" $corner "$hw" "$hh" || return 1

@@ -29,31 +29,31 @@ xdotool windowfocus --sync "$wid" 2>/dev/null
 xdotool mousemove --window "$wid" 490 290 click 1
 sleep 0.5
 "$probe" grab "$wid" "$work/before-tilt.png" || fail "could not grab the window"
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove_relative -- 25 12
-    sleep 0.1
-done
-tilted() { "$probe" grab "$wid" "$work/tilted.png" && "$probe" stage-differs "$work/before-tilt.png" "$work/tilted.png"; }
-eventually tilted || fail "moving the pointer did not tilt the shot"
-
-# A click ends the tilt; the pointer then moves freely and tilts nothing.
-xdotool click 1
-settled() {
-    "$probe" grab "$wid" "$work/released.png"
-    sleep 1
-    "$probe" grab "$wid" "$work/released-again.png"
-    ! "$probe" stage-differs "$work/released.png" "$work/released-again.png"
+# Six small moves of the pointer, down and to the right.
+sweep() {
+    for step in 1 2 3 4 5 6; do
+        xdotool mousemove_relative -- 25 12
+        sleep 0.1
+    done
 }
-eventually settled || fail "the picture kept changing after the tilt ended"
-xdotool mousemove_relative -- 60 40
-sleep 1.5
-"$probe" grab "$wid" "$work/after-release.png"
-"$probe" stage-differs "$work/released-again.png" "$work/after-release.png" && fail "the pointer still tilted after the tilt ended"
+sweep
+tilted() { "$probe" grab "$wid" "$work/tilted.png" && "$probe" shot-moved "$work/before-tilt.png" "$work/tilted.png" 2>/dev/null; }
+eventually tilted || fail "moving the pointer did not tilt the shot"
+eventually shot_at_rest "$wid" "$work/tilted.png" || fail "the shot kept turning after the pointer stopped (see $work/tilted.png)"
+
+# A click ends the tilt; the pointer then moves freely, as far again, and tilts nothing.
+xdotool click 1
+eventually shot_at_rest "$wid" "$work/released.png" || fail "the shot kept turning after the tilt ended (see $work/released.png)"
+sweep
+eventually shot_at_rest "$wid" "$work/after-release.png" || fail "the shot kept turning after the pointer moved (see $work/after-release.png)"
+"$probe" shot-moved "$work/released.png" "$work/after-release.png" &&
+    fail "the pointer still tilted after the tilt ended (see $work/released.png and $work/after-release.png)"
 
 # The title bar's Feedback button opens the feedback window offering the editor's shot: its
 # "This shot" tile shows the shot (112 by 70 pixels, a third of it red) once it is rendered.
 xdotool windowfocus --sync "$wid" 2>/dev/null
 width=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+[ -n "$width" ] || fail "the editor window has no width in xdotool's words: $(xdotool getwindowgeometry "$wid" 2>&1)"
 xdotool mousemove --window "$wid" $((width - 30)) 14 click 1
 feedback=""
 find_feedback() {

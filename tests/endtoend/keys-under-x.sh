@@ -28,7 +28,8 @@ xdotool key --clearmodifiers ctrl+comma
 settings=""
 find_settings() {
     for wid in $(visible); do
-        [ "$wid" != "$editor" ] && [ "$(window_width "$wid")" -eq 520 ] && settings=$wid && return 0
+        # A string: a window gone since the search has no width.
+        [ "$wid" != "$editor" ] && [ "$(window_width "$wid")" = 520 ] && settings=$wid && return 0
     done
     return 1
 }

@@ -45,7 +45,8 @@ menu=$(one_window) || {
     kill -0 "$pid" 2>/dev/null || fail "no launch kept running"
     fail "the menu-bar window did not appear alone"
 }
-[ "$(window_width "$menu")" -eq 290 ] || fail "the menu-bar window is not 290 wide"
+width=$(window_width "$menu")
+[ "$width" = 290 ] || fail "the menu-bar window is ${width:-no} pixels wide, not 290"
 
 # The "Open Editor" row: below the 70-high header, a divider and the group's top padding.
 xdotool windowfocus --sync "$menu" 2>/dev/null
@@ -63,7 +64,8 @@ xdotool key --clearmodifiers ctrl+comma
 settings=""
 find_settings() {
     for wid in $(visible); do
-        [ "$(window_width "$wid")" -eq 520 ] && settings=$wid && return 0
+        # A string: a window gone since the search has no width.
+        [ "$(window_width "$wid")" = 520 ] && settings=$wid && return 0
     done
     return 1
 }

@@ -24,15 +24,9 @@ first_window >/dev/null || fail "no window appeared"
 cp "$work/shot.png" "$desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
 eventually find_editor || fail "the new screenshot never reached the editor"
 
-# The stage at rest: two pictures a little apart agree. Hints come and go over the bar; a
-# busy machine may take a while over the first renders.
-at_rest() {
-    "$probe" grab "$editor" "$work/before.png" || return 1
-    sleep 2
-    "$probe" grab "$editor" "$work/still.png" || return 1
-    ! "$probe" stage-differs "$work/before.png" "$work/still.png"
-}
-eventually at_rest || fail "the stage never came to rest"
+# The stage at rest. Hints come and go over the bar; a busy machine may take a while over the
+# first renders.
+eventually shot_at_rest "$editor" "$work/before.png" || fail "the stage never came to rest (see $work/before.png)"
 
 fresh_report
 toasts_before=$(count shown pelmora::ToastView)
@@ -51,7 +45,8 @@ toasts_over() {
 eventually toasts_over || fail "the quick save's toast never came and went (see $work/seen.txt)"
 kill -0 "$pid" 2>/dev/null || fail "the application went away"
 "$probe" grab "$editor" "$work/after.png" || fail "could not grab the editor"
-"$probe" stage-differs "$work/before.png" "$work/after.png" && fail "the quick save came back as a new screenshot"
+"$probe" shot-moved "$work/before.png" "$work/after.png" &&
+    fail "the quick save came back as a new screenshot (see $work/before.png and $work/after.png)"
 "$probe" shows-shot "$work/after.png" || fail "the editor no longer shows the shot"
 
 terminate

@@ -40,9 +40,10 @@ why=""
 whole() {
     fresh_report
     set -- $(screen_rect)
+    [ $# -eq 4 ] || { why="no screen in the report (see $work/seen.txt)"; return 1; }
     sx=$1 sy=$2 sw=$3 sh=$4
     set -- $(editor_rect)
-    [ $# -eq 4 ] || { why="no editor window in the report"; return 1; }
+    [ $# -eq 4 ] || { why="no editor window in the report (see $work/seen.txt)"; return 1; }
     ex=$1 ey=$2 ew=$3 eh=$4
     [ "$ex" -ge "$sx" ] && [ "$ey" -ge "$sy" ] && [ $((ex + ew)) -le $((sx + sw)) ] && [ $((ey + eh)) -le $((sy + sh)) ] ||
         { why="the editor window ($ex,$ey ${ew}x$eh) is not inside the screen ($sx,$sy ${sw}x$sh)"; return 1; }
@@ -98,6 +99,7 @@ shown_inside_screen() {
     [ "$(count window "$1")" -ge 1 ] || [ "$(count widget "$1")" -ge 1 ] || [ "$(count bar "$1")" -ge 1 ] ||
         { why="none shown"; return 1; }
     set -- "$1" $(screen_rect)
+    [ $# -eq 5 ] || { why="no screen in the report (see $work/seen.txt)"; return 1; }
     bad=$(outside window "$@"; outside widget "$@"; outside bar "$@")
     [ -z "$bad" ] || { why="not inside the screen: $bad"; return 1; }
 }
@@ -157,6 +159,7 @@ palette_inside() {
     [ "$(count window pelmora::platform::Popover)" -ge 1 ] || [ "$(count widget pelmora::platform::Popover)" -ge 1 ] ||
         [ "$(count bar pelmora::platform::Popover)" -ge 1 ] || { why="the palette button showed no popover"; return 1; }
     set -- $(screen_rect)
+    [ $# -eq 4 ] || { why="no screen in the report (see $work/seen.txt)"; return 1; }
     sx=$1 sy=$2 sw=$3 sh=$4
     bad=$(outside window pelmora::platform::Popover $((sx - margin)) $((sy - margin)) $((sw + 2 * margin)) $((sh + 2 * margin))
           outside widget pelmora::platform::Popover "$sx" "$sy" "$sw" "$sh")
@@ -180,6 +183,7 @@ toast_inside() {
     fresh_report
     [ "$(count shown pelmora::ToastView)" -gt "$toasts_before" ] || { why="Space showed no toast"; return 1; }
     set -- $(editor_rect)
+    [ $# -eq 4 ] || { why="no editor window in the report (see $work/seen.txt)"; return 1; }
     bad=$(awk -v skip="$toasts_before" -v X="$1" -v Y="$2" -v W="$3" -v H="$4" '
         $1 == "shown" && index($7, "pelmora::ToastView|") == 1 && ++n > skip &&
         ($2 < X || $3 < Y || $2 + $4 > X + W || $3 + $5 > Y + H)' "$work/seen.txt")
@@ -193,6 +197,7 @@ settings_inside() {
     fresh_report
     [ "$(count window pelmora::SettingsView)" -ge 1 ] || { why="Ctrl+, showed no settings window"; return 1; }
     set -- $(screen_rect)
+    [ $# -eq 4 ] || { why="no screen in the report (see $work/seen.txt)"; return 1; }
     bad=$(outside window pelmora::SettingsView "$1" $(($2 + 10)) "$3" $(($4 - 10)))
     [ -z "$bad" ] || { why="the settings window is not inside the screen below its title bar: $bad"; return 1; }
 }
