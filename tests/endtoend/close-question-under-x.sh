@@ -23,33 +23,16 @@ export PELMORA_WIDGET_REPORT="$work/report.txt"
 pid=$!
 eventually find_editor || fail "the editor never showed the shot"
 
-# The stage at rest: two pictures a little apart agree; $1 keeps the picture.
-at_rest() {
-    "$probe" grab "$editor" "$1" || return 1
-    sleep 2
-    "$probe" grab "$editor" "$work/still.png" || return 1
-    ! "$probe" stage-differs "$1" "$work/still.png"
-}
-
-# Unsaved work: Space chooses the next look.
-timeout "$patience" xdotool windowactivate --sync "$editor" 2>/dev/null
-eventually at_rest "$work/opened.png" || fail "the stage never came to rest"
-earlier=$(toasts_shown "")
-xdotool key --clearmodifiers space
-eventually more_toasts_than "$earlier" "" || fail "Space did not choose the next look (see $work/seen.txt)"
-edited_at_rest() { at_rest "$work/edited.png" && "$probe" stage-differs "$work/opened.png" "$work/edited.png"; }
-eventually edited_at_rest || fail "the next look never showed on the stage (see $work/edited.png)"
+edit_with_next_look
 
 # Ctrl+W asks first.
 xdotool key --clearmodifiers ctrl+w
 asking() { report_seen && grep -q '^window .*QMessageBox' "$work/seen.txt"; }
 eventually asking || fail "Ctrl+W over unsaved edits asked nothing (see $work/seen.txt)"
 
-# A screenshot tool writes its file into the watched folder (the Desktop: no pictures folder
-# is set up here) while the question is up; it waits for the stage.
-cp "$work/newcomer.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-waits() { report_seen && grep -qx 'waiting 1' "$work/seen.txt"; }
-eventually waits || fail "the new screenshot did not wait for the question (see $work/seen.txt)"
+# A screenshot comes into the watched folder while the question is up; it waits for the stage.
+screenshot_taken "$work/newcomer.png"
+eventually landings_wait 1 || fail "the new screenshot did not wait for the question (see $work/seen.txt)"
 asking || fail "the new screenshot took the question away (see $work/seen.txt)"
 
 # Discard Changes: the question's button of that name, where the report puts it ("X Y W H").
@@ -65,12 +48,11 @@ xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
 answered() { fresh_report && ! grep -q '^window .*QMessageBox' "$work/seen.txt"; }
 eventually answered || fail "the question stayed up after Discard Changes (see $work/seen.txt)"
 shows_newcomer() {
-    find_editor && at_rest "$work/reopened.png" && "$probe" stage-differs "$work/edited.png" "$work/reopened.png"
+    find_editor && shot_at_rest "$editor" "$work/reopened.png" && ! same_shot_place "$work/edited.png" "$work/reopened.png"
 }
 eventually shows_newcomer ||
     fail "the editor did not open with the screenshot that came under the question (see $work/reopened.png and $work/seen.txt)"
-report_seen || fail "the application's report is gone"
-grep -qx 'waiting 0' "$work/seen.txt" || fail "a screenshot still waits for the stage (see $work/seen.txt)"
+landings_wait 0 || fail "a screenshot still waits for the stage (see $work/seen.txt)"
 [ "$(awk '$1 == "shown" && /replaced|cleared/' "$work/seen.txt" | wc -l)" -eq 0 ] ||
     fail "the discarded edits were offered back (see $work/seen.txt)"
 

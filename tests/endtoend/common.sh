@@ -254,9 +254,34 @@ shot_at_rest() {
     "$probe" grab "$1" "$2" || return 1
     sleep 2
     "$probe" grab "$1" "$work/still.png" || return 1
-    "$probe" shot-moved "$2" "$work/still.png" 2>/dev/null
+    same_shot_place "$2" "$work/still.png"
+}
+# Whether the shot's red band lies in the same place in the pictures $1 and $2; a picture
+# without the shot has it nowhere.
+same_shot_place() {
+    "$probe" shot-moved "$1" "$2" 2>/dev/null
     [ $? -eq 1 ]
 }
+
+# Unsaved work on the editor ($editor): Space chooses the next look. The stage at rest before
+# is kept in $work/opened.png and after in $work/edited.png.
+edit_with_next_look() {
+    timeout "$patience" xdotool windowactivate --sync "$editor" 2>/dev/null
+    eventually shot_at_rest "$editor" "$work/opened.png" || fail "the stage never came to rest (see $work/opened.png)"
+    earlier=$(toasts_shown "")
+    xdotool key --clearmodifiers space
+    eventually more_toasts_than "$earlier" "" || fail "Space did not choose the next look (see $work/seen.txt)"
+    eventually next_look_at_rest || fail "the next look never showed on the stage (see $work/edited.png)"
+}
+next_look_at_rest() {
+    shot_at_rest "$editor" "$work/edited.png" && "$probe" stage-differs "$work/opened.png" "$work/edited.png"
+}
+
+# A screenshot tool writes the picture $1 into the watched folder: the Desktop, since no
+# pictures folder is set up in a run.
+screenshot_taken() { cp "$1" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"; }
+# Whether $1 landings wait for the stage now, as the report has it.
+landings_wait() { report_seen && grep -qx "waiting $1" "$work/seen.txt"; }
 
 # Whether the application ($pid) has an inotify watch on the folder $1 now: its watch lists
 # the folder's inode (in hex) in /proc.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the built application on an X display (started by with-x-server.sh around this script) and
 # hands it screenshots from outside: a first launch with no readable image says why and
-# ends, and one without a safe folder for its socket says so; a new screenshot in the watched folder opens in the editor; later launches forward
+# ends, and one whose lock file another program holds runs and says so; a new screenshot in the
+# watched folder opens in the editor; later launches forward
 # their requests to the running one, over things left at the lock's and socket's names, and
 # exit at once, cut to what the running one takes; many opens over unsaved work ask one
 # question; SIGTERM then ends the application at once.
@@ -28,15 +29,22 @@ refused "a first launch with a missing file" "pelmora: $work/missing.png: no suc
 refused "a first beautify of a truncated image" "pelmora: Pelmora couldn't read an image from that." \
     --beautify "$work/truncated.png"
 
-# Without a runtime folder, a fallback folder open to others is refused, and the launch
-# says so.
-mkdir "$work/tmp"
-mkdir "$work/tmp/pelmora-$(id -u)"
-chmod 777 "$work/tmp/pelmora-$(id -u)"
-env -u XDG_RUNTIME_DIR TMPDIR="$work/tmp" timeout "$patience" "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
-grep -q "Later launches will not find this one: .*pelmora-$(id -u) is not a folder of this user's alone" "$work/alone.log" ||
-    fail "a launch without a safe folder did not say so (see $work/alone.log)"
-[ -e "$work/tmp/pelmora-$(id -u)/pelmora.lock" ] && fail "a launch used a fallback folder open to others"
+# Another program's own lock on the lock file (a process's record lock, as lockf takes) is no
+# running Pelmora: the launch runs without the guard and says so. Perl is part of every Debian.
+perl -e 'use Fcntl qw(F_SETLK F_WRLCK SEEK_SET); $| = 1;
+    open(my $file, ">>", $ARGV[0]) or die "open: $!";
+    my $range = pack("s s x4 q q l x4", F_WRLCK, SEEK_SET, 0, 0, 0);
+    fcntl($file, F_SETLK, $range) or die "lock: $!";
+    print "locked\n"; sleep 600' "$XDG_RUNTIME_DIR/pelmora.lock" >"$work/locker.log" 2>&1 &
+locker=$!
+locked() { grep -qx locked "$work/locker.log"; }
+eventually locked || fail "could not lock the lock file as another program would (see $work/locker.log)"
+timeout "$patience" "$pelmora" --beautify "$work/note.txt" >"$work/alone.log" 2>&1
+kill "$locker"
+grep -q "Later launches will not find this one: Another program holds the lock file .*pelmora.lock" "$work/alone.log" ||
+    fail "a launch whose lock file another program holds did not say so (see $work/alone.log)"
+grep -qF "pelmora: Pelmora couldn't read an image from that." "$work/alone.log" ||
+    fail "a launch whose lock file another program holds did not run (see $work/alone.log)"
 
 # What another launch or a user left at the lock's and the socket's names never turns the
 # single instance off.

@@ -31,22 +31,7 @@ pid=$!
 eventually find_editor || fail "the editor never showed the shot"
 
 focus_is() { [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ]; }
-# The stage at rest: two pictures a little apart agree; $1 keeps the picture.
-at_rest() {
-    "$probe" grab "$editor" "$1" || return 1
-    sleep 2
-    "$probe" grab "$editor" "$work/still.png" || return 1
-    ! "$probe" stage-differs "$1" "$work/still.png"
-}
-
-# Unsaved work: Space chooses the next look.
-timeout "$patience" xdotool windowactivate --sync "$editor" 2>/dev/null
-eventually at_rest "$work/opened.png" || fail "the stage never came to rest"
-earlier=$(toasts_shown "")
-xdotool key --clearmodifiers space
-eventually more_toasts_than "$earlier" "" || fail "Space did not choose the next look (see $work/seen.txt)"
-edited_at_rest() { at_rest "$work/edited.png" && "$probe" stage-differs "$work/opened.png" "$work/edited.png"; }
-eventually edited_at_rest || fail "the next look never showed on the stage (see $work/edited.png)"
+edit_with_next_look
 
 # The sheet, and its size line ("W × H px") as the report gives it.
 xdotool key --clearmodifiers ctrl+e
@@ -59,11 +44,9 @@ has_size_line() { [ -n "$(size_line)" ]; }
 eventually has_size_line || fail "the sheet shows no size line (see $work/seen.txt)"
 sheet_size=$(size_line)
 
-# A screenshot tool writes its file into the watched folder (the Desktop: no pictures folder
-# is set up here); it waits for the stage while the sheet is up.
-cp "$work/newcomer.png" "$work/home/Desktop/Screenshot from $(date '+%Y-%m-%d %H-%M-%S').png"
-waits() { report_seen && grep -qx 'waiting 1' "$work/seen.txt"; }
-eventually waits || fail "the new screenshot did not wait for the sheet (see $work/seen.txt)"
+# A screenshot comes into the watched folder; it waits for the stage while the sheet is up.
+screenshot_taken "$work/newcomer.png"
+eventually landings_wait 1 || fail "the new screenshot did not wait for the sheet (see $work/seen.txt)"
 [ "$(toasts_shown "$replaced")" -eq 0 ] || fail "the new screenshot replaced the stage under the sheet"
 focus_is Export || fail "the sheet lost the keyboard to the new screenshot"
 
@@ -122,7 +105,7 @@ report_seen || fail "the application's report is gone"
 [ "$(toasts_shown "$replaced")" -eq 1 ] || fail "the Undo offer came up $(toasts_shown "$replaced") times"
 came_up_in_order "Exported edited.png" "$replaced" ||
     fail "the Undo offer did not come after \"Exported edited.png\" (see $work/seen.txt)"
-undone() { at_rest "$work/undone.png" && ! "$probe" stage-differs "$work/edited.png" "$work/undone.png"; }
+undone() { shot_at_rest "$editor" "$work/undone.png" && same_shot_place "$work/edited.png" "$work/undone.png"; }
 eventually undone || fail "Undo did not bring the edited shot back (see $work/undone.png and $work/seen.txt)"
 
 # The file Save… wrote: the edited shot, at the sheet's size line.
