@@ -57,7 +57,7 @@ void EditorModel::loadImage(const ScreenshotImage::Pasted& pasted) {
 std::int64_t EditorModel::nextArrival() {
     const std::int64_t number = books_.nextArrival();
     newestArrivalCameHeld_ = isStageHeld();
-    dropOvertakenPictures();
+    landings_.dropOvertakenPictures();
     return number;
 }
 
@@ -123,7 +123,7 @@ void EditorModel::cancelArrivals() {
     // overtaken by it already.
     if (newestArrivalCameHeld_) return;
     books_.cancelArrivals();
-    dropOvertakenPictures();
+    landings_.dropOvertakenPictures();
 }
 
 bool EditorModel::storedBalanceEdges() const {

@@ -29,6 +29,7 @@ class QColor;
 #include "editor/model/ArrivalOutcome.h"
 #include "editor/model/ExportSheetPresenter.h"
 #include "editor/model/StageHold.h"
+#include "editor/model/StageLandings.h"
 #include "intake/PreparedShot.h"
 #include "intake/ScreenshotImage.h"
 #include "export/OutputFailure.h"
@@ -514,9 +515,9 @@ public:
     // and after the sheet's Save… until the export's answer has been seen. Of arrivals that
     // wait, only the newest keeps its picture.
     [[nodiscard]] StageHold::Guard holdStage();
-    bool isStageHeld() const { return stageHold_.isHeld(); }
+    bool isStageHeld() const { return landings_.hold().isHeld(); }
     // How many landings wait for the stage.
-    std::size_t landingsWaiting() const { return stageHold_.waiting(); }
+    std::size_t landingsWaiting() const { return landings_.hold().waiting(); }
     // Runs `landing` once the stage is free, after what waits before it (now, when nothing does).
     void whenStageFree(std::function<void()> landing);
 
@@ -678,13 +679,6 @@ private:
     // Hands an arrival's outcome to `land` once the stage is free, judged again by the arrival
     // numbers then.
     void landArrival(std::int64_t number, ArrivalOutcome outcome, std::function<void(ArrivalOutcome)> land);
-    // An arrival waiting for the stage; its picture goes as soon as a newer arrival overtakes it.
-    struct WaitingArrival {
-        std::int64_t number = 0;
-        ArrivalOutcome outcome;
-    };
-    // Lets the waiting arrivals that are overtaken by now give up their pictures.
-    void dropOvertakenPictures();
     // Moves the baselines to a finished output of the shot still on stage, with the toast.
     bool landOutput(const OutputRequest& request, const EditorPins& pins);
     void showRevealToast(const std::string& text, const std::filesystem::path& file,
@@ -699,11 +693,10 @@ private:
     // Arrivals, copies and outputs in progress, with the pins each output will make the baseline.
     BackgroundBooks books_;
     // What waits for the stage, released one landing a turn of the main loop.
-    StageHold stageHold_{[runner = services_.runner](std::function<void()> call) {
-        runner->onMain(nullptr, std::move(call));
-    }};
-    // The arrivals among them, so that an overtaken one lets its picture go at once.
-    std::vector<std::weak_ptr<WaitingArrival>> waitingArrivals_;
+    StageLandings landings_{[runner = services_.runner](std::function<void()> call) {
+                                runner->onMain(nullptr, std::move(call));
+                            },
+                            books_};
     // The newest arrival came while the stage was held: it is not for a closing editor.
     bool newestArrivalCameHeld_ = false;
 
