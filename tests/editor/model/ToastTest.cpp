@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,35 +86,31 @@ protected:
     }
 };
 
+// A plain toast goes after 1.6 seconds and one with an action after 6; a lifetime scale, as
+// end-to-end runs set, lengthens both by its factor.
 TEST_F(Toasts, PlainToastGoesAfterOnePointSixSecondsAndOneWithAnActionAfterSix) {
-    model->showToast(EditorToast::plain("Copied"));
-    scheduler.advance(1599ms);
-    EXPECT_TRUE(model->toast());
-    scheduler.advance(1ms);
-    EXPECT_FALSE(model->toast());
+    const struct {
+        double scale;
+        std::chrono::milliseconds plain;
+        std::chrono::milliseconds withAction;
+    } cases[] = {{1, 1600ms, 6000ms}, {20, 32000ms, 120000ms}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        auto s = services();
+        s.toastLifetimeScale = c.scale;
+        model = std::make_unique<EditorModel>(s);
+        model->showToast(EditorToast::plain("Copied"));
+        scheduler.advance(c.plain - 1ms);
+        EXPECT_TRUE(model->toast());
+        scheduler.advance(1ms);
+        EXPECT_FALSE(model->toast());
 
-    model->showToast(undoOffer("New screenshot replaced the one you were editing"));
-    scheduler.advance(5999ms);
-    EXPECT_TRUE(model->toast());
-    scheduler.advance(1ms);
-    EXPECT_FALSE(model->toast());
-}
-
-TEST_F(Toasts, ALifetimeScaleLengthensEveryToastByItsFactor) {
-    auto s = services();
-    s.toastLifetimeScale = 20;
-    model = std::make_unique<EditorModel>(s);
-    model->showToast(EditorToast::plain("Copied"));
-    scheduler.advance(31999ms);
-    EXPECT_TRUE(model->toast());
-    scheduler.advance(1ms);
-    EXPECT_FALSE(model->toast());
-
-    model->showToast(undoOffer("New screenshot replaced the one you were editing"));
-    scheduler.advance(119999ms);
-    EXPECT_TRUE(model->toast());
-    scheduler.advance(1ms);
-    EXPECT_FALSE(model->toast());
+        model->showToast(undoOffer("New screenshot replaced the one you were editing"));
+        scheduler.advance(c.withAction - 1ms);
+        EXPECT_TRUE(model->toast());
+        scheduler.advance(1ms);
+        EXPECT_FALSE(model->toast());
+    }
 }
 
 TEST(ToastLifetimeScaleTest, OnlyAPlainNumberFromOneToTheMaximumIsTaken) {
