@@ -87,6 +87,12 @@ TEST(LinkButton, ReachedByTabItPressesWithSpaceOrReturnAndWearsTheRing) {
     QTest::keyClick(link, Qt::Key_Return);
     EXPECT_EQ(clicked.count(), 2);
 
+    // To look at: at rest, and with the focus.
+    field->setFocus(Qt::TabFocusReason);
+    testing_support::writeViewPictures(window, "LinkButton-rest");
+    link->setFocus(Qt::TabFocusReason);
+    testing_support::writeViewPictures(window, "LinkButton-focused");
+
     // The ring's left side, in the room beside the title.
     const QRect ringSide(link->mapTo(&window, QPoint(0, int(ring::outset))),
                          QSize(int(ring::outset), int(link->titleRect().height())));
